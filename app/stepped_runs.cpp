@@ -29,6 +29,7 @@
 #include "netlist/reader/netlist_text.h"
 #include "netlist/reader/value_tolerance.h"
 #include "netlist/statements/options_table.h"
+#include "plot/case_pass_over.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
@@ -634,6 +635,7 @@ void ApplyDcSweepToNewModel(ModelDocument& models, ModelInstance&) {
 
 void InstallSteppedRuns() {
   SetRunCaseControl(&g_steppedRuns);
+  SetPassOverCase([](CG2DDoc& doc, int index) { return g_steppedRuns.PassOverCase(doc, index); });
   RunModelHooks().markRunTimeDependent = [](ModelDocument&) {
     if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->modelValuesDependOnRun = true;
   };

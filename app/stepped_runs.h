@@ -30,7 +30,9 @@ class SteppedRunControl final : public RunCaseControl {
  public:
   MessageId BeginCases(CG2DDoc& doc, int kind, int& cases) override;
   MessageId PrepareCase(CG2DDoc& doc, int index) override { return Prepare(doc, index, kPrepareToRun); }
-  MessageId PassOverCase(CG2DDoc& doc, int index) override { return Prepare(doc, index, kPassOver); }
+  // A case before a worker's block: its draws and stepped values, its compile left for
+  // the block's first case.
+  MessageId PassOverCase(CG2DDoc& doc, int index) { return Prepare(doc, index, kPassOver); }
   MessageId ApplyCaseValues(CG2DDoc& doc) override;
   void DescribeBranch(CG2DDoc& doc, BranchRecord& record) override;
   bool ContinueAfter(CG2DDoc& doc, MessageId& result) override;

@@ -23,6 +23,7 @@
 #include "core/text_utils.h"
 #include "core/ui_services.h"
 #include "netlist/models/model_document.h"
+#include "plot/case_pass_over.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/parallel_loads.h"
@@ -177,6 +178,8 @@ int PanelIndex(const CG2DDoc& doc, const PlotPanel& panel) {
   return -1;
 }
 
+PassOverCaseFunction g_passOverCase = nullptr;
+
 // The worker's recorder, for the message destination.
 CaseRecorder* g_recorder = nullptr;
 
@@ -273,6 +276,13 @@ bool WorkersAllowed(const CG2DDoc& doc, int kind) {
 
 }  // namespace
 
+void SetPassOverCase(PassOverCaseFunction function) { g_passOverCase = function; }
+
+MessageId PassOverCase(CG2DDoc& doc, int index) {
+  if (g_passOverCase) return g_passOverCase(doc, index);
+  return doc.caseControl ? doc.caseControl->PrepareCase(doc, index) : kMsgOk;
+}
+
 int CaseWorkerCount() {
   if (const int set = LoadThreadCountFromEnvironment()) return set;
   // The processors this process may run on (taskset narrows them), else all of them.
@@ -317,15 +327,16 @@ void CaseRecorder::TakeText() {
   if (!text_) return;
   // A memory stream: the flush makes what was written readable at textBuffer_.
   std::fflush(text_);
-  if (textSize_ == 0) return;
+  if (textSize_ <= textAt_) return;
   if (recording_) {
     frame_ += static_cast<char>(kEventText);
-    PutText(frame_, std::string_view(textBuffer_, textSize_));
+    PutText(frame_, std::string_view(textBuffer_ + textAt_, textSize_ - textAt_));
   }
   // The stream starts again at its buffer's beginning: the buffer keeps the size of the
   // longest text between two events instead of growing with everything written.
   std::fseek(text_, 0, SEEK_SET);
   std::fflush(text_);
+  textAt_ = 0;
 }
 
 void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int branchCounter) {
@@ -485,7 +496,7 @@ namespace {
       doc.continuingRun = true;
       doc.moreCasesFollow = true;
       doc.caseClosed = false;
-      MessageId r = inBlock ? doc.caseControl->PrepareCase(doc, i) : doc.caseControl->PassOverCase(doc, i);
+      MessageId r = inBlock ? doc.caseControl->PrepareCase(doc, i) : PassOverCase(doc, i);
       if (r) {
         recorder.CaseNotRun(doc, r);
         break;
@@ -552,7 +563,7 @@ void PrepareSkippedCases(CG2DDoc& doc, int next) {
   const std::size_t log = RunLogData().g_runLogText.size();
   const std::vector<ModelWarning> warnings = Models().g_modelWarnings;
   for (int j = 1; j < next; ++j)
-    if (doc.caseControl->PassOverCase(doc, j)) break;
+    if (PassOverCase(doc, j)) break;
   RunLogData().g_runLogText.resize(log);
   Models().g_modelWarnings = warnings;
   g_recorder = nullptr;

@@ -6,9 +6,8 @@
 // running them. What a worker's cases give the run's process is recorded case by case:
 // the numeric output text, the branches and the points of the store, the messages, the
 // run log, where value tables were due. The run's process replays the recordings in case
-// order as they arrive (while the workers go on), writes the value tables itself and
-// decides after each case whether the run goes on, so the output and the store are those
-// of running the cases one after another.
+// order, writes the value tables itself and decides after each case whether the run goes
+// on, so the output and the store are those of running the cases one after another.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,9 +51,9 @@ class CaseRecorder {
   void EndCase(CG2DDoc& doc, MessageId result);
   // ... or did not run to its end: the run ends with `result`.
   void CaseNotRun(CG2DDoc& doc, MessageId result);
-  // The recorded cases go to the file `fd`, each as it ends.
+  // The recorded cases go to the file `fd` as they end ...
   void WriteFramesTo(int fd) { output_ = fd; }
-  // At the block's end: false when a write failed.
+  // ... and the last of them at the block's end: false when a write failed.
   bool FinishOutput();
 
  private:
@@ -63,11 +62,12 @@ class CaseRecorder {
 
   std::FILE* text_ = nullptr;
   char* textBuffer_ = nullptr;
-  std::size_t textSize_ = 0;
+  std::size_t textSize_ = 0, textAt_ = 0;
   bool recording_ = false;
-  std::string frame_;
+  std::string frame_, frames_;
   int output_ = -1;
   bool outputFailed_ = false;
+  static constexpr std::size_t kFramesFlushBytes = std::size_t{4} << 20;
   // The run's state when the case began.
   int branches_ = 0, branchCounter_ = 0, enginePoints_ = 0;
   std::size_t logAt_ = 0;

@@ -22,10 +22,6 @@ class RunCaseControl {
   // Before the driver runs case `index` (0 first): values that take a new compile are set
   // here, between the driver calls.
   virtual MessageId PrepareCase(CG2DDoc& doc, int index) = 0;
-  // Case `index` is passed over without running (another process runs it): only what the
-  // later cases follow on from is done (the draws, the stepped values). The next case
-  // prepared with PrepareCase is then ready to run.
-  virtual MessageId PassOverCase(CG2DDoc& doc, int index) { return PrepareCase(doc, index); }
   // In the branch start, after the nominal model values were copied: the case's values
   // and its temperature (PlotRun().g_runTemperature).
   virtual MessageId ApplyCaseValues(CG2DDoc& doc) = 0;
