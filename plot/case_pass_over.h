@@ -10,6 +10,7 @@ class CG2DDoc;
 
 using PassOverCaseFunction = MessageId (*)(CG2DDoc& doc, int index);
 void SetPassOverCase(PassOverCaseFunction function);
+PassOverCaseFunction GetPassOverCase();
 // Passes over case `index` of the run's case control.
 MessageId PassOverCase(CG2DDoc& doc, int index);
 

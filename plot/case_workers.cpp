@@ -277,6 +277,7 @@ bool WorkersAllowed(const CG2DDoc& doc, int kind) {
 }  // namespace
 
 void SetPassOverCase(PassOverCaseFunction function) { g_passOverCase = function; }
+PassOverCaseFunction GetPassOverCase() { return g_passOverCase; }
 
 MessageId PassOverCase(CG2DDoc& doc, int index) {
   if (g_passOverCase) return g_passOverCase(doc, index);
