@@ -40,6 +40,7 @@
 #include "expr/calculator.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
+#include "plot/case_pass_over.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/plot_properties.h"
 #include "plot/plot_window_hooks.h"
@@ -175,6 +176,7 @@ const HookRow kHooks[] = {
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
     QV_SET("SetRunCaseControl", GetRunCaseControl() != nullptr),
+    QV_SET("SetPassOverCase", GetPassOverCase()),
     QV_HOOK(LibraryFileHooks().promptSaveFileName),
     QV_HOOK(LibraryFileHooks().setUserPaletteName),
     QV_HOOK(LibraryFileHooks().buildSortedIndex),

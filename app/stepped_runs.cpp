@@ -29,6 +29,7 @@
 #include "netlist/reader/netlist_text.h"
 #include "netlist/reader/value_tolerance.h"
 #include "netlist/statements/options_table.h"
+#include "plot/case_pass_over.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
@@ -71,9 +72,11 @@ SteppingCircuit SteppedRunControl::Circuit(CG2DDoc& doc) {
 
 MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
   kind_ = kind;
-  regenerated_ = false;
+  regenerated_ = compilePending_ = false;
   stepping_ = monteCarlo_ = false;
   failuresInRow_ = casesLeftOut_ = casesKept_ = 0;
+  prepared_ = -1;
+  ended_ = 0;
   const auto k = static_cast<std::size_t>(kind);
   // The distortion analysis steps its input amplitude through the 21st entry.
   entries_ = std::span<SteppingEntry>(doc.stepping.entries[k].data(),
@@ -158,7 +161,26 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
   return kMsgOk;
 }
 
-MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
+MessageId SteppedRunControl::Prepare(CG2DDoc& doc, int index, PrepareMode mode) {
+  // A case is prepared once: the run's process follows the cases the workers ran (it
+  // passes over each as its end is replayed) and may then go on with the next itself.
+  if (mode != kPrepareToRun && index <= prepared_) return kMsgOk;
+  prepared_ = index;
+  const bool passOver = mode != kPrepareToRun;
+  // A passed-over case needs no compile of its own (nothing later follows on from the
+  // compiled circuit): the next case that runs compiles with the values it has then. A
+  // worker still compiles a Monte Carlo case's draws (a drawn define or LEVEL may change
+  // which draws the next case makes); the run's process, following a worker, never does.
+  const bool deferCompile = passOver && (mode == kFollowCase || !monteCarlo_);
+  int compiles = 0;
+  auto compileCase = [&]() {
+    if (deferCompile) {
+      compilePending_ = regenerated_ = true;
+      return kMsgOk;
+    }
+    ++compiles;
+    return Regenerate(doc, index > 0, false);
+  };
   const int t = index / perTemperature_;
   const int c = index % perTemperature_;
   caseNumber_ = c + 1;
@@ -175,11 +197,14 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
   // Values compiled from run-time quantities (a model's IS={...TEMP...}) take each
   // branch's own: the circuit is compiled again for every case.
   bool compile = doc.modelValuesDependOnRun || doc.analysisNumbersDependOnRun;
+  const bool pending = !passOver && compilePending_;
+  if (pending) compilePending_ = false;
   if (stepping_ && !r) {
     bool regenerate = false;
     r = AdvanceStepping(entries_, simultaneous_, targets_, regenerate);
-    if (!r) LogSteppedValues();
-    if (!r && (regenerate || compile)) r = Regenerate(doc, index > 0);
+    // The log of a passed-over case is the worker's that runs it.
+    if (!r && !passOver) LogSteppedValues();
+    if (!r && (regenerate || compile)) r = compileCase();
     compile = false;
   }
   if (monteCarlo_) {
@@ -191,7 +216,7 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
     drawnSources_.clear();
     drawsCompiled_ = false;
     if (!nominal) DrawDefines();
-    if (!drawnDefines_.empty() || varied || compile) r = Regenerate(doc, index > 0);
+    if (!drawnDefines_.empty() || varied || compile) r = compileCase();
     compile = false;
     // Then the models and sources, kept for the branch start; a drawn value that changes
     // the circuit's structure (a LEVEL, a series resistance drawn to or from zero) is
@@ -202,11 +227,14 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
       if (!r) KeepDraws(doc);
       if (!r && DrawsNeedRegeneration()) {
         drawsCompiled_ = true;
-        r = Regenerate(doc, index > 0);
+        r = compileCase();
       }
     }
   }
-  if (!r && compile) r = Regenerate(doc, index > 0);
+  if (!r && compile) r = compileCase();
+  // The compile the passed-over cases left, when the case has none of its own: the
+  // circuit as it was compiled then (the run log has no line for it).
+  if (!r && pending && compiles == 0) r = Regenerate(doc, index > 0, true);
   if (r) {
     if (!IsSilentMessage(r)) ReportMessage("E", r);
     for (SteppingEntry& e : entries_) e.bound = 0;
@@ -215,7 +243,7 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
   return kMsgOk;
 }
 
-MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
+MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun, bool quiet) {
   if (!doc.circuit) return kMsgOk;
   CircuitCompileData& data = CompileDataOf(*doc.circuit);
   regenerated_ = true;
@@ -224,7 +252,7 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   ForgetCompiledDeviceExpressions();
   ForgetUserSourceWaveforms();
   data.analysisTarget.regenerating = true;
-  RunLog(kLogText, "Re-Generate\n");
+  if (!quiet) RunLog(kLogText, "Re-Generate\n");
   // TEMP in compiled values reads the temperature of the branch the compile is for.
   RunData().vars.temperature = steppedTemperature_;
   // Model instances built now take the case's stepped values.
@@ -478,6 +506,10 @@ void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
 }
 
 bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId& result) {
+  // A case a worker ran: this process passes over it, so that its draws, stepped values
+  // and compiles are where the serial run has them (the run's end compiles back then).
+  const int index = ended_++;
+  if (index > prepared_) Prepare(doc, index, kFollowCase);
   if (result == kMsgOk) {
     failuresInRow_ = 0;
     ++casesKept_;
@@ -521,7 +553,7 @@ MessageId SteppedRunControl::EndCases(CG2DDoc& doc, MessageId result) {
   // A circuit compiled with stepped or swept values goes back to its own, at 27 degrees.
   steppedTemperature_ = 27.0;
   sweptDefine_.clear();
-  if (regenerated_) Regenerate(doc, true);
+  if (regenerated_) Regenerate(doc, true, false);
   regenerated_ = false;
   stepping_ = monteCarlo_ = false;
   if (casesLeftOut_) ReportMessage("E", kMsgMonteCarloCasesLeftOut, casesLeftOut_);
@@ -550,7 +582,7 @@ MessageId SteppedRunControl::RegenerateForSweep(CG2DDoc& doc) {
   const double branchTemperature = steppedTemperature_;
   steppedTemperature_ = PlotRun().g_runTemperature;
   sweeping_ = true;
-  const MessageId r = Regenerate(doc, true);
+  const MessageId r = Regenerate(doc, true, false);
   sweeping_ = false;
   steppedTemperature_ = branchTemperature;
   return r;
@@ -603,6 +635,7 @@ void ApplyDcSweepToNewModel(ModelDocument& models, ModelInstance&) {
 
 void InstallSteppedRuns() {
   SetRunCaseControl(&g_steppedRuns);
+  SetPassOverCase([](CG2DDoc& doc, int index) { return g_steppedRuns.PassOverCase(doc, index); });
   RunModelHooks().markRunTimeDependent = [](ModelDocument&) {
     if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->modelValuesDependOnRun = true;
   };

@@ -29,7 +29,10 @@ inline constexpr MessageId kMsgMonteCarloCasesLeftOut = 24414;
 class SteppedRunControl final : public RunCaseControl {
  public:
   MessageId BeginCases(CG2DDoc& doc, int kind, int& cases) override;
-  MessageId PrepareCase(CG2DDoc& doc, int index) override;
+  MessageId PrepareCase(CG2DDoc& doc, int index) override { return Prepare(doc, index, kPrepareToRun); }
+  // A case before a worker's block: its draws and stepped values, its compile left for
+  // the block's first case.
+  MessageId PassOverCase(CG2DDoc& doc, int index) { return Prepare(doc, index, kPassOver); }
   MessageId ApplyCaseValues(CG2DDoc& doc) override;
   void DescribeBranch(CG2DDoc& doc, BranchRecord& record) override;
   bool ContinueAfter(CG2DDoc& doc, MessageId& result) override;
@@ -57,7 +60,12 @@ class SteppedRunControl final : public RunCaseControl {
   MessageId RegenerateForSweep(CG2DDoc& doc);
 
  private:
-  MessageId Regenerate(CG2DDoc& doc, bool midRun);
+  // A case to run here; one a worker passes over before its block; one a worker ran,
+  // followed by the run's process as the case's end is replayed.
+  enum PrepareMode { kPrepareToRun, kPassOver, kFollowCase };
+  MessageId Prepare(CG2DDoc& doc, int index, PrepareMode mode);
+  // `quiet`: no run log line (a compile the case makes for cases passed over).
+  MessageId Regenerate(CG2DDoc& doc, bool midRun, bool quiet);
   MessageId RandomizeTolerances(CG2DDoc& doc);
   void DrawDefines();
   // The case's model and source draws: kept after drawing, written in the branch start.
@@ -77,6 +85,10 @@ class SteppedRunControl final : public RunCaseControl {
   bool monteCarlo_ = false;
   bool zeroTolerance_ = false;
   bool regenerated_ = false;
+  // A compile of a passed-over case was left for the next case that runs.
+  bool compilePending_ = false;
+  int prepared_ = -1;  // the last case prepared or passed over
+  int ended_ = 0;      // the cases whose end this process has seen
   std::string sweptDefine_;  // the define a DC sweep drives (empty: none)
   double sweptDefineValue_ = 0.0;
   bool sweeping_ = false;  // a compile for a point of that sweep

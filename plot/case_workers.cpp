@@ -1,7 +1,7 @@
 #include "plot/case_workers.h"
 
+#include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,18 +9,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <type_traits>
 
 #include "analysis/limits_parse.h"
 #include "analysis/numeric_output.h"
+#include "core/clock_text.h"
 #include "core/message_hooks.h"
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
 #include "core/text_utils.h"
 #include "core/ui_services.h"
 #include "netlist/models/model_document.h"
+#include "plot/case_pass_over.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/parallel_loads.h"
@@ -34,6 +37,11 @@ namespace {
 
 constexpr MessageId kMsgCaseWorkerFailed = 24470;
 constexpr int kMaxCaseWorkers = 64;
+// The worker count's rule (measured on Monte Carlo transients and AC sweeps): this process
+// replays a stored point with its value table row in about 2 us; a worker is started for
+// no less than 30 ms of cases.
+constexpr double kReplaySecondsPerPoint = 2e-6;
+constexpr double kLeastWorkPerWorker = 0.03;
 // What replaying a case came to.
 constexpr int kReplayContinue = 0;
 constexpr int kReplayEnded = 1;    // the run ended with the case
@@ -58,7 +66,7 @@ void Put(std::string& out, const T& value) {
   static_assert(std::is_trivially_copyable_v<T>);
   out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
-void PutText(std::string& out, const std::string& text) {
+void PutText(std::string& out, std::string_view text) {
   Put(out, static_cast<std::uint64_t>(text.size()));
   out += text;
 }
@@ -73,10 +81,13 @@ class FrameReader {
     at_ += sizeof value;
     return value;
   }
-  std::string Text() {
+  std::string Text() { return std::string(TextView()); }
+  // The text where it lies in the recording.
+  std::string_view TextView() {
     const auto size = Get<std::uint64_t>();
     const std::size_t from = std::min(at_, data_.size());
-    std::string text(data_.substr(from, static_cast<std::size_t>(std::min<std::uint64_t>(size, data_.size() - from))));
+    const std::string_view text =
+        data_.substr(from, static_cast<std::size_t>(std::min<std::uint64_t>(size, data_.size() - from)));
     at_ += static_cast<std::size_t>(size);
     return text;
   }
@@ -167,6 +178,8 @@ int PanelIndex(const CG2DDoc& doc, const PlotPanel& panel) {
   return -1;
 }
 
+PassOverCaseFunction g_passOverCase = nullptr;
+
 // The worker's recorder, for the message destination.
 CaseRecorder* g_recorder = nullptr;
 
@@ -181,31 +194,59 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// A worker's recording, mapped from its file: tens of megabytes read into memory cost more
-// than the replay itself.
-class MappedRecording {
+// A worker's recording as it grows: the frames of the cases the worker has ended so far,
+// read from its file while it goes on with the next ones.
+class GrowingRecording {
  public:
-  MappedRecording() = default;
-  MappedRecording(const MappedRecording&) = delete;
-  MappedRecording& operator=(const MappedRecording&) = delete;
-  ~MappedRecording() {
-    if (data_) ::munmap(data_, size_);
-  }
-  bool Map(int fd) {
+  // Reads what the worker added since the last call; false when the file cannot be read.
+  bool Refresh(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size < 0) return false;
-    size_ = static_cast<std::size_t>(info.st_size);
-    if (size_ == 0) return true;
-    void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (data == MAP_FAILED) return false;
-    data_ = data;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    // The frames replayed go; a frame the worker is still writing moves to the front.
+    if (at_ > 0) {
+      std::memmove(data_.get(), data_.get() + at_, used_ - at_);
+      base_ += at_;
+      used_ -= at_;
+      at_ = 0;
+    }
+    const std::uint64_t have = base_ + used_;
+    if (size <= have) return true;
+    const auto more = static_cast<std::size_t>(size - have);
+    if (used_ + more > capacity_) {
+      // No zero fill: the bytes are read over at once.
+      const std::size_t capacity = std::max(used_ + more, capacity_ * 2);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      if (used_) std::memcpy(grown.get(), data_.get(), used_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    std::size_t got = 0;
+    while (got < more) {
+      const ssize_t n = ::pread(fd, data_.get() + used_ + got, more - got, static_cast<off_t>(have + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    used_ += got;
     return true;
   }
-  std::string_view Text() const { return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view(); }
+  // The next whole frame, if the worker has written all of it.
+  bool NextFrame(std::string_view& frame) {
+    std::uint64_t size = 0;
+    if (used_ - at_ < sizeof size) return false;
+    std::memcpy(&size, data_.get() + at_, sizeof size);
+    if (used_ - at_ - sizeof size < size) return false;
+    frame = std::string_view(data_.get() + at_ + sizeof size, static_cast<std::size_t>(size));
+    at_ += sizeof size + static_cast<std::size_t>(size);
+    return true;
+  }
 
  private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0, used_ = 0;
+  std::size_t at_ = 0;      // the first byte not replayed
+  std::uint64_t base_ = 0;  // where data_ starts in the file
 };
 
 // Whether the run's cases may go to workers: every case must give the run's process
@@ -235,10 +276,40 @@ bool WorkersAllowed(const CG2DDoc& doc, int kind) {
 
 }  // namespace
 
+void SetPassOverCase(PassOverCaseFunction function) { g_passOverCase = function; }
+PassOverCaseFunction GetPassOverCase() { return g_passOverCase; }
+
+MessageId PassOverCase(CG2DDoc& doc, int index) {
+  if (g_passOverCase) return g_passOverCase(doc, index);
+  return doc.caseControl ? doc.caseControl->PrepareCase(doc, index) : kMsgOk;
+}
+
 int CaseWorkerCount() {
   if (const int set = LoadThreadCountFromEnvironment()) return set;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores), 1, kMaxCaseWorkers);
+  // The processors this process may run on (taskset narrows them), else all of them.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, kMaxCaseWorkers);
+}
+
+// The workers for the cases after the first, from what the first cost (its time takes in
+// the run's set-up): 1 keeps them in this process.
+static int CaseWorkersFor(int remaining, double firstCaseSeconds, long long firstCasePoints) {
+  const int most = std::min(CaseWorkerCount(), remaining);
+  // A count the user set is taken as it stands.
+  if (LoadThreadCountFromEnvironment()) return most;
+  // Each worker is worth its start (a fork, the cases it passes over) only with some work
+  // of its own ...
+  const double work = firstCaseSeconds * remaining;
+  const int forWork = static_cast<int>(std::min(work / kLeastWorkPerWorker, 1e6));
+  // ... and this process replays and prints every case, a point in about
+  // kReplaySecondsPerPoint: of a case's time, the replay's share stays here and the rest
+  // goes to the workers, so more workers than that rest over the replay time would wait.
+  const double replay = static_cast<double>(std::max(firstCasePoints, 1LL)) * kReplaySecondsPerPoint;
+  const int forReplay = static_cast<int>(std::min(firstCaseSeconds / replay, 1e6)) - 1;
+  return std::max(1, std::min({most, forWork, forReplay}));
 }
 
 // ---- The worker's side
@@ -260,15 +331,20 @@ void CaseRecorder::TakeText() {
   if (textSize_ <= textAt_) return;
   if (recording_) {
     frame_ += static_cast<char>(kEventText);
-    PutText(frame_, std::string(textBuffer_ + textAt_, textSize_ - textAt_));
+    PutText(frame_, std::string_view(textBuffer_ + textAt_, textSize_ - textAt_));
   }
-  textAt_ = textSize_;
+  // The stream starts again at its buffer's beginning: the buffer keeps the size of the
+  // longest text between two events instead of growing with everything written.
+  std::fseek(text_, 0, SEEK_SET);
+  std::fflush(text_);
+  textAt_ = 0;
 }
 
 void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int branchCounter) {
   TakeText();
   recording_ = record;
-  frame_.clear();
+  // The frame's length goes first, written when the case ends.
+  frame_.assign(sizeof(std::uint64_t), '\0');
   PlotRunState& run = PlotRun();
   if (record) {
     // Branch labels count the run's branches: the case's first is taken to follow as
@@ -377,22 +453,17 @@ void CaseRecorder::Finish(CG2DDoc& doc, bool closed, MessageId result) {
     const bool written = b >= 0 && b < static_cast<int>(doc.bannerWritten.size()) && doc.bannerWritten[static_cast<std::size_t>(b)];
     Put(frame_, written);
   }
-  Put(frames_, static_cast<std::uint64_t>(frame_.size()));
-  frames_ += frame_;
+  const auto length = static_cast<std::uint64_t>(frame_.size() - sizeof(std::uint64_t));
+  std::memcpy(frame_.data(), &length, sizeof length);
+  // Each case goes out as it ends: the run's process replays it while this one runs the
+  // next (the buffer keeps its memory from case to case).
+  if (output_ >= 0 && !WriteAll(output_, frame_)) outputFailed_ = true;
   frame_.clear();
-  // Written out in pieces of a few megabytes: the buffers keep their memory from case to
-  // case instead of growing to the whole block's recording.
-  if (output_ >= 0 && frames_.size() >= kFramesFlushBytes) {
-    if (!WriteAll(output_, frames_)) outputFailed_ = true;
-    frames_.clear();
-  }
   recording_ = false;
 }
 
 bool CaseRecorder::FinishOutput() {
   if (output_ < 0) return false;
-  if (!frames_.empty() && !WriteAll(output_, frames_)) outputFailed_ = true;
-  frames_.clear();
   return !outputFailed_;
 }
 
@@ -426,7 +497,7 @@ namespace {
       doc.continuingRun = true;
       doc.moreCasesFollow = true;
       doc.caseClosed = false;
-      MessageId r = doc.caseControl->PrepareCase(doc, i);
+      MessageId r = inBlock ? doc.caseControl->PrepareCase(doc, i) : PassOverCase(doc, i);
       if (r) {
         recorder.CaseNotRun(doc, r);
         break;
@@ -469,19 +540,15 @@ void EndWorkers(std::vector<CaseWorker>& workers) {
   }
 }
 
-// Waits for the worker, letting the windows run and reading Esc meanwhile; false when the
-// user asked for a stop first.
-bool AwaitWorker(CaseWorker& w) {
-  while (!w.reaped) {
-    const pid_t done = ::waitpid(w.pid, &w.status, WNOHANG);
-    if (done == w.pid || (done < 0 && errno != EINTR)) {
-      w.reaped = true;
-      break;
-    }
-    if (PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested() || IsRunStopped()) return false;
-    ::usleep(2000);
-  }
-  return true;
+// Whether the user asked for a stop (the windows run meanwhile).
+bool StopAsked() { return PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested() || IsRunStopped(); }
+
+// Whether the worker has ended (its status is then kept).
+bool WorkerEnded(CaseWorker& w) {
+  if (w.reaped) return true;
+  const pid_t done = ::waitpid(w.pid, &w.status, WNOHANG);
+  if (done == w.pid || (done < 0 && errno != EINTR)) w.reaped = true;
+  return w.reaped;
 }
 
 }  // namespace
@@ -497,7 +564,7 @@ void PrepareSkippedCases(CG2DDoc& doc, int next) {
   const std::size_t log = RunLogData().g_runLogText.size();
   const std::vector<ModelWarning> warnings = Models().g_modelWarnings;
   for (int j = 1; j < next; ++j)
-    if (doc.caseControl->PrepareCase(doc, j)) break;
+    if (PassOverCase(doc, j)) break;
   RunLogData().g_runLogText.resize(log);
   Models().g_modelWarnings = warnings;
   g_recorder = nullptr;
@@ -505,7 +572,7 @@ void PrepareSkippedCases(CG2DDoc& doc, int next) {
 
 int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageId& result) {
   const int remaining = cases - 1;
-  const int count = std::min(CaseWorkerCount(), remaining);
+  const int count = CaseWorkersFor(remaining, SecondsClock() - runStartClock, PlotRun().g_enginePointCounter);
   if (count < 2 || !caseControl || !WorkersAllowed(*this, analysisKind)) return 1;
   // Nothing buffered may be written twice (once by a worker's copy of the buffer).
   std::fflush(nullptr);
@@ -528,34 +595,40 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
   MessageId r = kMsgOk;
   int next = 1;
   bool ended = false, stopped = false, failed = false, mismatch = false;
+  // The cases are replayed in order as the workers end them: those of the first block
+  // while its worker runs, then each later block's, most of it waiting by then.
   for (CaseWorker& w : workers) {
-    if (!AwaitWorker(w)) {
-      stopped = true;
-      break;
-    }
-    MappedRecording recording;
-    if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || !recording.Map(w.fd)) {
-      failed = true;
-      break;
-    }
-    const std::string_view frames = recording.Text();
-    std::size_t at = 0;
-    while (!ended && at < frames.size()) {
-      FrameReader in(frames, at);
-      const auto size = in.Get<std::uint64_t>();
-      const std::string_view frame = frames.substr(std::min(at, frames.size()), static_cast<std::size_t>(size));
-      at += static_cast<std::size_t>(size);
-      std::size_t frameAt = 0;
-      const int replay = ReplayCase(frame, frameAt, next == cases - 1, r);
-      if (replay == kReplayMismatch) {
-        mismatch = true;
+    GrowingRecording recording;
+    bool exited = false;
+    for (;;) {
+      // Ended before the last read: everything it wrote is read now.
+      exited = WorkerEnded(w);
+      if (!recording.Refresh(w.fd)) {
+        failed = true;
         break;
       }
-      ended = replay == kReplayEnded;
-      ++next;
+      bool replayed = false;
+      std::string_view frame;
+      while (!ended && !mismatch && recording.NextFrame(frame)) {
+        std::size_t frameAt = 0;
+        const int replay = ReplayCase(frame, frameAt, next == cases - 1, r);
+        if (replay == kReplayMismatch) {
+          mismatch = true;
+          break;
+        }
+        ended = replay == kReplayEnded;
+        ++next;
+        replayed = true;
+      }
+      if (ended || mismatch || exited) break;
+      if (StopAsked()) {
+        stopped = true;
+        break;
+      }
+      if (!replayed) ::usleep(1000);
     }
-    if (ended || mismatch) break;
-    if (next != w.end) {
+    if (ended || mismatch || stopped || failed) break;
+    if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || next != w.end) {
       failed = true;
       break;
     }
@@ -601,7 +674,7 @@ int CG2DDoc::ReplayCase(std::string_view recording, std::size_t& at, bool last, 
   while (!in.AtEnd()) {
     switch (in.Get<unsigned char>()) {
       case kEventText: {
-        const std::string text = in.Text();
+        const std::string_view text = in.TextView();
         KeyedFile& file = NumericOutputFile();
         if (file.handle && !file.error && std::fwrite(text.data(), 1, text.size(), file.handle) != text.size())
           file.error = kMsgWriteFailed;

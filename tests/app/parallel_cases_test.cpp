@@ -144,6 +144,21 @@ TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
        ".MODEL RM RES(R=1 DEV=10%)\r\n.MODEL SMOD VSWITCH(RON=1 ROFF=1MEG VON=0.5 VOFF=0.49)\r\n"
        ".OPTIONS NUMDGT=10\r\n.DC V1 1 2 0.5\r\n.MC 30 UNIFORM SEED=3\r\n.PRINT DC V(X)\r\n.END\r\n",
        2},
+      // Every case compiles the circuit again: a worker passes over the cases before its
+      // block without compiling them, and compiles for its first case.
+      {"stepped define compiled for every case",
+       "Divider of a define\r\nV1 IN 0 DC 1\r\nR1 IN A {RV}\r\nR2 A 0 1K\r\nD1 A 0 DM\r\n.MODEL DM D(IS=1E-14)\r\n"
+       ".PARAM RV=1K\r\n.OPTIONS NUMDGT=8\r\n.DC V1 0 2 0.5\r\n.STEP PARAM RV LIST 1K 2K 3K 5K 8K 13K 21K\r\n"
+       ".PRINT DC V(A) I(D1)\r\n.END\r\n",
+       2},
+      // A define stepped outside a resistor: the define changes (and compiles) every third
+      // case only, so a block that starts between two changes must still run the circuit
+      // compiled for the define's present value.
+      {"nested stepping of a define and a resistor",
+       "Divider of a define\r\nV1 IN 0 DC 1\r\nR1 IN A {RV}\r\nR2 A 0 1K\r\nD1 A 0 DM\r\n.MODEL DM D(IS=1E-14)\r\n"
+       ".PARAM RV=1K\r\n.OPTIONS NUMDGT=8\r\n.DC V1 0 2 0.5\r\n.STEP PARAM RV LIST 1K 4K 9K\r\n"
+       ".STEP LIN R2 1K 3K 1K\r\n.PRINT DC V(A) I(D1)\r\n.END\r\n",
+       2},
       {"stepped transient of an RC low-pass",
        "RC step\r\nV1 IN 0 PULSE(0 1 0 1U 1U 50U 100U)\r\nR1 IN OUT 1K\r\nC1 OUT 0 10N\r\n"
        ".OPTIONS NUMDGT=8\r\n.TRAN 1U 200U\r\n.STEP LIN R1 1K 9K 1K\r\n.PRINT TRAN V(OUT) I(C1)\r\n.END\r\n",
