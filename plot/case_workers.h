@@ -1,13 +1,14 @@
 #pragma once
 // The cases of a stepped or Monte Carlo run on every core. The run's own process runs the
 // first case (it opens the store, the numeric output and the windows' run), then forks
-// worker processes that each run a block of the remaining cases; a worker first prepares
-// every case before its block (the draws and stepped values follow each other) without
-// running them. What a worker's cases give the run's process is recorded case by case:
-// the numeric output text, the branches and the points of the store, the messages, the
-// run log, where value tables were due. The run's process replays the recordings in case
-// order, writes the value tables itself and decides after each case whether the run goes
-// on, so the output and the store are those of running the cases one after another.
+// worker processes that each run a block of the remaining cases; a worker first passes
+// over every case before its block (the draws and stepped values follow each other)
+// without running them. What a worker's cases give the run's process is recorded case by
+// case and written out as each case ends: the numeric output text, the branches and the
+// points of the store, the messages, the run log, where value tables were due. The run's
+// process replays each case as soon as it is complete, in case order, writes the value
+// tables itself and decides after each case whether the run goes on, so the output and
+// the store are those of running the cases one after another.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ struct BranchRecord;
 struct PlotPanel;
 
 // Worker processes a run's cases may use: QUASIVOLT_THREADS when it is set (1 keeps every
-// case in the run's own process), else the machine's processors.
+// case in the run's own process), else the processors this process may run on. A run
+// without QUASIVOLT_THREADS may use fewer when its cases are too cheap to pay for them.
 int CaseWorkerCount();
 
 // The recording of a worker's cases. Each case is one frame: a length, then the events.
@@ -64,10 +66,9 @@ class CaseRecorder {
   char* textBuffer_ = nullptr;
   std::size_t textSize_ = 0, textAt_ = 0;
   bool recording_ = false;
-  std::string frame_, frames_;
+  std::string frame_;
   int output_ = -1;
   bool outputFailed_ = false;
-  static constexpr std::size_t kFramesFlushBytes = std::size_t{4} << 20;
   // The run's state when the case began.
   int branches_ = 0, branchCounter_ = 0, enginePoints_ = 0;
   std::size_t logAt_ = 0;
