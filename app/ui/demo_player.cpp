@@ -34,6 +34,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "app/ui/demo_menu_walk.h"
+#include "app/ui/analysis_modes.h"
 #include "app/component_buttons.h"
 #include "circuit/cct_doc.h"
 #include "core/text_utils.h"
@@ -256,17 +257,16 @@ class DemoPlayer : public DemoActions {
   void EmptyFocusText() override { SetFocusText({}); }
   bool SetFocusText(const std::string& text) override {
     QWidget* focus = FocusTarget();
-    if (auto* line = dynamic_cast<QLineEdit*>(focus)) {
+    QLineEdit* line = dynamic_cast<QLineEdit*>(focus);
+    if (!line && focus) line = focus->findChild<QLineEdit*>();
+    if (line) {
+      // The dialog hears of the new text as of a user's edit: dialogs that follow typing
+      // (textEdited) take it as they take typed text.
       line->setText(Utf8(text));
       line->setModified(true);
+      emit line->textEdited(line->text());
       return true;
     }
-    if (focus)
-      if (auto* line = focus->findChild<QLineEdit*>()) {
-        line->setText(Utf8(text));
-        line->setModified(true);
-        return true;
-      }
     // Otherwise the text of the top document window's shown text page, as an edit of it.
     CTxtEditWnd* page = DocumentTextPage();
     if (!page) return false;
@@ -600,7 +600,10 @@ bool DemoPlayer::ChooseInList(int id, const std::string& wanted, ListChoice how)
       if (!guarded) return;
       guarded->setFocus();
       guarded->setCurrentIndex(index);
-      if (QWidget* dialog = guarded->window()) dialog->setFocus();
+      // As a choice made with the mouse: the dialog is told through activated.
+      emit guarded->activated(index);
+      emit guarded->textActivated(guarded->itemText(index));
+      if (guarded && guarded->window()) guarded->window()->setFocus();
     };
   } else {
     return false;
@@ -814,6 +817,7 @@ bool DemoPlayer::ReplaceEditSelection(int id, const std::string& text) {
 // Every modified document is saved under a free temporary name beside it and closed.
 bool DemoPlayer::SaveDocuments() {
   saved_.clear();
+  LeaveDynamicMode();
   if (MainWindow* window = MainWindow::Instance(); window && CurrentAnalysis().g_analysisKind != kNoAnalysis)
     window->Command(cmd::kExitAnalysis);
   std::vector<CIODoc*> modified;
@@ -849,7 +853,8 @@ bool DemoPlayer::SaveDocuments() {
   return true;
 }
 
-// What the demo left open: its dialogs, its analysis, and the documents it changed.
+// What the demo left open: its dialogs, its analysis or dynamic mode, and the documents it
+// changed.
 void DemoPlayer::CloseLeftovers() {
   for (int i = 0; i < 10; ++i) {
     auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
@@ -857,6 +862,8 @@ void DemoPlayer::CloseLeftovers() {
     dialog->reject();
     QApplication::processEvents();
   }
+  // A dynamic mode the demo turned on ends with it, as an analysis does.
+  LeaveDynamicMode();
   if (MainWindow* window = MainWindow::Instance(); window && CurrentAnalysis().g_analysisKind != kNoAnalysis)
     window->Command(cmd::kExitAnalysis);
   std::vector<CIODoc*> modified;

@@ -1,5 +1,5 @@
-// Writes the program's demo script (demo.qv8) beside its other data: the General Demo of
-// the Help menu. The script is assembled here from named steps; the build runs this
+// Writes the program's demo script (demo.qv8) beside its other data: the demos of the
+// Help menu. The script is assembled here from named steps; the build runs this
 // program and puts the file in build/share/quasivolt.
 //
 // The General Demo writes a small circuit as SPICE text in a new window, opens its
@@ -7,6 +7,16 @@
 // circuit in a new schematic: components chosen in the Component menu and on the tool
 // bar, placed, turned and given values, then wired. The Stepping Demo writes an RC
 // low-pass whose resistor is stepped over three values and runs it: one curve per value.
+// The Analysis Demo runs one RC low-pass in its transient, AC and DC analyses in turn; the
+// Analog and Digital Demo runs a ring of a digital inverter and an analog RC; the Monte
+// Carlo Analysis Demo runs a toleranced divider twenty times; the Transfer Function Demo
+// calculates a gain stage's gain and impedances in the Transfer Function dialog; the
+// Sensitivity Demo works out how a divider's output moves with each of its resistors; the
+// Filter Demo designs a Butterworth low-pass in the filter designer and shows its Bode plot;
+// the Dynamic DC Demo draws a divider and shows its operating point on the schematic; the
+// Fourier Demo runs a square wave and adds an FFT window of its harmonics; the Performance
+// Plots and 3D Plots Demos add the windows that measure each run of a stepped analysis; the
+// Optimizer Demo finds the resistor that puts an RC low-pass's corner at 1 kHz.
 // The demo player puts the user's open work aside meanwhile and brings it back at the end.
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +26,9 @@
 #include "app/main_commands.h"
 
 namespace {
+
+constexpr int kNewSpiceTextChoice = 11402;
+constexpr int kOkButton = 1;
 
 class Script {
  public:
@@ -55,6 +68,38 @@ class Script {
   Script& AltKey(char key) { return Op(40).Op(static_cast<unsigned char>(key)).Pause(5); }
   // A drag on the schematic from one grid point to another (in Wire mode: a wire).
   Script& Drag(int x1, int y1, int x2, int y2) { return Op(9).Word(x1).Word(y1).Word(x2).Word(y2); }
+  // A new SPICE text window through File > New, walked in the menu, holding the text.
+  Script& NewSpiceText(const std::string& text) {
+    return MenuWalk(qv::cmd::kFileNew)
+        .Pause(5)
+        .ClickControl(kNewSpiceTextChoice)
+        .Pause(3)
+        .ClickControl(kOkButton)
+        .Pause(10)
+        .TypeText(text)
+        .Pause(10);
+  }
+  // A combo box of the active dialog made to hold the text (clicked and typed into unless
+  // it holds it already).
+  Script& ComboText(int id, const std::string& text) { return Op(68).Word(id).Op(34).Text(text).Pause(3); }
+  // The entry of a list box of the active dialog that begins with the text.
+  Script& ListChoice(int id, const std::string& text) { return Op(43).Word(id).Text(text).Pause(5); }
+  // A radio button or check box of the active dialog set to the state (clicked when it
+  // differs).
+  Script& CheckState(int id, bool on) { return Op(11).Word(id).Op(on ? 1 : 0).Pause(3); }
+  // An edit of the active dialog made to hold the text, then Tab to the next control (the
+  // dialog takes the value as the edit loses the focus).
+  Script& EditText(int id, const std::string& text) {
+    return Op(8).Word(id).Op(34).Text(text).Pause(3).Key(kTabKey).Pause(5);
+  }
+  // The value typed into the dialog of the component just placed, brought to the top first.
+  Script& PlacedValue(const std::string& value) { return Pause(5).Op(63).Pause(3).TypeText(value).Key(kEnterKey).Pause(5); }
+  // The entry of a combo box of the active dialog that begins with the text.
+  Script& ComboChoice(int id, const std::string& text) { return Op(52).Word(id).Text(text).Pause(3); }
+  // The optimizer's set-up of the current analysis emptied.
+  Script& ClearOptimizer() { return Op(66); }
+  Script& FilterDesignerOnTop() { return Op(57).Pause(5); }
+  Script& FilterResponseOnTop() { return Op(58).Pause(5); }
   Script& End() { return Op(100); }
   const qv::DemoScriptFile& File() const { return file_; }
 
@@ -68,17 +113,35 @@ class Script {
     for (char c : text) Op(static_cast<unsigned char>(c));
     return Op(0);
   }
-  static constexpr int kEnterKey = 13;
+  static constexpr int kEnterKey = 13, kTabKey = 9;
   qv::DemoScriptFile file_;
 };
 
 constexpr int kGeneralDemo = 17820;
 constexpr int kSchematicDemo = 17832;
 constexpr int kSteppingDemo = 17834;
+constexpr int kAnalogDigitalDemo = 17823;
+constexpr int kAnalysisDemo = 17824;
+constexpr int kMonteCarloDemo = 17829;
+constexpr int kTransferFunctionDemo = 17836;
+constexpr int kSensitivityDemo = 17833;
+constexpr int kFilterDemo = 17827;
+constexpr int kDynamicDcDemo = 17826;
+constexpr int kFourierDemo = 17828;
+constexpr int kPerformanceDemo = 17830, k3DDemo = 17821;
+constexpr int kOptimizerDemo = 17837;
+constexpr int kOptimize = 18899;
+constexpr int kFindParameter = 18905, kFindLow = 18909, kFindHigh = 18913, kThatType = 18925, kThatFunction = 18929,
+              kThatTo = 18964, kOptimizeButton = 18939, kApplyButton = 18975, kOptimizeClose = 8;
+constexpr int kAddPerformanceWindow = 14570, kAdd3DWindow = 14600, kDerivedFunctionEdit = 20556;
+constexpr int kAddFftWindow = 14650, kFftMagnitude = 1656;
+constexpr int kDynamicDc = 17627;
+constexpr int kLowPass = 16200, kButterworth = 16205, kOrderGiven = 16293, kPassbandEdit = 16221, kOrderEdit = 16223;
+constexpr int kBodeButton = 16130, kCancelButton = 2;
+constexpr int kSensitivityItems = 17262, kSensitivityParameters = 17258, kSensitivityCalculate = 17255;
+constexpr int kTransferOutput = 17231, kTransferSource = 17232, kTransferCalculate = 17236, kCloseButton = 23;
 constexpr int kNewSchematicChoice = 11401;
 constexpr int kSelectMode = 17561, kWireMode = 17564;
-constexpr int kNewSpiceTextChoice = 11402;
-constexpr int kOkButton = 1;
 
 const char* const kCircuit =
     "RC low-pass filter (the General Demo)\r\n"
@@ -99,6 +162,108 @@ const char* const kSteppedCircuit =
     ".STEP R1 LIST 1K 2K 3K\r\n"
     ".TRAN 20U 1M\r\n"
     ".PRINT TRAN V(OUT)\r\n"
+    ".END\n";
+
+const char* const kAnalysesCircuit =
+    "RC low-pass in three analyses (the Analysis Demo)\r\n"
+    "* R1 = 1 kOhm and C1 = 100 nF: a time constant of 100 us and a corner at 1.59 kHz.\r\n"
+    "V1 IN 0 PULSE(0 1 0.1M 1U 1U 1 2) AC 1\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 100N\r\n"
+    "RL OUT 0 1G\r\n"
+    ".TRAN 20U 1M\r\n"
+    ".AC DEC 20 10 100K\r\n"
+    ".DC V1 0 10 1\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
+    ".PRINT AC DB(V(OUT))\r\n"
+    ".PRINT DC V(OUT)\r\n"
+    ".END\n";
+
+const char* const kMixedCircuit =
+    "Digital inverter and analog RC in a ring (the Analog and Digital Demo)\r\n"
+    "* The inverter (1 us delay) drives C1 through R1 and reads it back: the ring swings\r\n"
+    "* with a period of about 3 us.\r\n"
+    ".MODEL INV_DLY UGATE (TPLHTY=1US TPHLTY=1US)\r\n"
+    "U1 INV $G_DPWR $G_DGND CAP OUT INV_DLY IO_STD\r\n"
+    "R1 OUT CAP 10K\r\n"
+    "C1 CAP 0 100P\r\n"
+    ".TRAN 10NS 20US 0 2NS UIC\r\n"
+    ".PRINT TRAN V(CAP) V(OUT)\r\n"
+    ".END\n";
+
+const char* const kMonteCarloCircuit =
+    "Monte Carlo of a divider (the Monte Carlo Analysis Demo)\r\n"
+    "* Both resistors use the model RTOL: LOT moves them together by up to 5 %, DEV moves\r\n"
+    "* each on its own by up to 1 %.\r\n"
+    "V1 IN 0 DC 10\r\n"
+    "R1 IN OUT RTOL 10K\r\n"
+    "R2 OUT 0 RTOL 10K\r\n"
+    ".MODEL RTOL RES(R=1 LOT=5% DEV=1%)\r\n"
+    ".MC 20 UNIFORM SEED=42\r\n"
+    ".DC V1 0 10 5\r\n"
+    ".PRINT DC V(OUT) I(R1)\r\n"
+    ".END\n";
+
+const char* const kTransferCircuit =
+    "Divider driving a gain stage (the Transfer Function Demo)\r\n"
+    "* R1 and R2 divide V1 by four; E1 amplifies the divided voltage ten times through RO.\r\n"
+    "V1 IN 0 DC 1\r\n"
+    "R1 IN MID 3K\r\n"
+    "R2 MID 0 1K\r\n"
+    "E1 AMP 0 MID 0 10\r\n"
+    "RO AMP OUT 50\r\n"
+    "RL OUT 0 950\r\n"
+    ".END\n";
+
+const char* const kSensitivityCircuit =
+    "Divider of a 10 V supply (the Sensitivity Demo)\r\n"
+    "* V(OUT) = 10 V x R2 / (R1 + R2) = 2.5 V; the .SENS statement names the output.\r\n"
+    "V1 IN 0 DC 10\r\n"
+    "R1 IN OUT 3K\r\n"
+    "R2 OUT 0 1K\r\n"
+    ".SENS V(OUT)\r\n"
+    ".END\n";
+
+const char* const kSquareWaveCircuit =
+    "1 kHz square wave (the Fourier Demo)\r\n"
+    "* A square wave of +-1 V holds only odd harmonics, of amplitude 4 / (n pi).\r\n"
+    "V1 OUT 0 PULSE(-1 1 488.28125n 1n 1n 499.999u 1m)\r\n"
+    "R1 OUT 0 1k\r\n"
+    ".TRAN 1u 1m 0 1u\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
+    ".END\n";
+
+const char* const kSteppedRiseCircuit =
+    "RC charged by a step, R stepped (the Performance Plots Demo)\r\n"
+    "* Each run's 10 % to 90 % rise time is R1 x C1 x ln 9.\r\n"
+    "V1 IN 0 PULSE(0 1 0 1N 1N 1 2)\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 1U\r\n"
+    ".TRAN 10U 30M 0 10U\r\n"
+    ".STEP R1 LIST 1K 2K 3K 4K 5K\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
+    ".END\n";
+
+const char* const kTwoSteppedDivider =
+    "Divider with both resistors stepped (the 3D Plots Demo)\r\n"
+    "* V(OUT) = 10 V x R2 / (R1 + R2) for every pair of values.\r\n"
+    "V1 IN 0 DC 10\r\n"
+    "R1 IN OUT 1K\r\n"
+    "R2 OUT 0 1K\r\n"
+    ".DC V1 0 10 5\r\n"
+    ".STEP R1 LIST 1K 2K 3K 5K\r\n"
+    ".STEP R2 LIST 1K 2K 3K 5K\r\n"
+    ".PRINT DC V(OUT)\r\n"
+    ".END\n";
+
+const char* const kCornerCircuit =
+    "RC low-pass whose corner the optimizer moves (the Optimizer Demo)\r\n"
+    "* C1 = 100 nF: a 1 kHz corner needs R1 = 1 / (2 pi 1 kHz 100 nF) = 1591.5 Ohm.\r\n"
+    "V1 IN 0 AC 1\r\n"
+    "R1 IN OUT 5K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".AC DEC 10 100 10K\r\n"
+    ".PRINT AC DB(V(OUT))\r\n"
     ".END\n";
 
 }  // namespace
@@ -179,14 +344,7 @@ int main(int argc, char** argv) {
       .GlideStep(4)
       .Message("This demo steps a part's value: the same circuit runs once for each value, and each "
                "run draws its own curve. Esc stops the demo at any time.")
-      .MenuWalk(qv::cmd::kFileNew)
-      .Pause(5)
-      .ClickControl(kNewSpiceTextChoice)
-      .Pause(3)
-      .ClickControl(kOkButton)
-      .Pause(10)
-      .TypeText(kSteppedCircuit)
-      .Pause(10)
+      .NewSpiceText(kSteppedCircuit)
       .Message("The .STEP statement gives R1 the values 1K, 2K and 3K. Alt+1 opens the transient "
                "analysis; Run (F2) makes one run for each value.",
                40, 40)
@@ -197,6 +355,283 @@ int main(int argc, char** argv) {
       .Message("Three curves: the larger the resistance, the slower the capacitor charges (time "
                "constants of 0.1, 0.2 and 0.3 ms). This is the end of the demo.",
                30, 60)
+      .End();
+  s.Entry(kAnalysisDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo runs one circuit in three analyses: transient (Alt+1), AC (Alt+2) and DC "
+               "(Alt+3). Each takes its range from the circuit's own statement. Esc stops the demo at "
+               "any time.")
+      .NewSpiceText(kAnalysesCircuit)
+      .AltKey('1')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("Transient: V(OUT) charges towards 1 V with the time constant of 100 us. F3 ends the "
+               "analysis.",
+               30, 60)
+      .MenuWalk(qv::cmd::kExitAnalysis)
+      .Pause(10)
+      .AltKey('2')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("AC: the gain is flat at low frequencies, 3 dB down at 1.59 kHz and falls by 20 dB "
+               "per decade above it.",
+               30, 60)
+      .MenuWalk(qv::cmd::kExitAnalysis)
+      .Pause(10)
+      .AltKey('3')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("DC: V1 swept from 0 to 10 V; at DC the capacitor carries no current, so V(OUT) follows "
+               "V1. This is the end of the demo.",
+               30, 60)
+      .End();
+  s.Entry(kAnalogDigitalDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo simulates analog and digital parts together: a digital inverter drives an "
+               "analog RC network whose voltage it reads back. Esc stops the demo at any time.")
+      .NewSpiceText(kMixedCircuit)
+      .Message("U1 is a digital inverter with a delay of 1 us; R1 and C1 are analog. The program "
+               "converts between the two where they meet. Alt+1 opens the transient analysis.",
+               40, 40)
+      .AltKey('1')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(30)
+      .Message("V(OUT), the inverter's output, switches each time C1 crosses the input threshold: "
+               "the ring oscillates with a period of about 3 us. This is the end of the demo.",
+               30, 60)
+      .End();
+  s.Entry(kMonteCarloDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo runs a Monte Carlo analysis: the circuit runs many times, each time with "
+               "its toleranced parts drawn at random. Esc stops the demo at any time.")
+      .NewSpiceText(kMonteCarloCircuit)
+      .Message("The .MC statement asks for 20 runs; the resistors' model gives them a 5 % lot and a "
+               "1 % device tolerance. Alt+3 opens the DC analysis.",
+               40, 40)
+      .AltKey('3')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(30)
+      .Message("Twenty curves: the lot tolerance moves both resistors together, so the current spreads "
+               "by 5 % while the divided voltage spreads by only 1 %. This is the end of the demo.",
+               30, 60)
+      .End();
+  s.Entry(kTransferFunctionDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo calculates a transfer function: the small-signal gain from a source to an "
+               "output, with the input and output impedances. Esc stops the demo at any time.")
+      .NewSpiceText(kTransferCircuit)
+      .AltKey('7')
+      .Pause(10)
+      .ComboText(kTransferOutput, "V(OUT)")
+      .ComboText(kTransferSource, "V1")
+      .ClickControl(kTransferCalculate)
+      .Pause(20)
+      .Message("The gain is 1/4 from the divider times 10 from E1, less the loss in RO: 2.375. V1 "
+               "sees R1 and R2 in series, 4 kOhm; OUT sees RO and RL in parallel, 47.5 Ohm. This is "
+               "the end of the demo.",
+               30, 60)
+      .ClickControl(kCloseButton)
+      .Pause(10)
+      .End();
+  s.Entry(kSensitivityDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo calculates sensitivities: how much an output moves when one part value "
+               "moves. Esc stops the demo at any time.")
+      .NewSpiceText(kSensitivityCircuit)
+      .AltKey('6')
+      .Pause(10)
+      .ListChoice(kSensitivityItems, "R1")
+      .ListChoice(kSensitivityParameters, "Value")
+      .ClickControl(kSensitivityCalculate)
+      .Pause(15)
+      .Message("V(OUT) falls by 0.625 mV for each ohm R1 gains; in relative terms, -0.75 % for each "
+               "percent of R1.",
+               30, 60)
+      .ListChoice(kSensitivityItems, "R2")
+      .ListChoice(kSensitivityParameters, "Value")
+      .ClickControl(kSensitivityCalculate)
+      .Pause(15)
+      .Message("R2 works the other way: +1.875 mV per ohm, +0.75 % per percent. This is the end of the "
+               "demo.",
+               30, 60)
+      .ClickControl(kCloseButton)
+      .Pause(10)
+      .End();
+  s.Entry(kFilterDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo designs an active filter: a Butterworth low-pass of the 4th order with its "
+               "corner at 1 kHz, and shows its Bode plot. Esc stops the demo at any time.")
+      .MenuWalk(qv::cmd::kActiveFilters)
+      .Pause(10)
+      .FilterDesignerOnTop()
+      .CheckState(kLowPass, true)
+      .CheckState(kButterworth, true)
+      .CheckState(kOrderGiven, true)
+      .EditText(kPassbandEdit, "1k")
+      .EditText(kOrderEdit, "4")
+      .ClickControl(kBodeButton)
+      .Pause(10)
+      .FilterResponseOnTop()
+      .Message("The gain is flat in the passband, 3 dB down at 1 kHz and falls by 80 dB per decade "
+               "above it: 20 dB for each order.",
+               30, 60)
+      .FilterDesignerOnTop()
+      .Message("OK would build the filter as a circuit; Cancel leaves the designer. This is the end of "
+               "the demo.",
+               30, 60)
+      .ClickControl(kCancelButton)
+      .Pause(10)
+      .End();
+  // The divider stands like the Schematic Demo's RC circuit, with a second resistor in
+  // place of the capacitor.
+  s.Entry(kDynamicDcDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo draws a voltage divider and turns Dynamic DC on: the schematic shows the "
+               "DC voltages of its nodes and the currents of its parts. Esc stops the demo at any time.")
+      .MenuWalk(qv::cmd::kFileNew)
+      .Pause(5)
+      .ClickControl(kNewSchematicChoice)
+      .Pause(3)
+      .ClickControl(kOkButton)
+      .Pause(10)
+      .ComponentFromMenu("Battery")
+      .Place(10, 14, 3)
+      .PlacedValue("10")
+      .ComponentFromButton("Resistor")
+      .Place(14, 10, 0)
+      .PlacedValue("1K")
+      .ComponentFromButton("Resistor")
+      .Place(22, 10, 1)
+      .PlacedValue("3K")
+      .ComponentFromButton("Ground")
+      .Place(16, 14, 0)
+      .ToolBarButton(kWireMode)
+      .Drag(10, 10, 14, 10)
+      .Drag(18, 10, 22, 10)
+      .Drag(10, 14, 16, 14)
+      .Drag(16, 14, 22, 14)
+      .ToolBarButton(kSelectMode)
+      .Pause(5)
+      .Message("Analysis > Dynamic DC (Alt+4) works out the DC operating point and shows it on the "
+               "schematic.",
+               30, 60)
+      .MenuWalk(kDynamicDc)
+      .Pause(20)
+      .Message("The battery's plus terminal is on the ground wire, so the top of the divider lies at "
+               "-10 V and its middle node at -10 V x 3k / 4k = -7.5 V; 2.5 mA flows through both "
+               "resistors. An edit of the circuit updates the values at once. This is the end of the demo.",
+               30, 60)
+      .End();
+  s.Entry(kFourierDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo runs a square wave and shows its spectrum in an FFT window. Esc stops the "
+               "demo at any time.")
+      .NewSpiceText(kSquareWaveCircuit)
+      .AltKey('1')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("One period of a 1 kHz square wave. Analysis > Add FFT Window turns a curve of the run "
+               "into its spectrum.",
+               30, 60)
+      .MenuWalk(kAddFftWindow)
+      .Pause(10)
+      .ClickControl(kFftMagnitude)
+      .Pause(5)
+      .ClickControl(kOkButton)
+      .Pause(20)
+      .Message("The harmonics of the square wave: 1.27 V at 1 kHz, a third of that at 3 kHz, a fifth "
+               "at 5 kHz, and nothing at the even ones. This is the end of the demo.",
+               30, 60)
+      .End();
+  s.Entry(kPerformanceDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo plots a performance function: one number measured on each run of a stepped "
+               "analysis, drawn against the stepped value. Esc stops the demo at any time.")
+      .NewSpiceText(kSteppedRiseCircuit)
+      .AltKey('1')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("Five runs, one for each value of R1. Analysis > Add Performance Window measures the "
+               "rise time of each.",
+               30, 60)
+      .MenuWalk(kAddPerformanceWindow)
+      .Pause(10)
+      .EditText(kDerivedFunctionEdit, "Rise_Time(V(OUT),1,1,0.1,0.9)")
+      .ClickControl(kOkButton)
+      .Pause(20)
+      .Message("The rise time grows in proportion to R1: 2.2 ms for each kilohm with C1 = 1 uF. This "
+               "is the end of the demo.",
+               30, 60)
+      .End();
+  s.Entry(k3DDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo draws a 3D plot: a divider's two resistors are both stepped, and one "
+               "number of each run becomes a point of a surface over the two values. Esc stops the "
+               "demo at any time.")
+      .NewSpiceText(kTwoSteppedDivider)
+      .AltKey('3')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("Sixteen runs, one for each pair of values. Analysis > Add 3D Window plots the highest "
+               "V(OUT) of each run over R1 and R2.",
+               30, 60)
+      .MenuWalk(kAdd3DWindow)
+      .Pause(10)
+      .EditText(kDerivedFunctionEdit, "High_Y(V(OUT),1)")
+      .ClickControl(kOkButton)
+      .Pause(20)
+      .Message("V(OUT) is highest where R2 is large and R1 small. This is the end of the demo.", 30, 60)
+      .End();
+  s.Entry(kOptimizerDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo uses the optimizer: it searches for the part value that makes a measured "
+               "quantity take a wanted value. Esc stops the demo at any time.")
+      .NewSpiceText(kCornerCircuit)
+      .AltKey('2')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("With R1 = 5 kOhm the corner lies at 318 Hz. The optimizer will find the R1 that puts "
+               "it at 1 kHz.",
+               30, 60)
+      .ClearOptimizer()
+      .MenuWalk(kOptimize)
+      .Pause(10)
+      .EditText(kFindParameter, "R1")
+      .EditText(kFindLow, "100")
+      .EditText(kFindHigh, "10K")
+      .ComboChoice(kThatType, "Equates")
+      .EditText(kThatFunction, "Y_LEVEL(DB(V(OUT)),1,1,1K)")
+      .EditText(kThatTo, "-3.0103")
+      .Message("Find R1 between 100 Ohm and 10 kOhm such that the gain at 1 kHz equates -3.01 dB.", 30, 60)
+      .ClickControl(kOptimizeButton)
+      .Pause(20)
+      .Message("R1 = 1.59 kOhm, as 1 / (2 pi 1 kHz 100 nF) says. Apply writes it into the circuit. This "
+               "is the end of the demo.",
+               30, 60)
+      .ClickControl(kApplyButton)
+      .Pause(5)
+      .ClickControl(kOptimizeClose)
+      .Pause(10)
       .End();
   const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());
   if (written != 0) {

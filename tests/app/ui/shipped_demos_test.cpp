@@ -1,0 +1,447 @@
+// The Help menu's demos that write a circuit as SPICE text and run it: the Analysis, Analog
+// and Digital, Monte Carlo Analysis, Transfer Function and Sensitivity Demos, and the
+// Filter Demo, which works the filter designer, and the Dynamic DC Demo, which draws a
+// schematic, and the Fourier, Performance Plots and 3D Plots Demos, which add the windows
+// derived from a run, and the Optimizer Demo, each played from the
+// shipped demo.qv8 through its Help menu command as the program starts. The curves and
+// numbers they show are checked against closed forms; afterwards no analysis, dialog or
+// demo circuit is left and the user's unsaved work is back.
+#include <QElapsedTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "app/dynamic_mode.h"
+#include "app/ui/demo_player.h"
+#include "circuit/cir_doc.h"
+#include "filter/ui/filter_sheet.h"
+#include "perf/surface_grid.h"
+#include "perf/ui/derived_documents.h"
+#include "circuit/component_library_file.h"
+#include "circuit/cct_doc.h"
+#include "circuit/io_doc.h"
+#include "circuit/shape_library.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "platform/control_ids.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/g2d_view.h"
+#include "tests/app/ui/main_window_fixture.h"
+#include "tests/filter/ui/butterworth_truth.h"
+
+namespace qv::test_ui {
+namespace {
+
+// The points of one branch of a panel: x and y.
+struct ShownCurve {
+  std::vector<double> x, y;
+};
+
+class ShippedDemosTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
+    ASSERT_EQ(AddShapeLibrary(shapes), 0);
+    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+    programFolder = ProgramDirectory();
+    SetProgramDirectory(home.path().string());
+    // The program's folder as installed: the demo script and the model library.
+    fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
+    fs::create_directory_symlink(fs::path(QV_PROGRAM_DATA_DIR) / "library", home.path() / "library");
+    InitDefaultPaths(true);
+  }
+  void TearDown() override {
+    if (DemoIsPlaying()) StopDemo(false);
+    SetProgramDirectory(programFolder);
+    MainWindowTest::TearDown();
+  }
+  // Chooses the demo in the Help menu and plays it to its end, the watch looking every
+  // 20 ms (also from inside the dialogs' and message boxes' own loops).
+  bool PlayShippedDemo(int command, const std::function<void()>& watch) {
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [this, &watch] {
+      if (QWidget* box = QApplication::activeModalWidget(); box && box->windowTitle().contains("Error"))
+        errorBoxes.insert(box->windowTitle().toStdString());
+      watch();
+    });
+    timer.start(20);
+    if (!Enabled(command)) return false;
+    window->Command(command);
+    QElapsedTimer clock;
+    clock.start();
+    while (DemoIsPlaying() && clock.elapsed() < 240000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    timer.stop();
+    return !DemoIsPlaying();
+  }
+  // The branches of the panel of the plot window on top whose run has reached `xEnd`
+  // (empty while there is none).
+  static std::vector<ShownCurve> CompleteBranches(int panel, double xEnd) {
+    std::vector<ShownCurve> curves;
+    auto* plot = dynamic_cast<CG2DView*>(GetTopDocumentView());
+    if (!plot || plot->Doc().PanelCount() <= panel) return curves;
+    const CG2DDoc& doc = plot->Doc();
+    for (int branch = 0; branch < doc.BranchCount(); ++branch) {
+      const int n = doc.BranchPointCount(panel, branch);
+      if (n < 2 || std::abs(doc.BranchPointValue(panel, branch, 0, n - 1) - xEnd) > 1e-9 * std::abs(xEnd) + 1e-12)
+        continue;
+      ShownCurve c;
+      for (int i = 0; i < n; ++i) {
+        c.x.push_back(doc.BranchPointValue(panel, branch, 0, i));
+        c.y.push_back(doc.BranchPointValue(panel, branch, 1, i));
+      }
+      curves.push_back(std::move(c));
+    }
+    return curves;
+  }
+  // The user's modified circuit, open while the demo starts.
+  CDoc* OpenUsersWork() {
+    CDoc* mine = Open(WriteCircuit("mine.ckt"));
+    if (mine) AppendViewLine(mine, "* my edit");
+    return mine;
+  }
+  // After the demo: the player is off, nothing modal or analysed is left, no demo circuit
+  // is open and the user's work is back, still modified.
+  void ExpectEndedWhereItStarted(const std::string& demoTitle) {
+    EXPECT_TRUE(errorBoxes.empty()) << "the demo met an error: " << *errorBoxes.begin();
+    EXPECT_EQ(App().g_demoPlaying, 0);
+    EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    bool back = false;
+    for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+      auto* io = dynamic_cast<CIODoc*>(d);
+      if (!io) continue;
+      if (fs::path(io->PathName()).filename() == "mine.ckt")
+        back = io->IsDirty() && ViewText(d).find("* my edit") != std::string::npos;
+      if (TextViewOf(d)) {
+        EXPECT_EQ(ViewText(d).find(demoTitle), std::string::npos) << io->PathName();
+      }
+    }
+    EXPECT_TRUE(back) << "the user's work is open again with its unsaved edit";
+  }
+  static void NoteMenus(std::set<std::string>& titles) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+        titles.insert(menu->title().remove('&').toStdString());
+  }
+  std::string programFolder;
+  std::set<std::string> errorBoxes;
+};
+// Keeps a picture of the main window in QV_SCREENSHOT_DIR when it is set.
+void SaveDemoPicture(QWidget* frame, const char* name) {
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) frame->grab().toImage().save(QString(shots) + "/" + name);
+}
+
+// Transient, AC and DC of one RC low-pass (R 1 kOhm, C 100 nF, a 1 GOhm load).
+TEST_F(ShippedDemosTest, TheAnalysisDemoShowsTheTransientAcAndDcCurvesOfAnRcLowPass) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<ShownCurve> transient, ac, dc;
+  std::set<std::string> menus;
+  ASSERT_TRUE(PlayShippedDemo(17824, [&] {
+    NoteMenus(menus);
+    const int kind = CurrentAnalysis().g_analysisKind;
+    if (kind == 0) {
+      if (auto c = CompleteBranches(0, 1e-3); !c.empty()) transient = c;
+    } else if (kind == 1) {
+      if (auto c = CompleteBranches(0, 1e5); !c.empty()) ac = c;
+    } else if (kind == 2) {
+      if (auto c = CompleteBranches(0, 10); !c.empty()) dc = c;
+    }
+  })) << "the demo did not end";
+  const double rc = 1e3 * 100e-9;
+  ASSERT_EQ(transient.size(), 1u);
+  EXPECT_NEAR(transient[0].y.back(), 1 - std::exp(-(1e-3 - 0.1e-3 - 0.5e-6) / rc), 2e-3);
+  ASSERT_EQ(ac.size(), 1u);
+  ASSERT_GT(ac[0].x.size(), 60u) << "20 points a decade over four decades";
+  for (std::size_t i = 0; i < ac[0].x.size(); ++i) {
+    const double w = 2 * std::numbers::pi * ac[0].x[i] * rc;
+    EXPECT_NEAR(ac[0].y[i], -10 * std::log10(1 + w * w), 0.01) << ac[0].x[i] << " Hz";
+  }
+  ASSERT_EQ(dc.size(), 1u);
+  ASSERT_EQ(dc[0].x.size(), 11u);
+  for (std::size_t i = 0; i < dc[0].x.size(); ++i)
+    EXPECT_NEAR(dc[0].y[i], static_cast<double>(i) * 1e9 / (1e9 + 1e3), 1e-6) << "V1 = " << dc[0].x[i];
+  EXPECT_TRUE(menus.count("Analysis")) << "Run and Exit Analysis chosen in the menu";
+  ExpectEndedWhereItStarted("the Analysis Demo");
+}
+
+// The ring of a digital inverter (1 us delay each way) and an analog RC: the inverter's
+// output toggles with the period 2 (td + tau ln(2 - exp(-td / tau))), tau counting the
+// 20 ohm output drive: 2.981 us.
+TEST_F(ShippedDemosTest, TheAnalogAndDigitalDemoRunsARingOfAnInverterAndAnRc) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<ShownCurve> out;
+  ASSERT_TRUE(PlayShippedDemo(17823, [&] {
+    if (CurrentAnalysis().g_analysisKind != 0) return;
+    if (auto c = CompleteBranches(1, 20e-6); !c.empty()) out = c;
+  })) << "the demo did not end";
+  ASSERT_EQ(out.size(), 1u) << "the run of V(OUT) to 20 us";
+  std::vector<double> rises;
+  for (std::size_t i = 1; i < out[0].x.size(); ++i)
+    if (out[0].y[i - 1] < 2.5 && out[0].y[i] >= 2.5) rises.push_back(out[0].x[i]);
+  ASSERT_GE(rises.size(), 4u);
+  const double tau = (10e3 + 20) * 100e-12, td = 1e-6;
+  const double period = 2 * (td + tau * std::log(2 - std::exp(-td / tau)));
+  for (std::size_t i = 2; i < rises.size(); ++i)
+    EXPECT_NEAR(rises[i] - rises[i - 1], period, 0.02 * period) << "cycle " << i;
+  ExpectEndedWhereItStarted("the Analog and Digital Demo");
+}
+
+// Twenty runs of a divider of two 10 kOhm resistors with a 5 % lot and a 1 % device
+// tolerance: at V1 = 10 V, V(OUT) = 10 R2 / (R1 + R2) lies within 4.95 to 5.05 V and the
+// current 10 / (R1 + R2) within 10 / (20k x 1.05 x 1.01) to 10 / (20k x 0.95 x 0.99).
+TEST_F(ShippedDemosTest, TheMonteCarloDemoDrawsTwentyRunsWithinTheirTolerances) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<ShownCurve> vout, current;
+  bool pictured = false;
+  ASSERT_TRUE(PlayShippedDemo(17829, [&] {
+    if (CurrentAnalysis().g_analysisKind != 2) return;
+    if (auto c = CompleteBranches(0, 10); c.size() >= vout.size()) vout = c;
+    if (vout.size() == 20 && !pictured && !QApplication::activeModalWidget()) {
+      SaveDemoPicture(window->Frame(), "monte_carlo_demo.png");
+      pictured = true;
+    }
+    if (auto c = CompleteBranches(1, 10); c.size() >= current.size()) current = c;
+  })) << "the demo did not end";
+  ASSERT_EQ(vout.size(), 20u);
+  ASSERT_EQ(current.size(), 20u);
+  double lowV = 1e9, highV = -1e9, lowI = 1e9, highI = -1e9;
+  for (std::size_t run = 0; run < 20; ++run) {
+    const double v = vout[run].y.back(), i = current[run].y.back();
+    EXPECT_GE(v, 4.95) << run;
+    EXPECT_LE(v, 5.05) << run;
+    EXPECT_GE(i, 10 / (20e3 * 1.05 * 1.01)) << run;
+    EXPECT_LE(i, 10 / (20e3 * 0.95 * 0.99)) << run;
+    EXPECT_NEAR(vout[run].y.front(), 0, 1e-9) << "V1 = 0 gives nothing";
+    lowV = std::min(lowV, v), highV = std::max(highV, v);
+    lowI = std::min(lowI, i), highI = std::max(highI, i);
+  }
+  EXPECT_GT(highV - lowV, 1e-3) << "the device tolerance spreads the divided voltage";
+  EXPECT_GT((highI - lowI) / lowI, 0.02) << "the lot tolerance spreads the current more";
+  ExpectEndedWhereItStarted("the Monte Carlo Analysis Demo");
+}
+
+// V1 -> R1 3k / R2 1k divider -> E1 (gain 10) -> RO 50 into RL 950: gain 1/4 x 10 x 0.95
+// = 2.375, input impedance R1 + R2 = 4 kOhm, output impedance RO || RL = 47.5 Ohm.
+TEST_F(ShippedDemosTest, TheTransferFunctionDemoShowsTheGainAndImpedancesOfAGainStage) {
+  ASSERT_TRUE(OpenUsersWork());
+  double shown[3] = {0, 0, 0};
+  bool dialogSeen = false;
+  ASSERT_TRUE(PlayShippedDemo(17836, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->windowTitle() != "Transfer Function") return;
+    dialogSeen = true;
+    const int fields[3] = {17233, 17234, 17235};
+    for (int i = 0; i < 3; ++i)
+      if (auto* field = dynamic_cast<QLineEdit*>(FindControl(modal, fields[i])); field && !field->text().isEmpty())
+        shown[i] = std::strtod(field->text().toStdString().c_str(), nullptr);
+  })) << "the demo did not end";
+  EXPECT_TRUE(dialogSeen) << "Alt+7 opened the Transfer Function dialog";
+  EXPECT_NEAR(shown[0], 2.375, 1e-4);
+  EXPECT_NEAR(shown[1], 4000, 0.5);
+  EXPECT_NEAR(shown[2], 47.5, 1e-2);
+  ExpectEndedWhereItStarted("the Transfer Function Demo");
+}
+
+// A divider of 10 V by R1 3k and R2 1k: V(OUT) = 10 R2 / (R1 + R2), so dV/dR1 =
+// -10 R2 / (R1 + R2)^2 = -0.625 mV/ohm with the relative sensitivity -R1 / (R1 + R2) =
+// -0.75, and dV/dR2 = 10 R1 / (R1 + R2)^2 = 1.875 mV/ohm, relative +0.75.
+TEST_F(ShippedDemosTest, TheSensitivityDemoShowsHowTheDividerMovesWithEachResistor) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::map<std::string, std::pair<double, double>> shown;
+  ASSERT_TRUE(PlayShippedDemo(17833, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->windowTitle() != "Sensitivity Analysis") return;
+    auto* items = dynamic_cast<QListWidget*>(FindControl(modal, 17262));
+    auto* table = dynamic_cast<QTableWidget*>(FindControl(modal, 17251));
+    if (!items || !items->currentItem() || !table || !table->item(0, 1) || table->item(0, 1)->text().isEmpty()) return;
+    shown[items->currentItem()->text().toStdString()] = {std::strtod(table->item(0, 1)->text().toStdString().c_str(), nullptr),
+                                                        std::strtod(table->item(0, 2)->text().toStdString().c_str(), nullptr)};
+  })) << "the demo did not end";
+  ASSERT_EQ(shown.count("R1"), 1u);
+  ASSERT_EQ(shown.count("R2"), 1u);
+  EXPECT_NEAR(shown["R1"].first, -0.625e-3, 1e-8);
+  EXPECT_NEAR(shown["R1"].second, -0.75, 1e-4);
+  EXPECT_NEAR(shown["R2"].first, 1.875e-3, 1e-8);
+  EXPECT_NEAR(shown["R2"].second, 0.75, 1e-4);
+  ExpectEndedWhereItStarted("the Sensitivity Demo");
+}
+
+// The filter designer set to a 4th-order Butterworth low-pass at 1 kHz through its radio
+// buttons and edits; its Bode plot shows -10 log10(1 + (f / 1 kHz)^8). The demo brings the
+// plot and then the designer to the top as it explains them.
+TEST_F(ShippedDemosTest, TheFilterDemoDesignsAButterworthLowPassAndShowsItsBodePlot) {
+  // The designer's stage templates, which the program keeps beside the demo script.
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "FILTER.BIN", home.path() / "FILTER.BIN");
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> frequency, gain;
+  bool plotOnTop = false, designerBackOnTop = false;
+  ASSERT_TRUE(PlayShippedDemo(17827, [&] {
+    CFilterSheet* sheet = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* s = dynamic_cast<CFilterSheet*>(top); s && s->isVisible()) sheet = s;
+    if (!sheet) return;
+    FilterResponseWindow* bode = sheet->ResponseWindow(kFilterPlotBode);
+    if (bode && bode->isVisible() && sheet->Designer().designOrder == 4) {
+      frequency = bode->Columns().frequency;
+      gain = bode->Columns().gainDb;
+    }
+    if (bode && QApplication::activeWindow() == bode) plotOnTop = true;
+    if (plotOnTop && QApplication::activeWindow() == sheet) designerBackOnTop = true;
+  })) << "the demo did not end";
+  ASSERT_GT(frequency.size(), 100u) << "the Bode plot of the 4th-order design";
+  for (std::size_t i = 0; i < frequency.size(); ++i)
+    EXPECT_NEAR(gain[i], test::ButterworthDb(4, frequency[i], 1000), 2e-3 + 1e-4 * std::abs(gain[i])) << frequency[i];
+  EXPECT_TRUE(plotOnTop) << "the plot was brought to the top";
+  EXPECT_TRUE(designerBackOnTop) << "and then the designer";
+  for (QWidget* top : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<CFilterSheet*>(top) && top->isVisible()) << "the designer is closed";
+  ExpectEndedWhereItStarted("Butterworth");
+}
+
+// A divider drawn in a new schematic, a 10 V battery (its plus terminal on the ground wire)
+// over R1 1k and R2 3k: Dynamic DC writes -10 V at the top, -10 V x 3k / 4k = -7.5 V on the
+// middle node and 2.5 mA (flowing up, so -2.5 mA) on the resistors.
+TEST_F(ShippedDemosTest, TheDynamicDcDemoDrawsADividerAndShowsItsOperatingPoint) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::set<std::string> labels;
+  bool pictured = false;
+  ASSERT_TRUE(PlayShippedDemo(17826, [&] {
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(d))
+        if (const std::vector<ValueLabel>* shown = DynamicLabelsOf(*schematic))
+          for (const ValueLabel& label : *shown) labels.insert(label.text);
+    if (!pictured && labels.count(DynamicValueText(-7.5, "V")) && !QApplication::activeModalWidget()) {
+      SaveDemoPicture(window->Frame(), "dynamic_dc_demo.png");
+      pictured = true;
+    }
+  })) << "the demo did not end";
+  EXPECT_TRUE(labels.count(DynamicValueText(-10, "V"))) << "the battery's minus terminal, at the top";
+  EXPECT_TRUE(labels.count(DynamicValueText(-7.5, "V"))) << "the middle node of the divider";
+  EXPECT_TRUE(labels.count(DynamicValueText(-2.5e-3, "A"))) << "the current through the resistors";
+  EXPECT_EQ(DynamicMode().mode, -1) << "the mode ended with the demo";
+  ExpectEndedWhereItStarted("Dynamic DC");
+}
+
+// A 1 kHz square wave of +-1 V: the FFT window of V(OUT) shows the harmonics' amplitudes
+// 4 / (n pi) for odd n and nothing for even n.
+TEST_F(ShippedDemosTest, TheFourierDemoShowsTheOddHarmonicsOfASquareWave) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> harmonic(10, -1), at(10, -1);
+  ASSERT_TRUE(PlayShippedDemo(17828, [&] {
+    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowFft);
+    auto* fft = windows.empty() ? nullptr : dynamic_cast<FftDoc*>(windows.back());
+    if (!fft) return;
+    const CG2DDoc& plot = fft->plot.Store().Doc();
+    if (plot.PanelCount() < 1 || plot.Panel(0).lastPoint < 9) return;
+    for (int n = 1; n <= 9; ++n) {
+      at[static_cast<std::size_t>(n)] = plot.PointValue(plot.Panel(0).xColumn, n);
+      harmonic[static_cast<std::size_t>(n)] = plot.PointValue(plot.Panel(0).yColumn, n);
+    }
+  })) << "the demo did not end";
+  for (int n = 1; n <= 9; ++n) {
+    EXPECT_NEAR(at[static_cast<std::size_t>(n)], 1000.0 * n, 1e-6) << n;
+    EXPECT_NEAR(harmonic[static_cast<std::size_t>(n)], n % 2 ? 4.0 / (n * std::numbers::pi) : 0.0, 1e-3) << "harmonic " << n;
+  }
+  ExpectEndedWhereItStarted("the Fourier Demo");
+}
+
+// An RC (C 1 uF) stepped over R1 = 1k to 5k: the performance window plots each run's
+// 10 % to 90 % rise time, R1 C ln 9, against R1.
+TEST_F(ShippedDemosTest, ThePerformancePlotsDemoPlotsTheRiseTimeOfEachSteppedResistor) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> r, rise;
+  ASSERT_TRUE(PlayShippedDemo(17830, [&] {
+    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowPerformance);
+    auto* performance = windows.empty() ? nullptr : dynamic_cast<PerformanceDoc*>(windows.back());
+    if (!performance) return;
+    const CG2DDoc& plot = performance->plot.Store().Doc();
+    if (plot.PanelCount() < 1 || plot.Panel(0).lastPoint != 4) return;
+    r.clear(), rise.clear();
+    for (int i = 0; i <= 4; ++i) {
+      r.push_back(plot.PointValue(plot.Panel(0).xColumn, i));
+      rise.push_back(plot.PointValue(plot.Panel(0).yColumn, i));
+    }
+  })) << "the demo did not end";
+  ASSERT_EQ(r.size(), 5u) << "a point for each run";
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(r[i], 1e3 * static_cast<double>(i + 1));
+    EXPECT_NEAR(rise[i] / (std::log(9.0) * r[i] * 1e-6), 1.0, 1e-3) << r[i];
+  }
+  ExpectEndedWhereItStarted("the Performance Plots Demo");
+}
+
+// A divider of 10 V with R1 and R2 both stepped over 1k, 2k, 3k and 5k: the 3D window's
+// surface holds 10 R2 / (R1 + R2) at every pair of stepped values.
+TEST_F(ShippedDemosTest, The3DPlotsDemoDrawsTheSurfaceOfTwoSteppedResistors) {
+  ASSERT_TRUE(OpenUsersWork());
+  SurfaceGrid grid;
+  ASSERT_TRUE(PlayShippedDemo(17821, [&] {
+    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowGraph3D);
+    auto* surface = windows.empty() ? nullptr : dynamic_cast<Surface3DDoc*>(windows.back());
+    if (surface && surface->grid.HasData()) grid = surface->grid;
+  })) << "the demo did not end";
+  ASSERT_TRUE(grid.HasData()) << "the 3D window showed its surface";
+  for (double a : {1e3, 2e3, 3e3, 5e3})
+    for (double b : {1e3, 2e3, 3e3, 5e3}) {
+      const auto x = std::find_if(grid.x.begin(), grid.x.end(), [a](double v) { return std::abs(v - a) < 1e-6; });
+      const auto z = std::find_if(grid.z.begin(), grid.z.end(), [b](double v) { return std::abs(v - b) < 1e-6; });
+      ASSERT_TRUE(x != grid.x.end() && z != grid.z.end()) << a << " " << b;
+      const int j = static_cast<int>(x - grid.x.begin()), k = static_cast<int>(z - grid.z.begin());
+      ASSERT_TRUE(grid.Valid(k, j));
+      EXPECT_NEAR(grid.Y(k, j), 10.0 * b / (a + b), 1e-9) << a << " " << b;
+    }
+  ExpectEndedWhereItStarted("the 3D Plots Demo");
+}
+
+// The optimizer finds the R1 that puts the corner of an RC low-pass (C 100 nF) at 1 kHz:
+// 1 / (2 pi 1 kHz 100 nF) = 1591.5 ohm. A set-up left from earlier work (here one put in
+// while the demo runs the AC analysis) is cleared before the dialog opens.
+TEST_F(ShippedDemosTest, TheOptimizerDemoFindsTheResistorOfA1kHzCorner) {
+  ASSERT_TRUE(OpenUsersWork());
+  bool seeded = false;
+  std::string firstParameterShown = "(never shown)";
+  double found = 0;
+  std::string applied;
+  ASSERT_TRUE(PlayShippedDemo(17837, [&] {
+    auto* plot = dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+    if (!seeded && plot && CurrentAnalysis().g_analysisKind == 1) {
+      plot->optimizer.blocks[1].findRows[0].parameter = "C1";
+      seeded = true;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowTitle() == "Optimize") {
+      auto* parameter = FindControl(modal, 18905);
+      std::string text;
+      if (auto* edit = dynamic_cast<QLineEdit*>(parameter)) text = edit->text().toStdString();
+      else if (auto* combo = dynamic_cast<QComboBox*>(parameter)) text = combo->currentText().toStdString();
+      if (firstParameterShown == "(never shown)") firstParameterShown = text;
+      if (auto* current = dynamic_cast<QLineEdit*>(FindControl(modal, 18921)); current && !current->text().isEmpty())
+        found = ParseNumber(current->text().toStdString().c_str());
+    }
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (TextViewOf(d) && ViewText(d).find("the Optimizer Demo") != std::string::npos) applied = ViewText(d);
+  })) << "the demo did not end";
+  ASSERT_TRUE(seeded);
+  EXPECT_EQ(firstParameterShown, "") << "the earlier set-up was cleared";
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
+  EXPECT_NEAR(found, closedForm, 0.01 * closedForm);
+  EXPECT_NE(applied.find("R1 IN OUT 1.59"), std::string::npos) << "Apply wrote R1 into the text: " << applied;
+  ExpectEndedWhereItStarted("the Optimizer Demo");
+}
+
+}  // namespace
+}  // namespace qv::test_ui
