@@ -324,6 +324,7 @@ const HookRow kHooks[] = {
     QV_HOOK(FilterDocumentHookTable().close),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
+    QV_SET("SetPlotDefaultsKeeper", GetPlotDefaultsKeeper()),
     QV_SET("SetDynamicRerunPoster", GetDynamicRerunPoster()),
     QV_HOOK(LimitsWriteBackHookTable().replaceText),
 };
@@ -342,6 +343,7 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt", "SetDynamicRerunPoster",
+                                        "SetPlotDefaultsKeeper",
                                         "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
                                         "PlotWindowHookTable().analysisEnded",
                                         "PlotWindowHookTable().runStarted", "PlotWindowHookTable().branchStarted",

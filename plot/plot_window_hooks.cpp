@@ -26,6 +26,7 @@ PlotWindowDefaults& PlotDefaults() {
 }
 
 void SetPlotDefaultsKeeper(PlotDefaultsKeeper keeper) { g_defaultsKeeper = keeper; }
+PlotDefaultsKeeper GetPlotDefaultsKeeper() { return g_defaultsKeeper; }
 
 void KeepPlotDefaults() {
   if (g_defaultsKeeper) g_defaultsKeeper();

@@ -53,6 +53,7 @@ PlotWindowDefaults& PlotDefaults();
 // start-up; without it the change lasts for the session.
 using PlotDefaultsKeeper = void (*)();
 void SetPlotDefaultsKeeper(PlotDefaultsKeeper keeper);
+PlotDefaultsKeeper GetPlotDefaultsKeeper();
 void KeepPlotDefaults();
 
 // A new document's numeric output flags and FFT parameters from the published defaults.
