@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kNewSpiceTextChoice = 11402;
+constexpr int kNewSchematicChoice = 11401;
 constexpr int kOkButton = 1;
 
 class Script {
@@ -78,6 +79,10 @@ class Script {
         .Pause(10)
         .TypeText(text)
         .Pause(10);
+  }
+  // A new schematic window through File > New, walked in the menu.
+  Script& NewSchematic() {
+    return MenuWalk(qv::cmd::kFileNew).Pause(5).ClickControl(kNewSchematicChoice).Pause(3).ClickControl(kOkButton).Pause(10);
   }
   // A combo box of the active dialog made to hold the text (clicked and typed into unless
   // it holds it already).
@@ -140,7 +145,6 @@ constexpr int kLowPass = 16200, kButterworth = 16205, kOrderGiven = 16293, kPass
 constexpr int kBodeButton = 16130, kCancelButton = 2;
 constexpr int kSensitivityItems = 17262, kSensitivityParameters = 17258, kSensitivityCalculate = 17255;
 constexpr int kTransferOutput = 17231, kTransferSource = 17232, kTransferCalculate = 17236, kCloseButton = 23;
-constexpr int kNewSchematicChoice = 11401;
 constexpr int kSelectMode = 17561, kWireMode = 17564;
 
 const char* const kCircuit =
@@ -309,12 +313,7 @@ int main(int argc, char** argv) {
       .Message("This demo draws an RC circuit in a new schematic: components are chosen in the "
                "Component menu or on the tool bar, placed, turned and given values, then wired. "
                "Esc stops the demo at any time.")
-      .MenuWalk(qv::cmd::kFileNew)
-      .Pause(5)
-      .ClickControl(kNewSchematicChoice)
-      .Pause(3)
-      .ClickControl(kOkButton)
-      .Pause(10)
+      .NewSchematic()
       .ComponentFromMenu("Battery")
       .Place(10, 14, 3)
       .Value("1")
@@ -500,12 +499,7 @@ int main(int argc, char** argv) {
       .GlideStep(4)
       .Message("This demo draws a voltage divider and turns Dynamic DC on: the schematic shows the "
                "DC voltages of its nodes and the currents of its parts. Esc stops the demo at any time.")
-      .MenuWalk(qv::cmd::kFileNew)
-      .Pause(5)
-      .ClickControl(kNewSchematicChoice)
-      .Pause(3)
-      .ClickControl(kOkButton)
-      .Pause(10)
+      .NewSchematic()
       .ComponentFromMenu("Battery")
       .Place(10, 14, 3)
       .PlacedValue("10")
