@@ -143,6 +143,8 @@ static void ClearDocumentDeviceLinks() {
 
 std::string RecordedErrorFile() {
   const ErrorSourceRecord& source = Compile().g_errorSource;
+  // A part read from an included file stands in that file.
+  if (source.kind == 1) return TextPartFile(static_cast<const CircuitElement*>(source.part));
   return source.kind == 3 && !source.document ? source.fileName : std::string();
 }
 

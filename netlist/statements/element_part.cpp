@@ -79,6 +79,7 @@ MessageId CreateTextPart(std::string_view name, int electricalType, CircuitEleme
   const NetlistSource* source = CurrentSource();
   part->page = source ? source->page : 0;
   RecordTextPartOrigin(*part, source ? source->statementLine : 0, state.g_currentScope);
+  RecordTextPartFile(*part, source && !source->sourceDocument ? source->fileName : std::string());
   if (MessageId r = SetTextPartAttribute(*part, kAttrPart, name)) return r;
 
   const ComponentDefinition* component = FindTextComponentByType(*document, electricalType);

@@ -237,6 +237,25 @@ void RecordTextPartOrigin(CircuitElement& part, int line, int scope) {
   part.textScope = scope;
 }
 
+void RecordTextPartFile(const CircuitElement& part, const std::string& file) {
+  // Every new text part sets or clears its row, so a row left by a freed part at the same
+  // address never speaks for another.
+  if (file.empty()) {
+    g_textNodes.partFiles.erase(&part);
+    return;
+  }
+  std::vector<std::string>& names = g_textNodes.partFileNames;
+  auto known = std::find(names.begin(), names.end(), file);
+  if (known == names.end()) known = names.insert(names.end(), file);
+  g_textNodes.partFiles[&part] = static_cast<int>(known - names.begin());
+}
+
+std::string TextPartFile(const CircuitElement* part) {
+  if (!part || !part->readFromText) return {};
+  auto row = g_textNodes.partFiles.find(part);
+  return row == g_textNodes.partFiles.end() ? std::string() : g_textNodes.partFileNames[static_cast<std::size_t>(row->second)];
+}
+
 int TextNodeKind(int entry) {
   const std::vector<int>& kinds = TextNodes().nodeKinds;
   return entry >= 0 && entry < static_cast<int>(kinds.size()) && kinds[static_cast<std::size_t>(entry)] == 1 ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <list>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ struct TextNodeState {
   std::list<DocumentComponents> textComponents;
   int componentCounter = 1;       // the number in "%s%d$"; the reader reset restarts it
   std::vector<const ComponentDefinition*> componentCache;  // most recent first, at most 10
+  // The included files text parts were read from (each name once), by part.
+  std::vector<std::string> partFileNames;
+  std::unordered_map<const CircuitElement*, int> partFiles;
 };
 
 TextNodeState& TextNodes();
@@ -100,5 +104,9 @@ void ReleaseTextComponents(const CircuitModel& document);
 // The origin recorded for a text part, or none for a part not read from text.
 std::optional<TextPartOrigin> FindTextPartOrigin(const CircuitElement* part);
 void RecordTextPartOrigin(CircuitElement& part, int line, int scope);
+// The file a text part was read from when that is not an open document's text (an
+// included file): an error of the part leads the user there. Empty for any other part.
+void RecordTextPartFile(const CircuitElement& part, const std::string& file);
+std::string TextPartFile(const CircuitElement* part);
 
 }  // namespace qv

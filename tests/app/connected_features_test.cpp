@@ -50,12 +50,15 @@ TEST(ConnectedFeatures, ModelParametersSeeTheCircuitsDefinitions) {
   }
 }
 
-// A failing .MODEL statement names its own line, in its own file when it was included.
+// A failing .MODEL statement or part names its own line, in its own file when it was
+// included.
 TEST(ConnectedFeatures, AFailingModelStatementNamesItsLine) {
   test::TempHome home;
   {
     std::ofstream library(home.path() / "parts.lib", std::ios::binary);
     library << "* parts\n\n.MODEL RX RES (R=abc)\n";
+    std::ofstream parts(home.path() / "parts.inc", std::ios::binary);
+    parts << "* parts kept apart\nRA 1 0 1K\nD9 1 0 MISSINGDIODE\n";
   }
   struct Case {
     const char* netlist;
@@ -63,17 +66,21 @@ TEST(ConnectedFeatures, AFailingModelStatementNamesItsLine) {
   };
   const std::string circuit = (home.path() / "bad_model.ckt").string();
   const std::string library = (home.path() / "parts.lib").string();
+  const std::string included = (home.path() / "parts.inc").string();
   const std::string netlists[] = {
       "bad model\nV1 1 0 DC 1\nR1 1 0 RM 1K\n.PARAM K=3\n.MODEL RM RES (R={K}+abc)\n.TRAN 1U 2U\n.END\n",
       "included model\nV1 1 0 DC 1\n.INCLUDE \"" + library + "\"\nR1 1 0 RX 1K\n.TRAN 1U 2U\n.END\n",
+      "included part\nV1 1 0 DC 1\nR0 1 0 1K\n.INCLUDE \"" + included + "\"\n.TRAN 1U 2U\n.END\n",
   };
-  const Case cases[] = {{netlists[0].c_str(), ": line 5"}, {netlists[1].c_str(), ": line 3"}};
-  const std::string files[] = {circuit, library};
-  for (int i = 0; i < 2; ++i) {
+  const Case cases[] = {{netlists[0].c_str(), ": line 5"}, {netlists[1].c_str(), ": line 3"},
+                        {netlists[2].c_str(), ": line 3"}};
+  const std::string files[] = {circuit, library, included};
+  const char* messages[] = {"Bad value", "Bad value", "MISSINGDIODE"};
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].netlist);
     const test::ProgramRun run = RunProgramOnText(home.path(), "bad_model.ckt", cases[i].netlist, "/T");
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_NE(run.messages.find("Bad value"), std::string::npos) << run.messages;
+    EXPECT_NE(run.messages.find(messages[i]), std::string::npos) << run.messages;
     EXPECT_NE(run.messages.find(files[i] + cases[i].named), std::string::npos) << run.messages;
   }
 }

@@ -66,7 +66,7 @@ TEST_F(ErrorSourceTest, ACompileErrorShowsItsMessageThenTheFailingStatement) {
 // Disabled: it fails today. A part read from an included file is recorded as a part with
 // its line in that file but without the file, so the location is looked for in the
 // circuit's own text (where that line is another statement or none).
-TEST_F(ErrorSourceTest, DISABLED_AFailingStatementOfAnIncludedFileOpensThatFileAtIt) {
+TEST_F(ErrorSourceTest, AFailingStatementOfAnIncludedFileOpensThatFileAtIt) {
   std::string included = "* parts kept apart\r\n";
   for (int i = 1; i <= 80; ++i) included += "RX" + std::to_string(i) + " IN 0 1K\r\n";
   included += "D9 IN 0 MISSINGDIODE\r\nRY IN 0 2K\r\n";
