@@ -2,7 +2,8 @@
 // a transistor amplifier run in ngspice to the operating point and AC response of our own
 // run of the schematic. The numbers ngspice gave for the stored exports are kept in
 // tests/data/translate (make_spice_export_reference.sh); when ngspice is installed the
-// fresh exports are run by it as well.
+// fresh exports are run by it as well. gnucap's numbers for the plain export are kept
+// beside them (gnucap/make_gnucap_reference.sh).
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -95,6 +96,71 @@ std::map<std::string, RawPlot> ReadRawFile(const fs::path& path) {
   return plots;
 }
 
+// A number as gnucap prints it: a mantissa with an optional scale letter (f p n u m K Meg
+// G T), as in "391.059122p" or "1.Meg".
+double GnucapNumber(const std::string& text) {
+  std::size_t used = 0;
+  const double mantissa = std::stod(text, &used);
+  const std::string scale = text.substr(used);
+  const std::map<std::string, double> scales = {{"", 1},     {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9},
+                                                {"u", 1e-6}, {"m", 1e-3},  {"K", 1e3},   {"Meg", 1e6},
+                                                {"G", 1e9},  {"T", 1e12}};
+  const auto it = scales.find(scale);
+  if (it == scales.end()) ADD_FAILURE() << "unknown scale in " << text;
+  return it == scales.end() ? mantissa : mantissa * it->second;
+}
+
+// gnucap's printed tables of the operating point and of AC sweeps, in the shape of an
+// ngspice raw file: "Transient Analysis" holds the operating point as its first point and
+// "AC Analysis" each frequency with v(node) from the vr(node) and vi(node) columns.
+std::map<std::string, RawPlot> ReadGnucapTables(const fs::path& path) {
+  std::map<std::string, RawPlot> plots;
+  std::map<double, std::map<std::string, Complex>> ac;
+  std::ifstream in(path);
+  std::string line;
+  std::vector<std::string> columns;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    if (words[0][0] == '#') {
+      columns = words;  // the first names the sweep (temperature or frequency)
+      continue;
+    }
+    if (columns.size() != words.size()) {
+      ADD_FAILURE() << "ragged gnucap row: " << line;
+      continue;
+    }
+    const bool acTable = columns[0] == "#Freq";
+    for (std::size_t c = 1; c < words.size(); ++c) {
+      std::string name = columns[c];
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const double value = GnucapNumber(words[c]);
+      if (!acTable) {
+        RawPlot& op = plots["Transient Analysis"];
+        if (op.values.empty()) op.values.emplace_back();
+        op.names.push_back(name);
+        op.values[0].emplace_back(value);
+        continue;
+      }
+      const bool imaginary = name.rfind("vi(", 0) == 0;
+      Complex& v = ac[GnucapNumber(words[0])]["v(" + name.substr(3)];
+      v = imaginary ? Complex(v.real(), value) : Complex(value, v.imag());
+    }
+  }
+  RawPlot& acPlot = plots["AC Analysis"];
+  acPlot.names.push_back("frequency");
+  if (!ac.empty())
+    for (const auto& [node, value] : ac.begin()->second) acPlot.names.push_back(node);
+  for (const auto& [frequency, nodes] : ac) {
+    std::vector<Complex> row{Complex(frequency)};
+    for (std::size_t v = 1; v < acPlot.names.size(); ++v) row.push_back(nodes.at(acPlot.names[v]));
+    acPlot.values.push_back(row);
+  }
+  return plots;
+}
+
 Complex RawValue(const RawPlot& plot, std::size_t point, const std::string& name) {
   for (std::size_t v = 0; v < plot.names.size(); ++v)
     if (plot.names[v] == name) return plot.values[point][v];
@@ -145,7 +211,10 @@ class SpiceExportProgramTest : public test::SchematicCircuitTest {
   // bipolar and diode models agree to about 2e-5 at this bias (their physical constants
   // and junction conductance terms differ); a fault of the export (a lost part, a changed
   // value or node, a model parameter dropped) moves the nodes by far more.
-  void CompareWithNgspice(const std::map<std::string, RawPlot>& plots, const std::string& what) {
+  // `acFloor` is the smallest AC difference that counts and `frequencyMatch` the relative
+  // difference by which a printed frequency still names one of ours.
+  void CompareWithNgspice(const std::map<std::string, RawPlot>& plots, const std::string& what,
+                          double acFloor = 1e-12, double frequencyMatch = 1e-9) {
     ASSERT_TRUE(plots.count("Transient Analysis")) << what;
     ASSERT_TRUE(plots.count("AC Analysis")) << what;
     const RawPlot& tran = plots.at("Transient Analysis");
@@ -157,12 +226,12 @@ class SpiceExportProgramTest : public test::SchematicCircuitTest {
     int compared = 0;
     for (std::size_t i = 0; i < ac.values.size(); ++i) {
       const double f = ac.values[i][0].real();
-      auto it = ourAc.lower_bound(f * (1 - 1e-9));
-      if (it == ourAc.end() || std::abs(it->first - f) > 1e-9 * f) continue;
+      auto it = ourAc.lower_bound(f * (1 - frequencyMatch));
+      if (it == ourAc.end() || std::abs(it->first - f) > frequencyMatch * f) continue;
       ++compared;
       for (const char* node : kNodes) {
         const Complex theirs = RawValue(ac, i, "v(" + Lower(node) + ")");
-        EXPECT_NEAR(std::abs(it->second[node] - theirs), 0.0, kTolerance * std::abs(theirs) + 1e-12)
+        EXPECT_NEAR(std::abs(it->second[node] - theirs), 0.0, kTolerance * std::abs(theirs) + acFloor)
             << what << " V(" << node << ") at " << f;
       }
     }
@@ -211,6 +280,18 @@ TEST_F(SpiceExportProgramTest, ExportsEqualTheStoredNetlistsAndNgspiceGivesOurOp
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     CompareWithNgspice(ReadRawFile(raw), std::string("fresh ") + SpiceExportDialectName(dialect));
   }
+}
+
+// gnucap reads the stored plain export as it stands (print statements added after it,
+// since it writes no raw file: make_gnucap_reference.sh) and gives our operating point and
+// AC response at every frequency of the export's sweep.
+TEST_F(SpiceExportProgramTest, GnucapRunsThePlainExportToOurOperatingPointAndAcResponse) {
+  LoadAmplifier();
+  RunOurs();
+  const auto plots = ReadGnucapTables(test::TestDataDir() / "translate" / "gnucap" / "amplifier_SPICE3.gnucap");
+  // gnucap prints nine digits (its frequencies too), and its voltage sources have a 10 uOhm
+  // series resistance (option SHORT), so the supply node carries nanovolts of AC signal.
+  CompareWithNgspice(plots, "gnucap", 1e-6, 1e-7);
 }
 
 // The stored ngspice runs of the plain (SPICE3) and PSpice-style exports of the amplifier
