@@ -4,6 +4,7 @@
 #include "app/run_value_labels.h"
 #include "app/run_warnings.h"
 #include "netlist/circuit_compile.h"
+#include "netlist/statements/text_node.h"
 
 namespace qv {
 
@@ -11,6 +12,7 @@ namespace qv {
 // document's members are never read.
 void ReleaseCircuitDocument(const CCTDoc& document) {
   ReleaseCompileData(document);
+  ReleaseTextComponents(document.circuit);
   ForgetRunValueLabels(document);
   ForgetRunWarnings(document);
   DynamicMode().labels.erase(&document);

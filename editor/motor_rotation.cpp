@@ -20,7 +20,6 @@ double Wrapped(double degrees) {
 }  // namespace
 
 void SetMotorRealTime(bool realTime) { g_realTime = realTime; }
-bool MotorRealTime() { return g_realTime; }
 
 void ShowMotorRunPoint(DcMotorAnimationState& state, int run, double armatureVolts, double time) {
   if (state.run != run) {

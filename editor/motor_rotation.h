@@ -10,7 +10,6 @@ namespace qv {
 
 // The clock the motors turn by: false (the default) the simulation time.
 void SetMotorRealTime(bool realTime);
-bool MotorRealTime();
 
 // A run point is shown: the armature volts and simulation time of that point. A new run
 // (its number differs from the state's) starts the shaft's clock at time zero.

@@ -47,11 +47,10 @@ void SyncMotorTimer() {
   if (DynamicMode().mode < 0) return;
   if (!g_timer) {
     g_timer = new QTimer(qApp);
+    g_timer->setObjectName("motor timer");
     QObject::connect(g_timer, &QTimer::timeout, RepaintMotors);
   }
   if (!g_timer->isActive()) g_timer->start(kPeriodMs);
 }
-
-const QTimer* MotorTimer() { return g_timer; }
 
 }  // namespace qv

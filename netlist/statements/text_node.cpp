@@ -224,6 +224,7 @@ const ComponentDefinition* FindTextComponentByType(const CircuitModel& document,
 
 void ReleaseTextComponents(const CircuitModel& document) {
   g_textNodes.textComponents.remove_if([&](const auto& row) { return row.document == &document; });
+  for (const CircuitElement& part : document.elements) g_textNodes.partFiles.erase(&part);
 }
 
 std::optional<TextPartOrigin> FindTextPartOrigin(const CircuitElement* part) {
@@ -241,7 +242,7 @@ void RecordTextPartFile(const CircuitElement& part, const std::string& file) {
   // Every new text part sets or clears its row, so a row left by a freed part at the same
   // address never speaks for another.
   if (file.empty()) {
-    g_textNodes.partFiles.erase(&part);
+    if (!g_textNodes.partFiles.empty()) g_textNodes.partFiles.erase(&part);  // most texts include no parts
     return;
   }
   std::vector<std::string>& names = g_textNodes.partFileNames;

@@ -19,7 +19,6 @@
 #include "app/run_value_labels.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/animate_options_dialog.h"
-#include "app/ui/motor_timer.h"
 #include "app/preferences.h"
 #include "circuit/animation_states.h"
 #include "plot/run_end_values.h"
@@ -519,8 +518,9 @@ TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
   ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
   DcMotorAnimationState* shaft = ShaftOf(m1);
   ASSERT_NE(shaft, nullptr);
-  ASSERT_NE(MotorTimer(), nullptr);
-  EXPECT_TRUE(MotorTimer()->isActive());
+  const QTimer* motorTimer = qApp->findChild<QTimer*>("motor timer");
+  ASSERT_NE(motorTimer, nullptr);
+  EXPECT_TRUE(motorTimer->isActive());
   DrawPane(*view);
   QTest::qWait(100);
   EXPECT_EQ(shaft->angle, 0.0) << "no simulation time passes in an operating point";
@@ -540,7 +540,7 @@ TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
   window->Command(kDynamicDcCommand);
   EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
   QTest::qWait(50);
-  EXPECT_FALSE(MotorTimer()->isActive());
+  EXPECT_FALSE(motorTimer->isActive());
   const double stopped = shaft->lastTime;
   QTest::qWait(50);
   EXPECT_EQ(shaft->lastTime, stopped) << "nothing draws the motor after the mode";
