@@ -25,48 +25,19 @@
 #include "plot/ui/g2d_view.h"
 #include "platform/property_sheet.h"
 #include "tests/app/demo_code.h"
+#include "tests/app/ui/demo_window_fixture.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
 namespace {
 
-class DemoInstructionsTest : public MainWindowTest {
+class DemoInstructionsTest : public DemoWindowTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
-    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-    window = MainWindow::Instance();
-    Preferences().quitWarning = 0;
-    programFolder = ProgramDirectory();
-    SetProgramDirectory(home.path().string());
-  }
-  void TearDown() override {
-    if (DemoIsPlaying()) StopDemo(false);
-    SetProgramDirectory(programFolder);
-    MainWindowTest::TearDown();
-  }
   // Writes the script, starts its demo from the Help menu and plays it to its end with the
   // watch looking every 20 ms (also from inside the dialogs' own loops).
   bool Play(const test::DemoCode& code, const std::function<void()>& watch, int milliseconds = 90000) {
     if (WriteDemoScriptFile(DemoScriptPath(), code.file) != 0) return false;
     return PlayDemo(17820, watch, milliseconds);
-  }
-  bool PlayDemo(int command, const std::function<void()>& watch, int milliseconds) {
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, watch);
-    timer.start(20);
-    if (!Enabled(command)) return false;
-    window->Command(command);
-    QElapsedTimer clock;
-    clock.start();
-    while (DemoIsPlaying() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    timer.stop();
-    return !DemoIsPlaying();
   }
   // The titles of the menus open now, outermost first.
   static void NoteOpenMenus(std::set<std::string>& titles) {
@@ -74,7 +45,6 @@ class DemoInstructionsTest : public MainWindowTest {
       if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
         titles.insert(menu->title().remove('&').toStdString());
   }
-  std::string programFolder;
 };
 
 TEST_F(DemoInstructionsTest, ComponentsAreChosenInTheMenusAndOnTheBarPlacedTurnedAndWired) {

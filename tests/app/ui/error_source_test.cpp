@@ -20,6 +20,22 @@ class ErrorSourceTest : public MainWindowTest {
     text += failing + "\r\n.TRAN 1U 10U\r\n.END\r\n";
     return text;
   }
+  // Analysis > Transient and Run on the circuit on top, each message box answered OK;
+  // the messages shown, in order.
+  std::vector<std::string> RunAnsweringMessages() {
+    std::vector<std::string> messages;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      messages.push_back(BoxText(box));
+      box->done(kButtonOk);
+    });
+    poll.start(20);
+    window->Command(cmd::kTransient);
+    if (CurrentAnalysis().g_analysisKind >= 0) window->Command(cmd::kRun);
+    return messages;
+  }
 };
 
 TEST_F(ErrorSourceTest, ACompileErrorShowsItsMessageThenTheFailingStatement) {
@@ -33,19 +49,7 @@ TEST_F(ErrorSourceTest, ACompileErrorShowsItsMessageThenTheFailingStatement) {
     const std::string text = CircuitWith(c.failing);
     CDoc* circuit = Open(WriteCircuit("failing.ckt", text.c_str()));
     ASSERT_TRUE(circuit);
-    std::vector<std::string> messages;
-    {
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        messages.push_back(BoxText(box));
-        box->done(kButtonOk);
-      });
-      poll.start(20);
-      window->Command(cmd::kTransient);
-      if (CurrentAnalysis().g_analysisKind >= 0) window->Command(cmd::kRun);
-    }
+    const std::vector<std::string> messages = RunAnsweringMessages();
     ASSERT_FALSE(messages.empty()) << "the compile fails with a message";
     bool named = false;
     for (const std::string& m : messages) named = named || m.find(c.message) != std::string::npos;
@@ -63,9 +67,6 @@ TEST_F(ErrorSourceTest, ACompileErrorShowsItsMessageThenTheFailingStatement) {
 
 // A failing statement in a file the circuit includes: that file opens in a window of its
 // own with the statement selected and in view; the circuit's text is left as it was.
-// Disabled: it fails today. A part read from an included file is recorded as a part with
-// its line in that file but without the file, so the location is looked for in the
-// circuit's own text (where that line is another statement or none).
 TEST_F(ErrorSourceTest, AFailingStatementOfAnIncludedFileOpensThatFileAtIt) {
   std::string included = "* parts kept apart\r\n";
   for (int i = 1; i <= 80; ++i) included += "RX" + std::to_string(i) + " IN 0 1K\r\n";
@@ -75,19 +76,7 @@ TEST_F(ErrorSourceTest, AFailingStatementOfAnIncludedFileOpensThatFileAtIt) {
                            "\"\r\n.TRAN 1U 10U\r\n.END\r\n";
   CDoc* circuit = Open(WriteCircuit("includes.ckt", text.c_str()));
   ASSERT_TRUE(circuit);
-  std::vector<std::string> messages;
-  {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      messages.push_back(BoxText(box));
-      box->done(kButtonOk);
-    });
-    poll.start(20);
-    window->Command(cmd::kTransient);
-    if (CurrentAnalysis().g_analysisKind >= 0) window->Command(cmd::kRun);
-  }
+  const std::vector<std::string> messages = RunAnsweringMessages();
   ASSERT_FALSE(messages.empty()) << "the compile fails with a message";
   EXPECT_NE(messages.front().find("MISSINGDIODE"), std::string::npos) << messages.front();
   CDoc* shown = GetTopDocument();

@@ -35,7 +35,7 @@
 #include "platform/control_ids.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/g2d_view.h"
-#include "tests/app/ui/main_window_fixture.h"
+#include "tests/app/ui/demo_window_fixture.h"
 #include "tests/filter/ui/butterworth_truth.h"
 
 namespace qv::test_ui {
@@ -46,47 +46,26 @@ struct ShownCurve {
   std::vector<double> x, y;
 };
 
-class ShippedDemosTest : public MainWindowTest {
+class ShippedDemosTest : public DemoWindowTest {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
-    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-    window = MainWindow::Instance();
-    Preferences().quitWarning = 0;
-    programFolder = ProgramDirectory();
-    SetProgramDirectory(home.path().string());
+    DemoWindowTest::SetUp();
     // The program's folder as installed: the demo script and the model library.
     fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
     fs::create_directory_symlink(fs::path(QV_PROGRAM_DATA_DIR) / "library", home.path() / "library");
     InitDefaultPaths(true);
   }
-  void TearDown() override {
-    if (DemoIsPlaying()) StopDemo(false);
-    SetProgramDirectory(programFolder);
-    MainWindowTest::TearDown();
-  }
   // Chooses the demo in the Help menu and plays it to its end, the watch looking every
   // 20 ms (also from inside the dialogs' and message boxes' own loops).
   bool PlayShippedDemo(int command, const std::function<void()>& watch) {
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [this, &watch] {
-      if (QWidget* box = QApplication::activeModalWidget(); box && box->windowTitle().contains("Error"))
-        errorBoxes.insert(box->windowTitle().toStdString());
-      watch();
-    });
-    timer.start(20);
-    if (!Enabled(command)) return false;
-    window->Command(command);
-    QElapsedTimer clock;
-    clock.start();
-    while (DemoIsPlaying() && clock.elapsed() < 240000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    timer.stop();
-    return !DemoIsPlaying();
+    return PlayDemo(
+        command,
+        [this, &watch] {
+          if (QWidget* box = QApplication::activeModalWidget(); box && box->windowTitle().contains("Error"))
+            errorBoxes.insert(box->windowTitle().toStdString());
+          watch();
+        },
+        240000);
   }
   // The branches of the panel of the plot window on top whose run has reached `xEnd`
   // (empty while there is none).
@@ -138,7 +117,6 @@ class ShippedDemosTest : public MainWindowTest {
       if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
         titles.insert(menu->title().remove('&').toStdString());
   }
-  std::string programFolder;
   std::set<std::string> errorBoxes;
 };
 // Keeps a picture of the main window in QV_SCREENSHOT_DIR when it is set.
