@@ -62,7 +62,9 @@ void ExpectDescriptionBelowTheParts(const CCirDoc& c) {
     if (t.text.rfind("LP = ", 0) == 0) note = &t;
   ASSERT_NE(note, nullptr);
   for (const CircuitElement& e : c.circuit.elements)
-    if (e.kind == kElementPart) EXPECT_LT(std::max(e.y1, e.y2), note->y) << GetAttributeValue(&e, kAttrPart);
+    if (e.kind == kElementPart) {
+      EXPECT_LT(std::max(e.y1, e.y2), note->y) << GetAttributeValue(&e, kAttrPart);
+    }
 }
 
 // The names, models and state shown beside the two test sources and their switch keep

@@ -28,7 +28,9 @@ TEST(PolygonPointsTest, APointIsInsertedAsZeroBeforeItsRow) {
     }
     ASSERT_EQ(points.size(), 5u);
     EXPECT_EQ(points[static_cast<std::size_t>(k.index)], PlotObjectPoint{}) << k.index;
-    if (k.index < 4) EXPECT_EQ(points[static_cast<std::size_t>(k.index) + 1].x, k.index) << "the row's point follows";
+    if (k.index < 4) {
+      EXPECT_EQ(points[static_cast<std::size_t>(k.index) + 1].x, k.index) << "the row's point follows";
+    }
   }
 }
 

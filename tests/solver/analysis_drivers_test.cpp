@@ -340,7 +340,9 @@ TEST_F(RcLowPassAcTest, UnguidedAutoSweepStepsFollowTheFrequency) {
   for (std::size_t i = 1; i < sink.points.size(); ++i) {
     const double before = sink.points[i - 1].point.frequency, step = sink.points[i].point.frequency - before;
     EXPECT_LE(step, std::max(0.1, 0.05 * before) * (1 + 1e-9)) << before;
-    if (i + 1 < sink.points.size()) EXPECT_GE(step, std::max(0.1, 0.05 * before) * (1 - 1e-9)) << before;
+    if (i + 1 < sink.points.size()) {
+      EXPECT_GE(step, std::max(0.1, 0.05 * before) * (1 - 1e-9)) << before;
+    }
   }
 }
 

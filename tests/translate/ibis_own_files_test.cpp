@@ -136,7 +136,9 @@ TEST(IbisOwnFiles, ComponentFileKeepsEveryKeyword) {
     scheduled.push_back(d->modelName);
     ASSERT_TRUE(d->delays);
     EXPECT_EQ(d->delays->riseOffDlyState, kValueNA);
-    if (d->modelName == "out2") EXPECT_DOUBLE_EQ(d->delays->riseOnDly, 1e-9);
+    if (d->modelName == "out2") {
+      EXPECT_DOUBLE_EQ(d->delays->riseOnDly, 1e-9);
+    }
   }
   std::sort(scheduled.begin(), scheduled.end());
   EXPECT_EQ(scheduled, (std::vector<std::string>{"out1", "out2"}));
