@@ -39,9 +39,9 @@ namespace {
 constexpr MessageId kMsgCaseWorkerFailed = 24470;
 constexpr int kMaxCaseWorkers = 64;
 // The worker count's rule (measured on Monte Carlo transients and AC sweeps): this process
-// replays a stored point with its value table row in about 2 us; a worker is started for
-// no less than 30 ms of cases.
-constexpr double kReplaySecondsPerPoint = 2e-6;
+// replays a stored point in about 0.6 us (the workers write the value tables); a worker is
+// started for no less than 30 ms of cases.
+constexpr double kReplaySecondsPerPoint = 0.6e-6;
 constexpr double kLeastWorkPerWorker = 0.03;
 // How long the run's process sleeps while no worker has ended a case.
 constexpr useconds_t kPollMicroseconds = 4000;
