@@ -597,7 +597,11 @@ namespace {
     KeyedFile& output = NumericOutputFile();
     // The inherited file is the run process's (its buffer was emptied before the fork):
     // left alone, never closed here.
-    if (output.handle) output.handle = recorder.OpenText();
+    if (output.handle) {
+      output.handle = recorder.OpenText();
+      // Without the stream the cases' text would be lost: the run reports the worker failed.
+      if (!output.handle) ::_exit(3);
+    }
     g_recorder = &recorder;
     doc.caseRecorder = &recorder;
     MessageDestinationHooks().caseWorker.isOpen = [] { return g_recorder != nullptr; };
