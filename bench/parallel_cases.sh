@@ -10,7 +10,8 @@
 # For each: the median wall and CPU time (user + system of every process) over RUNS
 # program runs with QUASIVOLT_THREADS=1 and with WORKERS workers (unset: the program's own
 # choice from the processors it may use and the first case), taken in turn so that a busy
-# machine slows both alike, and the wall speed-up. Run it as
+# machine slows both alike, the CPU time of the parallel run's own process (perf's
+# task-clock without the workers, where perf is installed) and the wall speed-up. Run it as
 #   taskset -c 0-3 bench/parallel_cases.sh
 # to measure on four processors.
 #   usage: [WORKERS=n] [ONLY=bjt|amp|compile] bench/parallel_cases.sh [program] [runs] [cases]
@@ -93,10 +94,20 @@ compile() {
   echo ".END"
 }
 
+# The run's own process's CPU time (without its workers'), where perf is at hand: it
+# replays every case the workers ran, so it bounds the speed-up.
+own_cpu() {
+  if command -v perf > /dev/null 2>&1; then
+    perf stat --no-inherit -x, -e task-clock -o "$work/own.stat" "$@"
+    awk -F, '/task-clock/ { printf "%.3f\n", $1 / 1000 }' "$work/own.stat" >> "$work/p.own"
+  else
+    "$@"
+  fi
+}
 serial() { QUASIVOLT_THREADS=1 "$program" "$netlist" "$switch"; }
 parallel() {
-  if [ "$workers" = default ]; then env -u QUASIVOLT_THREADS "$program" "$netlist" "$switch"
-  else QUASIVOLT_THREADS=$workers "$program" "$netlist" "$switch"; fi
+  if [ "$workers" = default ]; then own_cpu env -u QUASIVOLT_THREADS "$program" "$netlist" "$switch"
+  else own_cpu env QUASIVOLT_THREADS="$workers" "$program" "$netlist" "$switch"; fi
 }
 
 for circuit in bjt amp compile; do
@@ -105,7 +116,7 @@ for circuit in bjt amp compile; do
   "$circuit" > "$netlist"
   switch=/A
   [ "$circuit" = bjt ] && switch=/T
-  for f in s.wall s.cpu p.wall p.cpu; do : > "$work/$f"; done
+  for f in s.wall s.cpu p.wall p.cpu p.own; do : > "$work/$f"; done
   n=0
   while [ $n -lt "$runs" ]; do
     timed serial "$work/s.wall" "$work/s.cpu"
@@ -115,5 +126,7 @@ for circuit in bjt amp compile; do
   sw=$(median "$work/s.wall")
   pw=$(median "$work/p.wall")
   echo "$circuit, $cases cases: serial wall $sw s CPU $(median "$work/s.cpu") s;" \
-    "$workers workers wall $pw s CPU $(median "$work/p.cpu") s; speed-up $(echo "$sw / $pw" | bc -l | cut -c1-5)"
+    "$workers workers wall $pw s CPU $(median "$work/p.cpu") s" \
+    "(run's own process $( [ -s "$work/p.own" ] && median "$work/p.own" || echo "?") s);" \
+    "speed-up $(echo "$sw / $pw" | bc -l | cut -c1-5)"
 done

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,10 +39,12 @@ namespace {
 constexpr MessageId kMsgCaseWorkerFailed = 24470;
 constexpr int kMaxCaseWorkers = 64;
 // The worker count's rule (measured on Monte Carlo transients and AC sweeps): this process
-// replays a stored point with its value table row in about 2 us; a worker is started for
-// no less than 30 ms of cases.
-constexpr double kReplaySecondsPerPoint = 2e-6;
+// replays a stored point in about 0.6 us (the workers write the value tables); a worker is
+// started for no less than 30 ms of cases.
+constexpr double kReplaySecondsPerPoint = 0.6e-6;
 constexpr double kLeastWorkPerWorker = 0.03;
+// How long the run's process sleeps while no worker has ended a case.
+constexpr useconds_t kPollMicroseconds = 4000;
 // What replaying a case came to.
 constexpr int kReplayContinue = 0;
 constexpr int kReplayEnded = 1;    // the run ended with the case
@@ -172,6 +175,70 @@ bool SameWarning(const ModelWarning& a, const ModelWarning& b) {
          (a.value == b.value || (a.value != a.value && b.value != b.value));
 }
 
+// The state a case's value tables are written from: each panel's column widths (they only
+// grow, from table to table) ...
+void PutColumnWidths(std::string& out, const CG2DDoc& doc) {
+  for (const auto& panel : doc.panels) Put(out, panel->columnWidth);
+}
+
+bool SameColumnWidths(FrameReader& in, const CG2DDoc& doc) {
+  bool same = true;
+  for (const auto& panel : doc.panels) {
+    const auto widths = in.Get<std::array<int, 2>>();
+    same = same && widths[0] == panel->columnWidth[0] && widths[1] == panel->columnWidth[1];
+  }
+  return same;
+}
+
+void TakeColumnWidths(FrameReader& in, CG2DDoc& doc) {
+  for (auto& panel : doc.panels) {
+    const auto widths = in.Get<std::array<int, 2>>();
+    panel->columnWidth[0] = widths[0];
+    panel->columnWidth[1] = widths[1];
+  }
+}
+
+// ... and the value formats, whose scale follows the range of the data stored so far.
+void PutFormat(std::string& out, const NumberFormat& f) {
+  PutText(out, std::string_view(f.specifier, strnlen(f.specifier, sizeof f.specifier)));
+  Put(out, f.digits);
+  Put(out, f.kind);
+  Put(out, f.outOfSuffixRange);
+  Put(out, f.scaleFactor);
+  Put(out, f.suffixLetter);
+}
+
+bool SameFormat(FrameReader& in, const NumberFormat& f) {
+  const std::string_view specifier = in.TextView();
+  const auto digits = in.Get<std::int16_t>();
+  const int kind = in.Get<int>();
+  const int outOfRange = in.Get<int>();
+  const double factor = in.Get<double>();
+  const int suffix = in.Get<int>();
+  return specifier == std::string_view(f.specifier, strnlen(f.specifier, sizeof f.specifier)) && digits == f.digits &&
+         kind == f.kind && outOfRange == f.outOfSuffixRange && factor == f.scaleFactor && suffix == f.suffixLetter;
+}
+
+void PutValueFormats(std::string& out, const CG2DDoc& doc) {
+  for (const auto& panel : doc.panels) {
+    PutFormat(out, panel->formats.valueX);
+    PutFormat(out, panel->formats.valueY);
+  }
+}
+
+bool SameValueFormats(FrameReader& in, const CG2DDoc& doc) {
+  bool same = true;
+  for (const auto& panel : doc.panels) {
+    // Both are read whatever the first gave: the reader moves past them.
+    const bool x = SameFormat(in, panel->formats.valueX);
+    const bool y = SameFormat(in, panel->formats.valueY);
+    same = same && x && y;
+  }
+  return same;
+}
+
+CaseTableCounts g_tableCounts;
+
 int PanelIndex(const CG2DDoc& doc, const PlotPanel& panel) {
   for (std::size_t i = 0; i < doc.panels.size(); ++i)
     if (doc.panels[i].get() == &panel) return static_cast<int>(i);
@@ -200,6 +267,7 @@ class GrowingRecording {
  public:
   // Reads what the worker added since the last call; false when the file cannot be read.
   bool Refresh(int fd) {
+    constexpr std::size_t kReadPiece = std::size_t{1} << 20;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size < 0) return false;
     const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -211,8 +279,22 @@ class GrowingRecording {
       at_ = 0;
     }
     const std::uint64_t have = base_ + used_;
+    behind_ = false;
     if (size <= have) return true;
-    const auto more = static_cast<std::size_t>(size - have);
+    // A worker far ahead of the replay has written much more than the next frames: the
+    // reads go a bounded piece at a time (at least the whole next frame), so the buffer
+    // stays small and its pages are reused rather than each one faulted in afresh.
+    std::size_t want = kReadPiece;
+    std::uint64_t frame = 0;
+    if (used_ >= sizeof frame) {
+      std::memcpy(&frame, data_.get(), sizeof frame);
+      want = std::max<std::size_t>(want, sizeof frame + static_cast<std::size_t>(frame));
+    }
+    if (used_ >= want) {
+      behind_ = true;
+      return true;
+    }
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(size - have, want - used_));
     if (used_ + more > capacity_) {
       // No zero fill: the bytes are read over at once.
       const std::size_t capacity = std::max(used_ + more, capacity_ * 2);
@@ -229,8 +311,12 @@ class GrowingRecording {
       got += static_cast<std::size_t>(n);
     }
     used_ += got;
+    // A read that gave nothing is not tried again at once.
+    behind_ = got > 0 && size > base_ + used_;
     return true;
   }
+  // Whether the file holds more than was read at the last refresh.
+  bool Behind() const { return behind_; }
   // The next whole frame, if the worker has written all of it.
   bool NextFrame(std::string_view& frame) {
     std::uint64_t size = 0;
@@ -247,6 +333,7 @@ class GrowingRecording {
   std::size_t capacity_ = 0, used_ = 0;
   std::size_t at_ = 0;      // the first byte not replayed
   std::uint64_t base_ = 0;  // where data_ starts in the file
+  bool behind_ = false;
 };
 
 // Whether the run's cases may go to workers: every case must give the run's process
@@ -275,6 +362,8 @@ bool WorkersAllowed(const CG2DDoc& doc, int kind) {
 }
 
 }  // namespace
+
+CaseTableCounts CaseTablesReplayed() { return g_tableCounts; }
 
 void SetPassOverCase(PassOverCaseFunction function) { g_passOverCase = function; }
 PassOverCaseFunction GetPassOverCase() { return g_passOverCase; }
@@ -324,20 +413,30 @@ std::FILE* CaseRecorder::OpenText() {
   return text_;
 }
 
-void CaseRecorder::TakeText() {
-  if (!text_) return;
+std::string_view CaseRecorder::WrittenText() {
+  if (!text_) return {};
   // A memory stream: the flush makes what was written readable at textBuffer_.
   std::fflush(text_);
-  if (textSize_ <= textAt_) return;
-  if (recording_) {
-    frame_ += static_cast<char>(kEventText);
-    PutText(frame_, std::string_view(textBuffer_ + textAt_, textSize_ - textAt_));
-  }
+  if (textSize_ <= textAt_) return {};
+  return std::string_view(textBuffer_ + textAt_, textSize_ - textAt_);
+}
+
+void CaseRecorder::RewindText() {
   // The stream starts again at its buffer's beginning: the buffer keeps the size of the
   // longest text between two events instead of growing with everything written.
   std::fseek(text_, 0, SEEK_SET);
   std::fflush(text_);
   textAt_ = 0;
+}
+
+void CaseRecorder::TakeText() {
+  const std::string_view text = WrittenText();
+  if (text.empty()) return;
+  if (recording_) {
+    frame_ += static_cast<char>(kEventText);
+    PutText(frame_, text);
+  }
+  RewindText();
 }
 
 void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int branchCounter) {
@@ -392,11 +491,24 @@ void CaseRecorder::AcceptPoint(CG2DDoc& doc, int branchPoint) {
   for (const auto& panel : doc.panels) Put(frame_, panel->plotValue);
 }
 
-void CaseRecorder::ValueTables(int outputPoint) {
+void CaseRecorder::ValueTables(CG2DDoc& doc, int outputPoint) {
   TakeText();
   if (!recording_) return;
+  // The tables are written here, from the state this process has: the widths its earlier
+  // tables left and the formats of the scales its data extent gives. The run's process
+  // takes the text when its own state is the same, and writes the tables itself when not
+  // (cases of earlier blocks widened a column or moved a scale).
   frame_ += static_cast<char>(kEventTables);
   Put(frame_, outputPoint);
+  Put(frame_, NumericOutput().g_numericOutputValuesPending);
+  PutColumnWidths(frame_, doc);
+  doc.AutoScaleFromData(false);
+  PutValueFormats(frame_, doc);
+  doc.WriteValueTables(outputPoint);
+  PutText(frame_, WrittenText());
+  RewindText();
+  Put(frame_, NumericOutput().g_numericOutputValuesPending);
+  PutColumnWidths(frame_, doc);
 }
 
 void CaseRecorder::BranchClosed() {
@@ -485,7 +597,11 @@ namespace {
     KeyedFile& output = NumericOutputFile();
     // The inherited file is the run process's (its buffer was emptied before the fork):
     // left alone, never closed here.
-    if (output.handle) output.handle = recorder.OpenText();
+    if (output.handle) {
+      output.handle = recorder.OpenText();
+      // Without the stream the cases' text would be lost: the run reports the worker failed.
+      if (!output.handle) ::_exit(3);
+    }
     g_recorder = &recorder;
     doc.caseRecorder = &recorder;
     MessageDestinationHooks().caseWorker.isOpen = [] { return g_recorder != nullptr; };
@@ -601,7 +717,7 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
     GrowingRecording recording;
     bool exited = false;
     for (;;) {
-      // Ended before the last read: everything it wrote is read now.
+      // Ended before the read: all it wrote is in the file (read in pieces).
       exited = WorkerEnded(w);
       if (!recording.Refresh(w.fd)) {
         failed = true;
@@ -620,12 +736,14 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
         ++next;
         replayed = true;
       }
-      if (ended || mismatch || exited) break;
+      if (ended || mismatch || (exited && !recording.Behind())) break;
       if (StopAsked()) {
         stopped = true;
         break;
       }
-      if (!replayed) ::usleep(1000);
+      // Nothing new: the worker is still on its case (each wake costs this process time
+      // that the workers could use).
+      if (!replayed && !recording.Behind()) ::usleep(kPollMicroseconds);
     }
     if (ended || mismatch || stopped || failed) break;
     if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || next != w.end) {
@@ -717,9 +835,29 @@ int CG2DDoc::ReplayCase(std::string_view recording, std::size_t& at, bool last, 
         break;
       }
       case kEventTables: {
+        // The worker wrote the tables from its own widths and formats: its text stands when
+        // they are those of this process (the serial run's), else the tables are written
+        // here from the stored points.
         const int outputPoint = in.Get<int>();
+        NumericOutputState& output = NumericOutput();
+        const bool pending = in.Get<bool>();
+        bool same = pending == output.g_numericOutputValuesPending;
+        same = SameColumnWidths(in, *this) && same;
         AutoScaleFromData(false);
-        WriteValueTables(outputPoint);
+        same = SameValueFormats(in, *this) && same;
+        const std::string_view text = in.TextView();
+        const bool pendingAfter = in.Get<bool>();
+        KeyedFile& file = NumericOutputFile();
+        if (same && file.handle && !file.error) {
+          if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size()) file.error = kMsgWriteFailed;
+          output.g_numericOutputValuesPending = pendingAfter;
+          TakeColumnWidths(in, *this);
+          ++g_tableCounts.worker;
+        } else {
+          for (std::size_t p = 0; p < panels.size(); ++p) in.Get<std::array<int, 2>>();
+          WriteValueTables(outputPoint);
+          ++g_tableCounts.here;
+        }
         break;
       }
       case kEventBranchClosed:

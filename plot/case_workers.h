@@ -5,12 +5,14 @@
 // over every case before its block (the draws and stepped values follow each other)
 // without running them. What a worker's cases give the run's process is recorded case by
 // case and written out as each case ends: the numeric output text, the branches and the
-// points of the store, the messages, the run log, where value tables were due. The run's
-// process replays each case as soon as it is complete, in case order, writes the value
-// tables itself and decides after each case whether the run goes on, so the output and
-// the store are those of running the cases one after another.
+// points of the store, the messages, the run log, and the value tables the worker wrote
+// with the column widths and scales it had. The run's process replays each case as soon
+// as it is complete, in case order, takes a case's tables where its own widths and scales
+// are the worker's (else writes them itself) and decides after each case whether the run
+// goes on, so the output and the store are those of running the cases one after another.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/message_id.h"
@@ -27,6 +29,15 @@ struct PlotPanel;
 // case in the run's own process), else the processors this process may run on. A run
 // without QUASIVOLT_THREADS may use fewer when its cases are too cheap to pay for them.
 int CaseWorkerCount();
+
+// How the value tables of the cases the workers ran were written in the run's process
+// since the program started: the worker's text taken as it stood, or written again here
+// (the worker's column widths or scales were not those of the run).
+struct CaseTableCounts {
+  long long worker = 0;
+  long long here = 0;
+};
+CaseTableCounts CaseTablesReplayed();
 
 // The recording of a worker's cases. Each case is one frame: a length, then the events.
 class CaseRecorder {
@@ -46,7 +57,8 @@ class CaseRecorder {
   void SecondSweepValue(CG2DDoc& doc, double value);
   void StorePoint(CG2DDoc& doc, const PlotPanel& panel);
   void AcceptPoint(CG2DDoc& doc, int branchPoint);
-  void ValueTables(int outputPoint);
+  // Writes the value tables of the branch just closed into the case's text.
+  void ValueTables(CG2DDoc& doc, int outputPoint);
   void BranchClosed();
   void Message(const MessageRecord& record);
   // The case ended with `result` (its last branch closed) ...
@@ -60,6 +72,8 @@ class CaseRecorder {
 
  private:
   void TakeText();
+  std::string_view WrittenText();
+  void RewindText();
   void Finish(CG2DDoc& doc, bool closed, MessageId result);
 
   std::FILE* text_ = nullptr;

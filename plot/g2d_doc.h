@@ -276,6 +276,8 @@ class CG2DDoc : public CAPDoc {
 
   G2DRunSink sink_{*this};
   friend class G2DRunSink;
+  // A worker writes its cases' value tables from the same scales as the run (case_workers).
+  friend class CaseRecorder;
 };
 
 // Connects the message reporter's numeric-output destination: while a run routes its

@@ -248,10 +248,9 @@ void CG2DDoc::OnRunPoint(int& stop, MessageId& error, int outputPoint, int& deri
   UpdateRunningExpressions(runningExpressions, kRunEventCommit);
   if (analysisKind != kLimitsDc && PrepareFftCurves(*this) < 0) PlotRun().g_runStopFlag = 1;
   if (hiddenRun || !numericOutput[static_cast<std::size_t>(analysisKind)].write) return;
-  // A worker's tables are written by the run's own process, whose column widths and
-  // scales have seen every branch before this one.
+  // A worker's tables go into its recording with the state they were written from.
   if (caseRecorder) {
-    caseRecorder->ValueTables(outputPoint);
+    caseRecorder->ValueTables(*this, outputPoint);
     return;
   }
   AutoScaleFromData(false);

@@ -18,6 +18,7 @@
 #include "circuit/cct_doc.h"
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
+#include "plot/case_workers.h"
 #include "plot/g2d_doc.h"
 #include "analysis/numeric_output.h"
 #include "tests/app/engine_fixture.h"
@@ -52,7 +53,8 @@ class ParallelCasesTest : public test::EngineFixture {
     EngineFixture::TearDown();
   }
 
-  ParallelCasesOutcome Run(const std::string& netlist, int kind, int workers, std::deque<int> keys = {}) {
+  ParallelCasesOutcome Run(const std::string& netlist, int kind, int workers, std::deque<int> keys = {},
+                           const char* valueFormat = nullptr) {
     setenv("QUASIVOLT_THREADS", std::to_string(workers).c_str(), 1);
     ui.messages.clear();
     ui.pumpCount = 0;
@@ -67,6 +69,12 @@ class ParallelCasesTest : public test::EngineFixture {
     outcome.result = RunAnalysis(doc, kind, false);
     if (outcome.result == kMsgOk) {
       CG2DDoc& analysis = AnalysisDocumentOf(doc);
+      // Engineering values, whose common scale follows the data stored so far.
+      if (valueFormat)
+        for (LimitsRow& row : analysis.limits.kinds[static_cast<std::size_t>(kind)].rows) {
+          row.formats.valueY.SetSpec(valueFormat);
+          row.yRange = "Auto";
+        }
       outcome.result = analysis.ExecuteRun(kind);
       outcome.output = WithoutRunSeconds(test::ReadFileText(NumericOutputFileName(analysis.CircuitPath(), kind)), kind);
       outcome.branches = analysis.store.branches;
@@ -163,6 +171,19 @@ TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
        "RC step\r\nV1 IN 0 PULSE(0 1 0 1U 1U 50U 100U)\r\nR1 IN OUT 1K\r\nC1 OUT 0 10N\r\n"
        ".OPTIONS NUMDGT=8\r\n.TRAN 1U 200U\r\n.STEP LIN R1 1K 9K 1K\r\n.PRINT TRAN V(OUT) I(C1)\r\n.END\r\n",
        0},
+      // The workers write their cases' value tables from the column widths and scales
+      // they have seen; these runs change both in cases that a later block's worker never
+      // sees, so the run's process must not take that worker's text.
+      {"stepped DC sweep whose output turns negative in a later case",
+       "Divider of a stepped source\r\nV1 IN 0 DC 1\r\nV2 B 0 DC {VB}\r\nR1 IN A 1K\r\nR2 B A 1K\r\nR3 A 0 1K\r\n"
+       ".PARAM VB=1\r\n.OPTIONS NUMDGT=6\r\n.DC V1 0 2 0.5\r\n.STEP PARAM VB LIST 1 2 1.5 -1E-12 2.5 3 1 2 1.5\r\n"
+       ".PRINT DC V(A)\r\n.END\r\n",
+       2},
+      {"stepped DC sweep whose scale moves in a later case",
+       "Divider of a stepped source\r\nV1 IN 0 DC 1\r\nV2 B 0 DC {VB}\r\nR1 IN A 1K\r\nR2 B A 1K\r\nR3 A 0 1K\r\n"
+       ".PARAM VB=1\r\n.OPTIONS NUMDGT=6\r\n.DC V1 0 2 0.5\r\n.STEP PARAM VB LIST 1 2 1.5 9000 2.5 3 1 2 1.5\r\n"
+       ".PRINT DC V(A)\r\n.END\r\n",
+       2},
       {"Monte Carlo transient of a diode rectifier with the operating point",
        "Rectifier\r\nV1 IN 0 SIN(1 5 10K)\r\nD1 IN OUT DM\r\nR1 OUT 0 RM 10K\r\nC1 OUT 0 CC 100N\r\n"
        ".MODEL DM D(IS=1E-14 RS=5 CJO=2P DEV=20%)\r\n.MODEL RM RES(R=1 DEV=10%)\r\n"
@@ -185,6 +206,43 @@ TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
     ASSERT_EQ(serial.branches.size(), parallel.branches.size());
     ExpectSameBranches(serial.branches, parallel.branches, serial.branches.size());
     EXPECT_EQ(serial.curves, parallel.curves);
+  }
+}
+
+// Where the cases' widths and scales stay as the first case left them, the run's process
+// takes the tables the workers wrote; where a later case widens a column or moves a scale
+// that a later block's worker cannot know of, it writes that block's tables itself (the
+// outputs are compared to the serial run's above).
+TEST_F(ParallelCasesTest, WorkersTablesAreTakenOnlyWhereTheirStateIsTheRunsOwn) {
+  struct TableCase {
+    const char* name;
+    const char* values;
+    const char* format;  // the rows' value format, or the output's own
+    bool rewritten;
+  };
+  const std::vector<TableCase> cases = {
+      {"steady widths", "1 2 1.5 3 2.5 3 1 2 1.5", nullptr, false},
+      {"a wider value in the second block", "1 2 1.5 -1E-12 2.5 3 1 2 1.5", nullptr, true},
+      {"steady engineering scale", "1 2 1.5 3 2.5 3 1 2 1.5", "6", false},
+      {"a larger scale in the second block", "1 2 1.5 9000 2.5 3 1 2 1.5", "6", true},
+  };
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string netlist = std::string(
+                                    "Divider of a stepped source\r\nV1 IN 0 DC 1\r\nV2 B 0 DC {VB}\r\nR1 IN A 1K\r\n"
+                                    "R2 B A 1K\r\nR3 A 0 1K\r\n.PARAM VB=1\r\n.OPTIONS NUMDGT=6\r\n.DC V1 0 2 0.5\r\n"
+                                    ".STEP PARAM VB LIST ") +
+                                c.values + "\r\n.PRINT DC V(A)\r\n.END\r\n";
+    const ParallelCasesOutcome serial = Run(netlist, 2, 1, {}, c.format);
+    const CaseTableCounts before = CaseTablesReplayed();
+    const ParallelCasesOutcome parallel = Run(netlist, 2, 4, {}, c.format);
+    const CaseTableCounts after = CaseTablesReplayed();
+    EXPECT_EQ(serial.output, parallel.output);
+    // Eight cases after the first, one table each.
+    EXPECT_EQ(after.worker - before.worker + after.here - before.here, 8);
+    EXPECT_GT(after.worker - before.worker, 0);
+    if (c.rewritten) EXPECT_GT(after.here - before.here, 0);
+    else EXPECT_EQ(after.here, before.here);
   }
 }
 
