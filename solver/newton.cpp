@@ -15,6 +15,7 @@
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
+#include "solver/run_counts.h"
 #include "solver/run_log.h"
 #include "solver/transient_run.h"
 #include "solver/transient_state.h"
@@ -148,6 +149,7 @@ MessageId SolveMatrix(double* solution, double gmin) {
     s.g_solveWithKeptFactors = false;
     SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
     ++s.g_runSolutions;
+    ++Counts().solves;
     solution[0] = 0.0;
     return 0;
   }
@@ -161,7 +163,10 @@ MessageId SolveMatrix(double* solution, double gmin) {
   // factorisation and the solve raise are dropped, and a solution that is no longer
   // finite is marked for the Newton loop.
   const int raisedBefore = std::fetestexcept(FE_ALL_EXCEPT);
+  const long long reusesBefore = SparseFactorReuses(s.g_circuitMatrix);
   MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
+  ++Counts().solves;
+  if (SparseFactorReuses(s.g_circuitMatrix) == reusesBefore) ++Counts().factorisations;
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
   if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~raisedBefore) {
     std::feclearexcept(raised);
@@ -306,15 +311,19 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
           finished = true;
           break;
         }
-        // Every solve after the first must leave the node voltages where the previous one
-        // put them before the point can converge: the devices' own tests in the next load
-        // pass measure their currents, which a loose ABSTOL lets through while the nodes
-        // still move (an iteration whose load counted failures is no exception).
-        // A DC sweep point, which no truncation error watches, also holds its first solve
-        // to the point it started from, so a steep stretch of a transfer curve gets a
-        // second solve where the first moved the nodes.
+        // A solve after the first must leave the node voltages where the previous one put
+        // them before the next load may end the point. In the time loop only a solve after
+        // a pass whose devices all passed their tests is held to it: after a counted
+        // failure the next pass's own current tests judge the new solution, and the
+        // truncation error watches the point. Operating points and DC sweep points hold
+        // every such solve to it, since a loose ABSTOL lets the devices' current tests pass
+        // while the nodes still move; a DC sweep point, which no truncation error watches,
+        // also holds its first solve to the point it started from, so a steep stretch of a
+        // transfer curve gets a second solve where the first moved the nodes.
+        const int counted = s.g_nonConvergedCount;
         s.g_nonConvergedCount = 0;
-        if (s.g_iterationCount > 1 || s.g_solverAnalysis == kSolverDcSweep) {
+        if ((s.g_iterationCount > 1 && (counted == 0 || s.g_runPhase != 2)) ||
+            s.g_solverAnalysis == kSolverDcSweep) {
           for (int node = 1; node <= s.g_nodeCount; ++node)
             if (TestUnknownConvergence(s.g_solution[node], s.g_previousSolution[node])) break;
         }

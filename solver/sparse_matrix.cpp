@@ -468,6 +468,8 @@ bool SparseFactorsCurrent(const SparseMatrix* m) {
          !g_factorOnElements;
 }
 
+long long SparseFactorReuses(const SparseMatrix* m) { return m ? m->kept.reuses : 0; }
+
 void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
   const int n = m->size;
   if (!m->factored || static_cast<int>(m->workVector.size()) < 2 * (n + 1)) return;

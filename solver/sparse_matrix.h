@@ -77,6 +77,8 @@ void SparseSolve(SparseMatrix* matrix, const double* rhs, double* solution);
 // The matrix is factored (real) and its factors sit in the compact copy the solve reads,
 // so SparseSolve may run again on a new right-hand side without a factorisation.
 bool SparseFactorsCurrent(const SparseMatrix* matrix);
+// Factorisations this matrix saved by finding its loaded values unchanged (for benchmarks).
+long long SparseFactorReuses(const SparseMatrix* matrix);
 
 // Whether some element lies in the row or column of equation `number`: an equation
 // that nothing stamps is not part of the matrix.

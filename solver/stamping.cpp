@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "solver/run_counts.h"
 #include "solver/solver_hooks.h"
 #include "solver/stamp_contract.h"
 
@@ -316,6 +317,7 @@ MessageId SetUpAllDevices() {
 MessageId LoadAllDevices() {
   SolverState& s = Solver();
   if (s.g_equationCount == 0) return 0;
+  ++Counts().loadPasses;
   s.g_generatedTotal = s.g_dissipatedTotal = s.g_storedTotal = ComplexValue{0.0, 0.0};
   if (s.g_devicesSetUp && (s.g_initMode == kInitFirstTimePoint || s.g_initMode == kInitPredict ||
                            (s.g_dcSolution && s.g_iterationCount == 0)))

@@ -13,6 +13,7 @@
 #include "solver/integration.h"
 #include "solver/interface_step_limit.h"
 #include "solver/newton.h"
+#include "solver/run_counts.h"
 #include "solver/run_log.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
@@ -69,9 +70,8 @@ MessageId StepTooSmall(double failedStep) {
   return kMsgAlreadyReported;
 }
 
-}  // namespace
-
-MessageId RunTimeLoop(RunSink& sink) {
+// The time loop proper (RunTimeLoop below adds the benchmark counts).
+MessageId StepThroughTime(RunSink& sink) {
   SolverState& s = Solver();
   TransientState& t = Transient();
   EventListState& e = Events();
@@ -292,6 +292,18 @@ MessageId RunTimeLoop(RunSink& sink) {
         return StepTooSmall(h);
     }
   }
+}
+
+}  // namespace
+
+MessageId RunTimeLoop(RunSink& sink) {
+  if (!RunCountsWanted()) return StepThroughTime(sink);
+  const RunCounts start = Counts();
+  const long long iterations = Solver().g_runIterations;
+  const MessageId r = StepThroughTime(sink);
+  ReportTimeLoopCounts(start, Solver().g_runIterations - iterations, Transient().g_acceptedPoints,
+                       Transient().g_rejectedPoints);
+  return r;
 }
 
 }  // namespace qv

@@ -127,6 +127,46 @@ TEST_F(NewtonTest, TimeLoopReachingTheLimitReturnsZeroWithTheFlagSet) {
   EXPECT_EQ(Solver().g_stepLimitReached, 1);
 }
 
+// Source 1 V, 1 ohm, a cubic conductance i = v^3 that tests nothing itself, and a device
+// that fails in the second load pass of a point. From 0 V Newton's iterates are about
+// 1 V (first solve), 0.75 V (second) and then converge on the root 0.6823 V.
+void BuildCubicWithFailingSecondPass() {
+  Solver().g_nodeCount = 2;
+  TestDevices::AddSource(1, 0, 1.0);
+  TestDevices::AddResistor(1, 2, 1.0);
+  TestDevices::AddCubic(2, 0, 1.0, 1e9)->untested = true;
+  TestDevices::AddStubborn()->failingPass = 2;
+}
+
+// A time point whose second pass counted a failure ends at the third pass when nothing
+// fails there: the solve after the failing pass is judged by the devices' tests of the
+// third pass alone, so the point keeps the second solve's 0.75 V.
+TEST_F(NewtonTest, TimePointEndsAtThePassAfterAFailureWhenNothingFailsThere) {
+  BuildCubicWithFailingSecondPass();
+  ASSERT_EQ(PrepareOperatingPoint(), 0);
+  SolverState& s = Solver();
+  s.g_runPhase = 2;
+  s.g_solverAnalysis = 2;
+  s.g_dcSolution = 0;
+  s.g_initMode = kInitPredict;
+  ASSERT_EQ(NewtonIterate(nullptr, Options().ITL4, Options().GMIN), 0);
+  EXPECT_EQ(s.g_stepLimitReached, 0);
+  EXPECT_EQ(s.g_iterationCount, 3);
+  EXPECT_NEAR(s.g_solution[2], 0.75, 1e-9);
+}
+
+// The same circuit at an operating point: every solve after the first must also leave the
+// nodes in place, so the iteration goes on to the root of 1 - v = v^3.
+TEST_F(NewtonTest, OperatingPointAfterAFailureWaitsForTheNodesToSettle) {
+  BuildCubicWithFailingSecondPass();
+  ASSERT_EQ(PrepareOperatingPoint(), 0);
+  Solver().g_initMode = kInitNormal;
+  ASSERT_EQ(NewtonIterate(nullptr, Options().ITL1, Options().GMIN), 0);
+  EXPECT_GT(Solver().g_iterationCount, 3);
+  const double root = CubicVoltageByBisection(1.0, 1.0, 1.0);
+  EXPECT_NEAR(Solver().g_solution[2], root, 2e-3 * root);
+}
+
 TEST_F(NewtonTest, SourceSteppingRecoversWhenThePlainIterationFails) {
   BuildSlowCircuit();
   ASSERT_EQ(PrepareOperatingPoint(), 0);

@@ -194,7 +194,8 @@ MessageId LoadCubics() {
   for (auto* c : Devices<TestCubic>(DeviceKind::Jfet)) {
     double v = s.g_initMode == kInitJunction ? 0.0 : s.g_solution[c->a] - s.g_solution[c->b];
     if (std::fabs(v - c->v) > c->maxStep) v = c->v + std::copysign(c->maxStep, v - c->v);
-    if (std::fabs(v - c->v) > Options().VNTOL + Options().RELTOL * std::fabs(v)) ++s.g_nonConvergedCount;
+    if (!c->untested && std::fabs(v - c->v) > Options().VNTOL + Options().RELTOL * std::fabs(v))
+      ++s.g_nonConvergedCount;
     c->v = v;
     double current = c->k * v * v * v;
     double g = 3.0 * c->k * v * v + 1e-12;
@@ -216,6 +217,7 @@ MessageId LoadStubborn() {
     if (s.g_runPhase == 2 && s.g_time > d->afterTime) ++s.g_nonConvergedCount;
     if (s.g_solverAnalysis == 3 && d->watched && *d->watched > d->above) ++s.g_nonConvergedCount;
     if (s.g_runPhase == 1 && s.g_solverAnalysis == 1 && d->operatingPoint) ++s.g_nonConvergedCount;
+    if (d->failingPass == s.g_iterationCount + 1) ++s.g_nonConvergedCount;
   }
   return 0;
 }

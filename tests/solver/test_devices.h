@@ -47,17 +47,20 @@ struct TestCubic {
   double k;
   double maxStep;
   double v;  // voltage of the last load
+  bool untested;  // counts no failure of its own, like a device whose tolerance is loose
 };
 
 // Fails to converge while its condition holds: in the time loop after `afterTime`, in a
-// DC sweep while the watched value exceeds `above`, or at every operating point while
-// `operatingPoint` is set. Stamps nothing.
+// DC sweep while the watched value exceeds `above`, at every operating point while
+// `operatingPoint` is set, or in the load pass numbered `failingPass` (1 the first) of
+// every point. Stamps nothing.
 struct TestStubborn {
   DeviceInstance header;
   double afterTime;
   const double* watched;
   double above;
   int operatingPoint;
+  int failingPass;
 };
 
 inline constexpr double kTestVt = 0.025852;

@@ -1,0 +1,25 @@
+#pragma once
+// What a time loop's points cost, counted for benchmarks: accepted and rejected points,
+// load passes, Newton iterations, solves and real factorisations. Nothing is shown in the
+// program's own output; with QUASIVOLT_RUN_COUNTS set in the environment each time loop
+// ends by writing one line of its counts to standard error.
+
+namespace qv {
+
+struct RunCounts {
+  long long loadPasses = 0;      // load passes of every kind (LoadAllDevices)
+  long long solves = 0;          // linear solves (SolveMatrix)
+  long long factorisations = 0;  // solves that factored the matrix anew
+};
+
+// The counts since the process started; the time loop reports its own share.
+RunCounts& Counts();
+
+// True when QUASIVOLT_RUN_COUNTS is set (read once).
+bool RunCountsWanted();
+
+// Writes the time loop's line: `start` holds the counts when the loop began,
+// `iterations` its Newton iterations.
+void ReportTimeLoopCounts(const RunCounts& start, long long iterations, int accepted, int rejected);
+
+}  // namespace qv
