@@ -33,10 +33,13 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder.
+# Undefined behaviour stops the test that meets it (by default the report is printed and the
+# test goes on, so it would pass).
 test-sanitize: deps
 	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DQV_WINDOWS=$(WINDOWS) -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD_DIR)-asan -j $(JOBS)
-	@cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 900
+	@cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # The fuzz targets (libFuzzer, clang) over the program's readers and compiler, each for
 # FUZZ_SECONDS seconds (default 60), in build-fuzz/; findings are in build-fuzz/findings.
