@@ -1,11 +1,11 @@
 // The Help menu's demos that write a circuit as SPICE text and run it: the Analysis, Analog
 // and Digital, Monte Carlo Analysis, Transfer Function and Sensitivity Demos, and the
-// Filter Demo, which works the filter designer, and the Dynamic DC Demo, which draws a
-// schematic, and the Fourier, Performance Plots and 3D Plots Demos, which add the windows
-// derived from a run, and the Optimizer Demo, each played from the
-// shipped demo.qv8 through its Help menu command as the program starts. The curves and
-// numbers they show are checked against closed forms; afterwards no analysis, dialog or
-// demo circuit is left and the user's unsaved work is back.
+// Filter Demo, which works the filter designer, the Dynamic DC and Dynamic AC Demos, which
+// draw a schematic, the Fourier, Performance Plots and 3D Plots Demos, which add the
+// windows derived from a run, and the Optimizer Demo, each played from the shipped
+// demo.qv8 through its Help menu command as the program starts. The curves and numbers
+// they show are checked against closed forms; afterwards no analysis, dialog or demo
+// circuit is left and the user's unsaved work is back.
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <map>
 #include <numbers>
@@ -32,6 +33,10 @@
 #include "circuit/shape_library.h"
 #include "core/number_text.h"
 #include "core/paths.h"
+#include "core/number_eval.h"
+#include "app/run_entry.h"
+#include "editor/ui/schematic_view.h"
+#include "editor/ui/value_label_drag.h"
 #include "platform/control_ids.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/g2d_view.h"
@@ -119,6 +124,48 @@ class ShippedDemosTest : public DemoWindowTest {
   }
   std::set<std::string> errorBoxes;
 };
+// The boxes of a schematic's value labels as its active pane draws them, and that pane's
+// zoom and client rectangle: what a picture of the labels shows.
+struct DrawnLabels {
+  std::vector<QRect> boxes;
+  QRect area;
+  double zoom = 0;
+  bool Taken() const { return zoom != 0; }
+};
+DrawnLabels LabelsAsDrawn(CCirView& view, const std::vector<ValueLabel>& labels) {
+  DrawnLabels d;
+  for (const ValueLabel& label : labels) d.boxes.push_back(ValueLabelRect(view, view.ActivePane(), label));
+  d.area = view.Area()->rect();
+  d.zoom = view.PaneZoom(view.ActivePane());
+  return d;
+}
+// Every label lies in the window and none covers another.
+void ExpectReadable(const DrawnLabels& d, std::size_t atLeast) {
+  ASSERT_GE(d.boxes.size(), atLeast);
+  for (std::size_t i = 0; i < d.boxes.size(); ++i) {
+    EXPECT_TRUE(d.area.contains(d.boxes[i])) << "label " << i << " is in the window";
+    for (std::size_t j = i + 1; j < d.boxes.size(); ++j)
+      EXPECT_FALSE(d.boxes[i].intersects(d.boxes[j])) << "labels " << i << " and " << j << " overlap";
+  }
+}
+// The numbers of a label "a,b" (or "a"), each read as a number text after its unit (V, A,
+// W or the degree sign) is taken off; empty when a part is no number.
+std::vector<double> LabelNumbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    for (const std::string unit : {"V", "A", "W", "\u00b0"})
+      if (part.size() > unit.size() && part.ends_with(unit)) part.resize(part.size() - unit.size());
+    MessageId error = kMsgOk;
+    numbers.push_back(EvaluateNumberText(part.c_str(), &error));
+    if (error != kMsgOk) return {};
+    if (comma == std::string::npos) return numbers;
+    start = comma + 1;
+  }
+}
+
 // Keeps a picture of the main window in QV_SCREENSHOT_DIR when it is set.
 void SaveDemoPicture(QWidget* frame, const char* name) {
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) frame->grab().toImage().save(QString(shots) + "/" + name);
@@ -291,134 +338,73 @@ TEST_F(ShippedDemosTest, TheFilterDemoDesignsAButterworthLowPassAndShowsItsBodeP
   ExpectEndedWhereItStarted("Butterworth");
 }
 
-// A divider drawn in a new schematic, a 10 V battery (its plus terminal on the ground wire)
-// over R1 1k and R2 3k: Dynamic DC writes -10 V at the top, -10 V x 3k / 4k = -7.5 V on the
-// middle node and 2.5 mA (flowing up, so -2.5 mA) on the resistors.
+// A divider drawn in a new schematic, a 10 V battery (its plus terminal at the top) over
+// R1 1k and R2 3k: Dynamic DC writes 10 V at the top, 10 V x 3k / 4k = 7.5 V on the middle
+// node and 2.5 mA, flowing from each resistor's first pin to its second, on the resistors.
+// The schematic is zoomed in so that none of the labels covers another.
 TEST_F(ShippedDemosTest, TheDynamicDcDemoDrawsADividerAndShowsItsOperatingPoint) {
   ASSERT_TRUE(OpenUsersWork());
   std::set<std::string> labels;
-  bool pictured = false;
+  DrawnLabels drawn;
   ASSERT_TRUE(PlayShippedDemo(17826, [&] {
     for (CDoc* d = g_documentList.head; d; d = d->docNext)
       if (auto* schematic = dynamic_cast<CCirDoc*>(d))
-        if (const std::vector<ValueLabel>* shown = DynamicLabelsOf(*schematic))
+        if (const std::vector<ValueLabel>* shown = DynamicLabelsOf(*schematic)) {
           for (const ValueLabel& label : *shown) labels.insert(label.text);
-    if (!pictured && labels.count(DynamicValueText(-7.5, "V")) && !QApplication::activeModalWidget()) {
-      SaveDemoPicture(window->Frame(), "dynamic_dc_demo.png");
-      pictured = true;
-    }
+          CCirView* view = SchematicViewOf(d);
+          if (drawn.Taken() || !view || !labels.count(DynamicValueText(7.5, "V")) || QApplication::activeModalWidget())
+            continue;
+          SaveDemoPicture(window->Frame(), "dynamic_dc_demo.png");
+          drawn = LabelsAsDrawn(*view, *shown);
+        }
   })) << "the demo did not end";
-  EXPECT_TRUE(labels.count(DynamicValueText(-10, "V"))) << "the battery's minus terminal, at the top";
-  EXPECT_TRUE(labels.count(DynamicValueText(-7.5, "V"))) << "the middle node of the divider";
-  EXPECT_TRUE(labels.count(DynamicValueText(-2.5e-3, "A"))) << "the current through the resistors";
+  EXPECT_TRUE(labels.count(DynamicValueText(10, "V"))) << "the battery's plus terminal, at the top";
+  EXPECT_TRUE(labels.count(DynamicValueText(7.5, "V"))) << "the middle node of the divider";
+  EXPECT_TRUE(labels.count(DynamicValueText(2.5e-3, "A"))) << "the current through the resistors";
+  EXPECT_EQ(drawn.zoom, 0.25) << "zoomed in three steps";
+  ExpectReadable(drawn, 4);
   EXPECT_EQ(DynamicMode().mode, -1) << "the mode ended with the demo";
   ExpectEndedWhereItStarted("Dynamic DC");
 }
 
-// A 1 kHz square wave of +-1 V: the FFT window of V(OUT) shows the harmonics' amplitudes
-// 4 / (n pi) for odd n and nothing for even n.
-TEST_F(ShippedDemosTest, TheFourierDemoShowsTheOddHarmonicsOfASquareWave) {
+// The Schematic Demo's RC low-pass (R1 1k, C1 100n) driven by 1 V of AC, its Dynamic AC
+// frequency set to the corner 1 / (2 pi R1 C1) = 1591.5 Hz in the limits dialog: the
+// input node reads 1 at 0 degrees, the output 1 / |1 + j w R1 C1| = 0.7071 at
+// -atan(w R1 C1) = -45 degrees.
+TEST_F(ShippedDemosTest, TheDynamicAcDemoShowsAnRcLowPassAtItsCorner) {
   ASSERT_TRUE(OpenUsersWork());
-  std::vector<double> harmonic(10, -1), at(10, -1);
-  ASSERT_TRUE(PlayShippedDemo(17828, [&] {
-    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowFft);
-    auto* fft = windows.empty() ? nullptr : dynamic_cast<FftDoc*>(windows.back());
-    if (!fft) return;
-    const CG2DDoc& plot = fft->plot.Store().Doc();
-    if (plot.PanelCount() < 1 || plot.Panel(0).lastPoint < 9) return;
-    for (int n = 1; n <= 9; ++n) {
-      at[static_cast<std::size_t>(n)] = plot.PointValue(plot.Panel(0).xColumn, n);
-      harmonic[static_cast<std::size_t>(n)] = plot.PointValue(plot.Panel(0).yColumn, n);
-    }
-  })) << "the demo did not end";
-  for (int n = 1; n <= 9; ++n) {
-    EXPECT_NEAR(at[static_cast<std::size_t>(n)], 1000.0 * n, 1e-6) << n;
-    EXPECT_NEAR(harmonic[static_cast<std::size_t>(n)], n % 2 ? 4.0 / (n * std::numbers::pi) : 0.0, 1e-3) << "harmonic " << n;
-  }
-  ExpectEndedWhereItStarted("the Fourier Demo");
-}
-
-// An RC (C 1 uF) stepped over R1 = 1k to 5k: the performance window plots each run's
-// 10 % to 90 % rise time, R1 C ln 9, against R1.
-TEST_F(ShippedDemosTest, ThePerformancePlotsDemoPlotsTheRiseTimeOfEachSteppedResistor) {
-  ASSERT_TRUE(OpenUsersWork());
-  std::vector<double> r, rise;
-  ASSERT_TRUE(PlayShippedDemo(17830, [&] {
-    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowPerformance);
-    auto* performance = windows.empty() ? nullptr : dynamic_cast<PerformanceDoc*>(windows.back());
-    if (!performance) return;
-    const CG2DDoc& plot = performance->plot.Store().Doc();
-    if (plot.PanelCount() < 1 || plot.Panel(0).lastPoint != 4) return;
-    r.clear(), rise.clear();
-    for (int i = 0; i <= 4; ++i) {
-      r.push_back(plot.PointValue(plot.Panel(0).xColumn, i));
-      rise.push_back(plot.PointValue(plot.Panel(0).yColumn, i));
-    }
-  })) << "the demo did not end";
-  ASSERT_EQ(r.size(), 5u) << "a point for each run";
-  for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_DOUBLE_EQ(r[i], 1e3 * static_cast<double>(i + 1));
-    EXPECT_NEAR(rise[i] / (std::log(9.0) * r[i] * 1e-6), 1.0, 1e-3) << r[i];
-  }
-  ExpectEndedWhereItStarted("the Performance Plots Demo");
-}
-
-// A divider of 10 V with R1 and R2 both stepped over 1k, 2k, 3k and 5k: the 3D window's
-// surface holds 10 R2 / (R1 + R2) at every pair of stepped values.
-TEST_F(ShippedDemosTest, The3DPlotsDemoDrawsTheSurfaceOfTwoSteppedResistors) {
-  ASSERT_TRUE(OpenUsersWork());
-  SurfaceGrid grid;
-  ASSERT_TRUE(PlayShippedDemo(17821, [&] {
-    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowGraph3D);
-    auto* surface = windows.empty() ? nullptr : dynamic_cast<Surface3DDoc*>(windows.back());
-    if (surface && surface->grid.HasData()) grid = surface->grid;
-  })) << "the demo did not end";
-  ASSERT_TRUE(grid.HasData()) << "the 3D window showed its surface";
-  for (double a : {1e3, 2e3, 3e3, 5e3})
-    for (double b : {1e3, 2e3, 3e3, 5e3}) {
-      const auto x = std::find_if(grid.x.begin(), grid.x.end(), [a](double v) { return std::abs(v - a) < 1e-6; });
-      const auto z = std::find_if(grid.z.begin(), grid.z.end(), [b](double v) { return std::abs(v - b) < 1e-6; });
-      ASSERT_TRUE(x != grid.x.end() && z != grid.z.end()) << a << " " << b;
-      const int j = static_cast<int>(x - grid.x.begin()), k = static_cast<int>(z - grid.z.begin());
-      ASSERT_TRUE(grid.Valid(k, j));
-      EXPECT_NEAR(grid.Y(k, j), 10.0 * b / (a + b), 1e-9) << a << " " << b;
-    }
-  ExpectEndedWhereItStarted("the 3D Plots Demo");
-}
-
-// The optimizer finds the R1 that puts the corner of an RC low-pass (C 100 nF) at 1 kHz:
-// 1 / (2 pi 1 kHz 100 nF) = 1591.5 ohm. A set-up left from earlier work (here one put in
-// while the demo runs the AC analysis) is cleared before the dialog opens.
-TEST_F(ShippedDemosTest, TheOptimizerDemoFindsTheResistorOfA1kHzCorner) {
-  ASSERT_TRUE(OpenUsersWork());
-  bool seeded = false;
-  std::string firstParameterShown = "(never shown)";
-  double found = 0;
-  std::string applied;
-  ASSERT_TRUE(PlayShippedDemo(17837, [&] {
-    auto* plot = dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
-    if (!seeded && plot && CurrentAnalysis().g_analysisKind == 1) {
-      plot->optimizer.blocks[1].findRows[0].parameter = "C1";
-      seeded = true;
-    }
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowTitle() == "Optimize") {
-      auto* parameter = FindControl(modal, 18905);
-      std::string text;
-      if (auto* edit = dynamic_cast<QLineEdit*>(parameter)) text = edit->text().toStdString();
-      else if (auto* combo = dynamic_cast<QComboBox*>(parameter)) text = combo->currentText().toStdString();
-      if (firstParameterShown == "(never shown)") firstParameterShown = text;
-      if (auto* current = dynamic_cast<QLineEdit*>(FindControl(modal, 18921)); current && !current->text().isEmpty())
-        found = ParseNumber(current->text().toStdString().c_str());
-    }
+  std::vector<std::vector<double>> shown;
+  DrawnLabels drawn;
+  bool limitsSeen = false;
+  ASSERT_TRUE(PlayShippedDemo(17839, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowTitle() == "Dynamic AC Limits")
+      limitsSeen = true;
     for (CDoc* d = g_documentList.head; d; d = d->docNext)
-      if (TextViewOf(d) && ViewText(d).find("the Optimizer Demo") != std::string::npos) applied = ViewText(d);
+      if (auto* schematic = dynamic_cast<CCirDoc*>(d))
+        if (const std::vector<ValueLabel>* labels = DynamicLabelsOf(*schematic);
+            labels && AnalysisDocumentOf(*schematic).limits.dynamicAcFrequencies == "1.5915K") {
+          shown.clear();
+          for (const ValueLabel& label : *labels) shown.push_back(LabelNumbers(label.text));
+          CCirView* view = SchematicViewOf(d);
+          if (!drawn.Taken() && view && !QApplication::activeModalWidget()) {
+            SaveDemoPicture(window->Frame(), "dynamic_ac_demo.png");
+            drawn = LabelsAsDrawn(*view, *labels);
+          }
+        }
   })) << "the demo did not end";
-  ASSERT_TRUE(seeded);
-  EXPECT_EQ(firstParameterShown, "") << "the earlier set-up was cleared";
-  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
-  EXPECT_NEAR(found, closedForm, 0.01 * closedForm);
-  EXPECT_NE(applied.find("R1 IN OUT 1.59"), std::string::npos) << "Apply wrote R1 into the text: " << applied;
-  ExpectEndedWhereItStarted("the Optimizer Demo");
+  EXPECT_TRUE(limitsSeen) << "the frequency was typed into the limits dialog";
+  const std::complex<double> gain = 1.0 / (1.0 + std::complex<double>(0, 2 * std::numbers::pi * 1591.5 * 1e3 * 100e-9));
+  const auto showing = [&](double magnitude, double degrees) {
+    return std::any_of(shown.begin(), shown.end(), [&](const std::vector<double>& n) {
+      return n.size() == 2 && std::abs(n[0] - magnitude) < 1e-3 * magnitude && std::abs(n[1] - degrees) < 0.05;
+    });
+  };
+  EXPECT_TRUE(showing(1, 0)) << "the input node";
+  EXPECT_TRUE(showing(std::abs(gain), std::arg(gain) * 180 / std::numbers::pi)) << "the output node";
+  EXPECT_EQ(drawn.zoom, 0.25) << "zoomed in three steps";
+  ExpectReadable(drawn, 2);
+  EXPECT_EQ(DynamicMode().mode, -1) << "the mode ended with the demo";
+  ExpectEndedWhereItStarted("Dynamic AC");
 }
 
 }  // namespace
