@@ -17,7 +17,9 @@
 // Fourier Demo runs a square wave and adds an FFT window of its harmonics; the Performance
 // Plots and 3D Plots Demos add the windows that measure each run of a stepped analysis; the
 // Optimizer Demo finds the resistor that puts an RC low-pass's corner at 1 kHz; the
-// Dynamic AC Demo shows an RC low-pass's AC values at its corner frequency.
+// Dynamic AC Demo shows an RC low-pass's AC values at its corner frequency; the Probe Demo
+// plots the clicked node and part of a divider; the Animation Demo closes and opens a
+// switch in Dynamic DC.
 // The demo player puts the user's open work aside meanwhile and brings it back at the end.
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +94,8 @@ class Script {
   Script& NewSchematic() {
     return MenuWalk(qv::cmd::kFileNew).Pause(5).ClickControl(kNewSchematicChoice).Pause(3).ClickControl(kOkButton).Pause(10);
   }
+  // A clicked grid point of the schematic (in probe mode the click plots what lies there).
+  Script& ClickGridPoint(int x, int y) { return Op(37).Word(x).Word(y).Word(5); }
   // A loop drawn in the new schematic: a source on the left with its plus terminal (its
   // first pin) at the top, a two-pin part along the top, another down the right side and
   // the ground on the bottom wire, each chosen, placed and given its value; the wires are
@@ -120,17 +124,18 @@ class Script {
     return Op(8).Word(id).Op(34).Text(text).Pause(3).Key(kTabKey).Pause(5);
   }
   // The value typed into the dialog of the component just placed, brought to the top first.
-  // An empty value keeps the part's own (its dialog is only closed with Enter).
+  // An empty value stands for a part that opens no dialog as it is placed (a switch).
   Script& PlacedValue(const std::string& value) {
-    Pause(5).Op(63).Pause(3);
-    if (!value.empty()) TypeText(value);
-    return Key(kEnterKey).Pause(5);
+    if (value.empty()) return Pause(5);
+    return Pause(5).Op(63).Pause(3).TypeText(value).Key(kEnterKey).Pause(5);
   }
   // The entry of a combo box of the active dialog that begins with the text.
   Script& ComboChoice(int id, const std::string& text) { return Op(52).Word(id).Text(text).Pause(3); }
   // The optimizer's set-up of the current analysis emptied.
   Script& ClearOptimizer() { return Op(66); }
   Script& FilterDesignerOnTop() { return Op(57).Pause(5); }
+  // The circuit's window brought to the top (from the plot beside it).
+  Script& CircuitOnTop() { return Op(5).Pause(5); }
   Script& FilterResponseOnTop() { return Op(58).Pause(5); }
   Script& End() { return Op(100); }
   const qv::DemoScriptFile& File() const { return file_; }
@@ -174,8 +179,9 @@ constexpr int kBodeButton = 16130, kCancelButton = 2;
 constexpr int kSensitivityItems = 17262, kSensitivityParameters = 17258, kSensitivityCalculate = 17255;
 constexpr int kTransferOutput = 17231, kTransferSource = 17232, kTransferCalculate = 17236, kCloseButton = 23;
 constexpr int kSelectMode = 17561, kWireMode = 17564;
-constexpr int kDynamicAcDemo = 17839;
+constexpr int kDynamicAcDemo = 17839, kProbeDemo = 17831, kAnimationDemo = 17825;
 constexpr int kDynamicAc = 17626, kLimits = 16071, kDynamicAcFrequencies = 117;
+constexpr int kProbeTransient = 17623;
 
 const char* const kCircuit =
     "RC low-pass filter (the General Demo)\r\n"
@@ -665,6 +671,59 @@ int main(int argc, char** argv) {
       .Message("Each label reads magnitude, phase in degrees. At 1.59 kHz, where R1 and C1 have the "
                "same impedance, the output is 0.707 V at -45 degrees and 0.707 mA flows, 45 degrees "
                "ahead. This is the end of the demo.",
+               30, 60)
+      .End();
+  // The Dynamic DC Demo's divider run in Probe Transient: a new schematic's transient run
+  // starts from the operating point, so each curve holds its DC value over the 1 us run.
+  s.Entry(kProbeDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo draws a voltage divider and probes it: Probe Transient runs the analysis "
+               "once, and each click on the schematic plots what it lands on. Esc stops the demo at any "
+               "time.")
+      .NewSchematic()
+      .Loop("Battery", "10", "Resistor", "1K", "Resistor", "3K")
+      .Message("Analysis > Probe Transient (Ctrl+Alt+1) runs the circuit and puts a plot beside the "
+               "schematic.",
+               30, 60)
+      .MenuWalk(kProbeTransient)
+      .Pause(20)
+      .Message("A click on a wire plots the voltage of its node: here the divider's middle.", 30, 60)
+      .CircuitOnTop()
+      .ClickGridPoint(20, 10)
+      .Pause(15)
+      .Message("A click on a part plots the voltage across it: here the top resistor's.", 30, 60)
+      .CircuitOnTop()
+      .ClickGridPoint(16, 10)
+      .Pause(15)
+      .Message("The middle node holds 3k / 4k of the battery's 10 V, 7.5 V, and R1 the other 2.5 V, "
+               "from the start of the run to its end. This is the end of the demo.",
+               30, 60)
+      .End();
+  // A switch in series with a resistor: open, nothing flows; closed, 10 V / 1 kOhm.
+  s.Entry(kAnimationDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo animates a circuit: in Dynamic DC a click on a switch opens or closes it, and "
+               "the schematic's values follow at once. Esc stops the demo at any time.")
+      .NewSchematic()
+      .Loop("Battery", "10", "SPST Switch", "", "Resistor", "1K")
+      .ZoomIn(3)
+      .MenuWalk(kDynamicDc)
+      .Pause(20)
+      .Message("The switch is open: no current flows and the resistor's top lies at 0 V. A click on the "
+               "switch closes it.",
+               30, 60)
+      .ClickGridPoint(16, 10)
+      .Pause(20)
+      .Message("Closed: the battery's 10 V lie across the 1 kOhm resistor, and 10 mA flow. Another click "
+               "opens it again.",
+               30, 60)
+      .ClickGridPoint(16, 10)
+      .Pause(20)
+      .Message("Switches, relays, meters, LEDs and motors move as the circuit runs, in Dynamic DC and "
+               "AC and in a transient run that Analysis > Animate Options slows down. This is the end "
+               "of the demo.",
                30, 60)
       .End();
   const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());

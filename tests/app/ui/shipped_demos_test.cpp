@@ -1,9 +1,9 @@
 // The Help menu's demos that write a circuit as SPICE text and run it: the Analysis, Analog
 // and Digital, Monte Carlo Analysis, Transfer Function and Sensitivity Demos, and the
-// Filter Demo, which works the filter designer, the Dynamic DC and Dynamic AC Demos, which
-// draw a schematic, the Fourier, Performance Plots and 3D Plots Demos, which add the
-// windows derived from a run, and the Optimizer Demo, each played from the shipped
-// demo.qv8 through its Help menu command as the program starts. The curves and numbers
+// Filter Demo, which works the filter designer, the Dynamic DC, Dynamic AC, Probe and
+// Animation Demos, which draw a schematic, the Fourier, Performance Plots and 3D Plots
+// Demos, which add the windows derived from a run, and the Optimizer Demo, each played
+// from the shipped demo.qv8 through its Help menu command as the program starts. The curves and numbers
 // they show are checked against closed forms; afterwards no analysis, dialog or demo
 // circuit is left and the user's unsaved work is back.
 #include <QElapsedTimer>
@@ -23,6 +23,7 @@
 
 #include "app/dynamic_mode.h"
 #include "app/ui/demo_player.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "filter/ui/filter_sheet.h"
 #include "perf/surface_grid.h"
@@ -35,6 +36,7 @@
 #include "core/paths.h"
 #include "core/number_eval.h"
 #include "app/run_entry.h"
+#include "plot/probe_curves.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/value_label_drag.h"
 #include "platform/control_ids.h"
@@ -405,6 +407,87 @@ TEST_F(ShippedDemosTest, TheDynamicAcDemoShowsAnRcLowPassAtItsCorner) {
   ExpectReadable(drawn, 2);
   EXPECT_EQ(DynamicMode().mode, -1) << "the mode ended with the demo";
   ExpectEndedWhereItStarted("Dynamic AC");
+}
+
+// A divider of R1 1k over R2 3k under a 10 V battery, drawn and run in Probe Transient from
+// its operating point: the click on the wire between R1 and R2 plots 10 V x 3k / 4k = 7.5 V
+// over the whole run, the click on R1 its voltage 10 V x 1k / 4k = 2.5 V.
+TEST_F(ShippedDemosTest, TheProbeDemoPlotsTheClickedNodeAndPart) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<ShownCurve> curves;
+  std::vector<std::string> expressions;
+  ASSERT_TRUE(PlayShippedDemo(17831, [&] {
+    if (Probe().curves.size() < expressions.size()) return;
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(d); schematic && CurrentAnalysis().g_analysisKind == 0) {
+        const CG2DDoc& plot = AnalysisDocumentOf(*schematic);
+        if (plot.PanelCount() < static_cast<int>(Probe().curves.size()) || Probe().curves.empty()) continue;
+        curves.clear();
+        expressions.clear();
+        for (std::size_t c = 0; c < Probe().curves.size(); ++c) {
+          ShownCurve curve;
+          const int panel = static_cast<int>(c);
+          for (int i = 0; i < plot.BranchPointCount(panel, 0); ++i) {
+            curve.x.push_back(plot.BranchPointValue(panel, 0, 0, i));
+            curve.y.push_back(plot.BranchPointValue(panel, 0, 1, i));
+          }
+          curves.push_back(curve);
+          expressions.push_back(Probe().curves[c].yExpression);
+        }
+      }
+  })) << "the demo did not end";
+  ASSERT_EQ(curves.size(), 2u) << "a curve for each click";
+  EXPECT_EQ(expressions[1], "V(R1)");
+  for (std::size_t c = 0; c < 2; ++c) {
+    ASSERT_GT(curves[c].x.size(), 10u) << expressions[c];
+    EXPECT_NEAR(curves[c].x.back(), 1e-6, 1e-12) << "a new schematic's 1 us";
+    for (std::size_t i = 0; i < curves[c].x.size(); ++i)
+      EXPECT_NEAR(curves[c].y[i], c == 0 ? 7.5 : 2.5, 1e-6) << expressions[c] << " at " << curves[c].x[i];
+  }
+  ExpectEndedWhereItStarted("Probe");
+}
+
+// A 10 V battery, an SPST switch (RON 1 mOhm, ROFF 1E15 Ohm, the part's own values) and a
+// 1 kOhm resistor in Dynamic DC. Open at first; the first click closes it: every part of
+// the loop carries 10 V / (1 kOhm + RON); the second click opens it again.
+TEST_F(ShippedDemosTest, TheAnimationDemoOpensAndClosesASwitchInDynamicDc) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> before, closed, after;
+  bool wasClosed = false;
+  ASSERT_TRUE(PlayShippedDemo(17825, [&] {
+    for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+      auto* schematic = dynamic_cast<CCirDoc*>(d);
+      const std::vector<ValueLabel>* labels = schematic ? DynamicLabelsOf(*schematic) : nullptr;
+      if (!labels) continue;
+      const CircuitElement* spst = nullptr;
+      for (const CircuitElement& e : schematic->circuit.elements)
+        if (e.kind == kElementPart && e.definition && e.definition->name == "SPST Switch") spst = &e;
+      if (!spst) continue;
+      std::vector<double> currents;
+      for (const ValueLabel& label : *labels)
+        if (label.current && label.text.size() > 1) {
+          MessageId error = kMsgOk;
+          const double value = EvaluateNumberText(label.text.substr(0, label.text.size() - 1).c_str(), &error);
+          if (error == kMsgOk) currents.push_back(value);
+        }
+      if (IsSwitchClosed(spst)) {
+        wasClosed = true;
+        closed = currents;
+      } else {
+        (wasClosed ? after : before) = currents;
+      }
+    }
+  })) << "the demo did not end";
+  // Open, 10 V / (ROFF + 1 kOhm) is 10 fA; a nanoampere allows for the solver's leakage
+  // conductances.
+  const double on = 10 / (1e3 + 1e-3), off = 1e-9;
+  ASSERT_FALSE(before.empty()) << "Dynamic DC showed the open loop's currents";
+  ASSERT_FALSE(closed.empty()) << "the first click closed the switch";
+  ASSERT_FALSE(after.empty()) << "the second click opened it again";
+  for (double i : before) EXPECT_LT(std::abs(i), off) << "open";
+  for (double i : closed) EXPECT_NEAR(std::abs(i), on, 1e-3 * on) << "closed";
+  for (double i : after) EXPECT_LT(std::abs(i), off) << "open again";
+  ExpectEndedWhereItStarted("SPST");
 }
 
 }  // namespace
