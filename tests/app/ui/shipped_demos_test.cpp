@@ -490,5 +490,111 @@ TEST_F(ShippedDemosTest, TheAnimationDemoOpensAndClosesASwitchInDynamicDc) {
   ExpectEndedWhereItStarted("SPST");
 }
 
+// A 1 kHz square wave of +-1 V: the FFT window of V(OUT) shows the harmonics' amplitudes
+// 4 / (n pi) for odd n and nothing for even n.
+TEST_F(ShippedDemosTest, TheFourierDemoShowsTheOddHarmonicsOfASquareWave) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> harmonic(10, -1), at(10, -1);
+  ASSERT_TRUE(PlayShippedDemo(17828, [&] {
+    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowFft);
+    auto* fft = windows.empty() ? nullptr : dynamic_cast<FftDoc*>(windows.back());
+    if (!fft) return;
+    const CG2DDoc& plot = fft->plot.Store().Doc();
+    if (plot.PanelCount() < 1 || plot.Panel(0).lastPoint < 9) return;
+    for (int n = 1; n <= 9; ++n) {
+      at[static_cast<std::size_t>(n)] = plot.PointValue(plot.Panel(0).xColumn, n);
+      harmonic[static_cast<std::size_t>(n)] = plot.PointValue(plot.Panel(0).yColumn, n);
+    }
+  })) << "the demo did not end";
+  for (int n = 1; n <= 9; ++n) {
+    EXPECT_NEAR(at[static_cast<std::size_t>(n)], 1000.0 * n, 1e-6) << n;
+    EXPECT_NEAR(harmonic[static_cast<std::size_t>(n)], n % 2 ? 4.0 / (n * std::numbers::pi) : 0.0, 1e-3) << "harmonic " << n;
+  }
+  ExpectEndedWhereItStarted("the Fourier Demo");
+}
+
+// An RC (C 1 uF) stepped over R1 = 1k to 5k: the performance window plots each run's
+// 10 % to 90 % rise time, R1 C ln 9, against R1.
+TEST_F(ShippedDemosTest, ThePerformancePlotsDemoPlotsTheRiseTimeOfEachSteppedResistor) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> r, rise;
+  ASSERT_TRUE(PlayShippedDemo(17830, [&] {
+    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowPerformance);
+    auto* performance = windows.empty() ? nullptr : dynamic_cast<PerformanceDoc*>(windows.back());
+    if (!performance) return;
+    const CG2DDoc& plot = performance->plot.Store().Doc();
+    if (plot.PanelCount() < 1 || plot.Panel(0).lastPoint != 4) return;
+    r.clear(), rise.clear();
+    for (int i = 0; i <= 4; ++i) {
+      r.push_back(plot.PointValue(plot.Panel(0).xColumn, i));
+      rise.push_back(plot.PointValue(plot.Panel(0).yColumn, i));
+    }
+  })) << "the demo did not end";
+  ASSERT_EQ(r.size(), 5u) << "a point for each run";
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(r[i], 1e3 * static_cast<double>(i + 1));
+    EXPECT_NEAR(rise[i] / (std::log(9.0) * r[i] * 1e-6), 1.0, 1e-3) << r[i];
+  }
+  ExpectEndedWhereItStarted("the Performance Plots Demo");
+}
+
+// A divider of 10 V with R1 and R2 both stepped over 1k, 2k, 3k and 5k: the 3D window's
+// surface holds 10 R2 / (R1 + R2) at every pair of stepped values.
+TEST_F(ShippedDemosTest, The3DPlotsDemoDrawsTheSurfaceOfTwoSteppedResistors) {
+  ASSERT_TRUE(OpenUsersWork());
+  SurfaceGrid grid;
+  ASSERT_TRUE(PlayShippedDemo(17821, [&] {
+    const std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(kWindowGraph3D);
+    auto* surface = windows.empty() ? nullptr : dynamic_cast<Surface3DDoc*>(windows.back());
+    if (surface && surface->grid.HasData()) grid = surface->grid;
+  })) << "the demo did not end";
+  ASSERT_TRUE(grid.HasData()) << "the 3D window showed its surface";
+  for (double a : {1e3, 2e3, 3e3, 5e3})
+    for (double b : {1e3, 2e3, 3e3, 5e3}) {
+      const auto x = std::find_if(grid.x.begin(), grid.x.end(), [a](double v) { return std::abs(v - a) < 1e-6; });
+      const auto z = std::find_if(grid.z.begin(), grid.z.end(), [b](double v) { return std::abs(v - b) < 1e-6; });
+      ASSERT_TRUE(x != grid.x.end() && z != grid.z.end()) << a << " " << b;
+      const int j = static_cast<int>(x - grid.x.begin()), k = static_cast<int>(z - grid.z.begin());
+      ASSERT_TRUE(grid.Valid(k, j));
+      EXPECT_NEAR(grid.Y(k, j), 10.0 * b / (a + b), 1e-9) << a << " " << b;
+    }
+  ExpectEndedWhereItStarted("the 3D Plots Demo");
+}
+
+// The optimizer finds the R1 that puts the corner of an RC low-pass (C 100 nF) at 1 kHz:
+// 1 / (2 pi 1 kHz 100 nF) = 1591.5 ohm. A set-up left from earlier work (here one put in
+// while the demo runs the AC analysis) is cleared before the dialog opens.
+TEST_F(ShippedDemosTest, TheOptimizerDemoFindsTheResistorOfA1kHzCorner) {
+  ASSERT_TRUE(OpenUsersWork());
+  bool seeded = false;
+  std::string firstParameterShown = "(never shown)";
+  double found = 0;
+  std::string applied;
+  ASSERT_TRUE(PlayShippedDemo(17837, [&] {
+    auto* plot = dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+    if (!seeded && plot && CurrentAnalysis().g_analysisKind == 1) {
+      plot->optimizer.blocks[1].findRows[0].parameter = "C1";
+      seeded = true;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowTitle() == "Optimize") {
+      auto* parameter = FindControl(modal, 18905);
+      std::string text;
+      if (auto* edit = dynamic_cast<QLineEdit*>(parameter)) text = edit->text().toStdString();
+      else if (auto* combo = dynamic_cast<QComboBox*>(parameter)) text = combo->currentText().toStdString();
+      if (firstParameterShown == "(never shown)") firstParameterShown = text;
+      if (auto* current = dynamic_cast<QLineEdit*>(FindControl(modal, 18921)); current && !current->text().isEmpty())
+        found = ParseNumber(current->text().toStdString().c_str());
+    }
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (TextViewOf(d) && ViewText(d).find("the Optimizer Demo") != std::string::npos) applied = ViewText(d);
+  })) << "the demo did not end";
+  ASSERT_TRUE(seeded);
+  EXPECT_EQ(firstParameterShown, "") << "the earlier set-up was cleared";
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
+  EXPECT_NEAR(found, closedForm, 0.01 * closedForm);
+  EXPECT_NE(applied.find("R1 IN OUT 1.59"), std::string::npos) << "Apply wrote R1 into the text: " << applied;
+  ExpectEndedWhereItStarted("the Optimizer Demo");
+}
+
 }  // namespace
 }  // namespace qv::test_ui
