@@ -164,9 +164,12 @@ DemoMenuMove DemoMenuWalk::Inside(QPoint pointer) {
       menu = sub;
       continue;
     }
-    // Right along the sub-menu's entry until the sub-menu takes the pointer.
+    // Along the sub-menu's entry until the sub-menu takes the pointer: to the right, or to
+    // the left once the sub-menu has opened there (the screen had no room on the right).
     const int dy = VerticalStepToward(pointer, entry);
-    return dy ? MoveBy(pointer, 0, dy, kDownDelay) : MoveBy(pointer, kSideStep, 0, kSideDelay);
+    if (dy) return MoveBy(pointer, 0, dy, kDownDelay);
+    const bool openedLeft = sub->isVisible() && GlobalRect(sub, sub->rect()).center().x() < entry.center().x();
+    return MoveBy(pointer, openedLeft ? -kSideStep : kSideStep, 0, kSideDelay);
   }
   return {};
 }

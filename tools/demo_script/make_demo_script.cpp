@@ -16,7 +16,10 @@
 // the Dynamic DC Demo draws a divider and shows its operating point on the schematic; the
 // Fourier Demo runs a square wave and adds an FFT window of its harmonics; the Performance
 // Plots and 3D Plots Demos add the windows that measure each run of a stepped analysis; the
-// Optimizer Demo finds the resistor that puts an RC low-pass's corner at 1 kHz.
+// Optimizer Demo finds the resistor that puts an RC low-pass's corner at 1 kHz; the
+// Dynamic AC Demo shows an RC low-pass's AC values at its corner frequency; the Probe Demo
+// plots the clicked node and part of a divider; the Animation Demo closes and opens a
+// switch in Dynamic DC.
 // The demo player puts the user's open work aside meanwhile and brings it back at the end.
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +68,13 @@ class Script {
   // The value typed into the component's dialog, which opens as it is placed, and Enter.
   Script& Value(const std::string& value) { return Pause(5).TypeText(value).Key(kEnterKey).Pause(5); }
   Script& ToolBarButton(int command) { return Op(27).Word(command); }
+  // The schematic zoomed in by steps, each chosen in the Windows menu (a narrow screen
+  // may leave the tool bar's button out of sight); each step keeps the drawing in the
+  // middle of the window.
+  Script& ZoomIn(int steps) {
+    for (int i = 0; i < steps; ++i) MenuWalk(qv::cmd::kZoomIn).Pause(3);
+    return Pause(5);
+  }
   // Alt with a key, as the keyboard gives it (Alt+1 opens the transient analysis).
   Script& AltKey(char key) { return Op(40).Op(static_cast<unsigned char>(key)).Pause(5); }
   // A drag on the schematic from one grid point to another (in Wire mode: a wire).
@@ -84,6 +94,22 @@ class Script {
   Script& NewSchematic() {
     return MenuWalk(qv::cmd::kFileNew).Pause(5).ClickControl(kNewSchematicChoice).Pause(3).ClickControl(kOkButton).Pause(10);
   }
+  // A clicked grid point of the schematic (in probe mode the click plots what lies there).
+  Script& ClickGridPoint(int x, int y) { return Op(37).Word(x).Word(y).Word(5); }
+  // A loop drawn in the new schematic: a source on the left with its plus terminal (its
+  // first pin) at the top, a two-pin part along the top, another down the right side and
+  // the ground on the bottom wire, each chosen, placed and given its value; the wires are
+  // drawn in Wire mode, then Select mode is chosen in the menu. Parts with two pins have
+  // them four grid steps apart.
+  Script& Loop(const std::string& source, const std::string& sourceValue, const std::string& top,
+               const std::string& topValue, const std::string& right, const std::string& rightValue) {
+    ComponentFromMenu(source).Place(10, 10, 1).PlacedValue(sourceValue);
+    ComponentFromButton(top).Place(14, 10, 0).PlacedValue(topValue);
+    ComponentFromButton(right).Place(22, 10, 1).PlacedValue(rightValue);
+    ComponentFromButton("Ground").Place(16, 14, 0);
+    ToolBarButton(kWireModeCommand).Drag(10, 10, 14, 10).Drag(18, 10, 22, 10).Drag(10, 14, 16, 14).Drag(16, 14, 22, 14);
+    return MenuWalk(kSelectModeCommand);
+  }
   // A combo box of the active dialog made to hold the text (clicked and typed into unless
   // it holds it already).
   Script& ComboText(int id, const std::string& text) { return Op(68).Word(id).Op(34).Text(text).Pause(3); }
@@ -98,12 +124,18 @@ class Script {
     return Op(8).Word(id).Op(34).Text(text).Pause(3).Key(kTabKey).Pause(5);
   }
   // The value typed into the dialog of the component just placed, brought to the top first.
-  Script& PlacedValue(const std::string& value) { return Pause(5).Op(63).Pause(3).TypeText(value).Key(kEnterKey).Pause(5); }
+  // An empty value stands for a part that opens no dialog as it is placed (a switch).
+  Script& PlacedValue(const std::string& value) {
+    if (value.empty()) return Pause(5);
+    return Pause(5).Op(63).Pause(3).TypeText(value).Key(kEnterKey).Pause(5);
+  }
   // The entry of a combo box of the active dialog that begins with the text.
   Script& ComboChoice(int id, const std::string& text) { return Op(52).Word(id).Text(text).Pause(3); }
   // The optimizer's set-up of the current analysis emptied.
   Script& ClearOptimizer() { return Op(66); }
   Script& FilterDesignerOnTop() { return Op(57).Pause(5); }
+  // The circuit's window brought to the top (from the plot beside it).
+  Script& CircuitOnTop() { return Op(5).Pause(5); }
   Script& FilterResponseOnTop() { return Op(58).Pause(5); }
   Script& End() { return Op(100); }
   const qv::DemoScriptFile& File() const { return file_; }
@@ -119,6 +151,7 @@ class Script {
     return Op(0);
   }
   static constexpr int kEnterKey = 13, kTabKey = 9;
+  static constexpr int kSelectModeCommand = 17561, kWireModeCommand = 17564;
   qv::DemoScriptFile file_;
 };
 
@@ -146,6 +179,9 @@ constexpr int kBodeButton = 16130, kCancelButton = 2;
 constexpr int kSensitivityItems = 17262, kSensitivityParameters = 17258, kSensitivityCalculate = 17255;
 constexpr int kTransferOutput = 17231, kTransferSource = 17232, kTransferCalculate = 17236, kCloseButton = 23;
 constexpr int kSelectMode = 17561, kWireMode = 17564;
+constexpr int kDynamicAcDemo = 17839, kProbeDemo = 17831, kAnimationDemo = 17825;
+constexpr int kDynamicAc = 17626, kLimits = 16071, kDynamicAcFrequencies = 117;
+constexpr int kProbeTransient = 17623;
 
 const char* const kCircuit =
     "RC low-pass filter (the General Demo)\r\n"
@@ -304,9 +340,9 @@ int main(int argc, char** argv) {
                "The AC (Alt+2) and DC (Alt+3) analyses work the same way. This is the end of the demo.",
                30, 60)
       .End();
-  // Parts with two pins four grid steps apart: the battery stands on the left (turned so
-  // its pins run up), the resistor lies along the top, the capacitor stands on the right
-  // and the ground sits on the bottom wire.
+  // Parts with two pins four grid steps apart: the battery stands on the left with its
+  // plus terminal (its first pin) at the top, the resistor lies along the top, the
+  // capacitor stands on the right and the ground sits on the bottom wire.
   s.Entry(kSchematicDemo)
       .Fast(true)
       .GlideStep(4)
@@ -315,7 +351,7 @@ int main(int argc, char** argv) {
                "Esc stops the demo at any time.")
       .NewSchematic()
       .ComponentFromMenu("Battery")
-      .Place(10, 14, 3)
+      .Place(10, 10, 1)
       .Value("1")
       .ComponentFromButton("Resistor")
       .Place(14, 10, 0)
@@ -493,39 +529,23 @@ int main(int argc, char** argv) {
       .Pause(10)
       .End();
   // The divider stands like the Schematic Demo's RC circuit, with a second resistor in
-  // place of the capacitor.
+  // place of the capacitor; the drawing is zoomed in so that its values have room.
   s.Entry(kDynamicDcDemo)
       .Fast(true)
       .GlideStep(4)
       .Message("This demo draws a voltage divider and turns Dynamic DC on: the schematic shows the "
                "DC voltages of its nodes and the currents of its parts. Esc stops the demo at any time.")
       .NewSchematic()
-      .ComponentFromMenu("Battery")
-      .Place(10, 14, 3)
-      .PlacedValue("10")
-      .ComponentFromButton("Resistor")
-      .Place(14, 10, 0)
-      .PlacedValue("1K")
-      .ComponentFromButton("Resistor")
-      .Place(22, 10, 1)
-      .PlacedValue("3K")
-      .ComponentFromButton("Ground")
-      .Place(16, 14, 0)
-      .ToolBarButton(kWireMode)
-      .Drag(10, 10, 14, 10)
-      .Drag(18, 10, 22, 10)
-      .Drag(10, 14, 16, 14)
-      .Drag(16, 14, 22, 14)
-      .ToolBarButton(kSelectMode)
-      .Pause(5)
+      .Loop("Battery", "10", "Resistor", "1K", "Resistor", "3K")
+      .ZoomIn(3)
       .Message("Analysis > Dynamic DC (Alt+4) works out the DC operating point and shows it on the "
                "schematic.",
                30, 60)
       .MenuWalk(kDynamicDc)
       .Pause(20)
-      .Message("The battery's plus terminal is on the ground wire, so the top of the divider lies at "
-               "-10 V and its middle node at -10 V x 3k / 4k = -7.5 V; 2.5 mA flows through both "
-               "resistors. An edit of the circuit updates the values at once. This is the end of the demo.",
+      .Message("The top of the divider lies at the battery's 10 V and its middle node at "
+               "10 V x 3k / 4k = 7.5 V; 2.5 mA flows through both resistors. An edit of the circuit "
+               "updates the values at once. This is the end of the demo.",
                30, 60)
       .End();
   s.Entry(kFourierDemo)
@@ -626,6 +646,85 @@ int main(int argc, char** argv) {
       .Pause(5)
       .ClickControl(kOptimizeClose)
       .Pause(10)
+      .End();
+  // The Schematic Demo's RC circuit with an AC source: at the corner frequency the output
+  // is 1 / sqrt 2 of the input, 45 degrees behind it.
+  s.Entry(kDynamicAcDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo draws an RC low-pass and turns Dynamic AC on: the schematic shows the "
+               "magnitude and phase of the AC voltages and currents at a frequency of your choice. "
+               "Esc stops the demo at any time.")
+      .NewSchematic()
+      .Loop("Battery", "0 AC 1", "Resistor", "1K", "Capacitor", "100N")
+      .ZoomIn(3)
+      .Message("The battery's value 0 AC 1 gives no DC voltage and 1 V of AC. Analysis > Dynamic AC "
+               "(Alt+5) shows the circuit's AC values; its limits (F9) choose the frequency.",
+               30, 60)
+      .MenuWalk(kDynamicAc)
+      .Pause(10)
+      .MenuWalk(kLimits)
+      .Pause(5)
+      .EditText(kDynamicAcFrequencies, "1.5915K")
+      .ClickControl(kOkButton)
+      .Pause(20)
+      .Message("Each label reads magnitude, phase in degrees. At 1.59 kHz, where R1 and C1 have the "
+               "same impedance, the output is 0.707 V at -45 degrees and 0.707 mA flows, 45 degrees "
+               "ahead. This is the end of the demo.",
+               30, 60)
+      .End();
+  // The Dynamic DC Demo's divider run in Probe Transient: a new schematic's transient run
+  // starts from the operating point, so each curve holds its DC value over the 1 us run.
+  s.Entry(kProbeDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo draws a voltage divider and probes it: Probe Transient runs the analysis "
+               "once, and each click on the schematic plots what it lands on. Esc stops the demo at any "
+               "time.")
+      .NewSchematic()
+      .Loop("Battery", "10", "Resistor", "1K", "Resistor", "3K")
+      .Message("Analysis > Probe Transient (Ctrl+Alt+1) runs the circuit and puts a plot beside the "
+               "schematic.",
+               30, 60)
+      .MenuWalk(kProbeTransient)
+      .Pause(20)
+      .Message("A click on a wire plots the voltage of its node: here the divider's middle.", 30, 60)
+      .CircuitOnTop()
+      .ClickGridPoint(20, 10)
+      .Pause(15)
+      .Message("A click on a part plots the voltage across it: here the top resistor's.", 30, 60)
+      .CircuitOnTop()
+      .ClickGridPoint(16, 10)
+      .Pause(15)
+      .Message("The middle node holds 3k / 4k of the battery's 10 V, 7.5 V, and R1 the other 2.5 V, "
+               "from the start of the run to its end. This is the end of the demo.",
+               30, 60)
+      .End();
+  // A switch in series with a resistor: open, nothing flows; closed, 10 V / 1 kOhm.
+  s.Entry(kAnimationDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo animates a circuit: in Dynamic DC a click on a switch opens or closes it, and "
+               "the schematic's values follow at once. Esc stops the demo at any time.")
+      .NewSchematic()
+      .Loop("Battery", "10", "SPST Switch", "", "Resistor", "1K")
+      .ZoomIn(3)
+      .MenuWalk(kDynamicDc)
+      .Pause(20)
+      .Message("The switch is open: no current flows and the resistor's top lies at 0 V. A click on the "
+               "switch closes it.",
+               30, 60)
+      .ClickGridPoint(16, 10)
+      .Pause(20)
+      .Message("Closed: the battery's 10 V lie across the 1 kOhm resistor, and 10 mA flow. Another click "
+               "opens it again.",
+               30, 60)
+      .ClickGridPoint(16, 10)
+      .Pause(20)
+      .Message("Switches, relays, meters, LEDs and motors move as the circuit runs, in Dynamic DC and "
+               "AC and in a transient run that Analysis > Animate Options slows down. This is the end "
+               "of the demo.",
+               30, 60)
       .End();
   const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());
   if (written != 0) {

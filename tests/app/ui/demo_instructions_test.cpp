@@ -18,6 +18,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/component_library_file.h"
 #include "circuit/io_doc.h"
+#include "circuit/pin_geometry.h"
 #include "circuit/shape_library.h"
 #include "core/paths.h"
 #include "editor/ui/schematic_view.h"
@@ -156,9 +157,10 @@ TEST_F(DemoInstructionsTest, ASheetPageIsShownAndAGridTextClicked) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// The Schematic Demo the program ships: a new schematic through File > New, a battery, a
-// resistor, a capacitor and a ground placed with their values, four wires between their
-// pins, Select mode again; afterwards the user's work is back as it was.
+// The Schematic Demo the program ships: a new schematic through File > New, a battery (its
+// plus terminal at the top), a resistor, a capacitor and a ground placed with their values,
+// four wires between their pins, Select mode again; afterwards the user's work is back as
+// it was.
 TEST_F(DemoInstructionsTest, TheShippedSchematicDemoDrawsAnRcCircuit) {
   fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
   CDoc* mine = Open(WriteCircuit("mine.ckt"));
@@ -169,10 +171,11 @@ TEST_F(DemoInstructionsTest, TheShippedSchematicDemoDrawsAnRcCircuit) {
     int x, y;
     const char* value;
   };
-  const Part parts[] = {{"Battery", 10, 14, "1"}, {"Resistor", 14, 10, "1K"}, {"Capacitor", 22, 10, "100N"},
+  const Part parts[] = {{"Battery", 10, 10, "1"}, {"Resistor", 14, 10, "1K"}, {"Capacitor", 22, 10, "100N"},
                         {"Ground", 16, 14, nullptr}};
   const std::array<int, 4> wires[] = {{10, 10, 14, 10}, {18, 10, 22, 10}, {10, 14, 16, 14}, {16, 14, 22, 14}};
   std::set<std::string> partsSeen;
+  std::array<int, 4> batteryPins{};
   int wiresSeen = 0;
   std::set<std::string> menus;
   ASSERT_TRUE(PlayDemo(17832, [&] {
@@ -192,6 +195,10 @@ TEST_F(DemoInstructionsTest, TheShippedSchematicDemoDrawsAnRcCircuit) {
         if (e.definition->name == p.name && e.x1 == p.x && e.y1 == p.y &&
             (!p.value || GetAttributeValue(&e, AttributeKeyRef(kAttrValue)) == p.value))
           partsSeen.insert(p.name);
+      if (e.definition->name == "Battery") {
+        const GridPoint plus = GetPinPosition(&e, 0), minus = GetPinPosition(&e, 1);
+        batteryPins = {plus.x, plus.y, minus.x, minus.y};
+      }
     }
     if (wiresNow == 4 && wiresSeen < 4)
       if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
@@ -199,6 +206,7 @@ TEST_F(DemoInstructionsTest, TheShippedSchematicDemoDrawsAnRcCircuit) {
     wiresSeen = std::max(wiresSeen, wiresNow);
   }, 180000)) << "the demo did not end";
   EXPECT_EQ(partsSeen.size(), 4u) << "battery, resistor, capacitor and ground with their values";
+  EXPECT_EQ(batteryPins, (std::array<int, 4>{10, 10, 10, 14})) << "the plus terminal on the top wire, the minus on the ground wire";
   EXPECT_EQ(wiresSeen, 4) << "the four wires";
   EXPECT_TRUE(menus.count("Component")) << "components were chosen in the Component menu";
   EXPECT_TRUE(menus.count("File"));

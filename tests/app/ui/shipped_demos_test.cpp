@@ -1,11 +1,11 @@
 // The Help menu's demos that write a circuit as SPICE text and run it: the Analysis, Analog
 // and Digital, Monte Carlo Analysis, Transfer Function and Sensitivity Demos, and the
-// Filter Demo, which works the filter designer, and the Dynamic DC Demo, which draws a
-// schematic, and the Fourier, Performance Plots and 3D Plots Demos, which add the windows
-// derived from a run, and the Optimizer Demo, each played from the
-// shipped demo.qv8 through its Help menu command as the program starts. The curves and
-// numbers they show are checked against closed forms; afterwards no analysis, dialog or
-// demo circuit is left and the user's unsaved work is back.
+// Filter Demo, which works the filter designer, the Dynamic DC, Dynamic AC, Probe and
+// Animation Demos, which draw a schematic, the Fourier, Performance Plots and 3D Plots
+// Demos, which add the windows derived from a run, and the Optimizer Demo, each played
+// from the shipped demo.qv8 through its Help menu command as the program starts. The curves and numbers
+// they show are checked against closed forms; afterwards no analysis, dialog or demo
+// circuit is left and the user's unsaved work is back.
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <map>
 #include <numbers>
@@ -22,6 +23,7 @@
 
 #include "app/dynamic_mode.h"
 #include "app/ui/demo_player.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "filter/ui/filter_sheet.h"
 #include "perf/surface_grid.h"
@@ -32,6 +34,11 @@
 #include "circuit/shape_library.h"
 #include "core/number_text.h"
 #include "core/paths.h"
+#include "core/number_eval.h"
+#include "app/run_entry.h"
+#include "plot/probe_curves.h"
+#include "editor/ui/schematic_view.h"
+#include "editor/ui/value_label_drag.h"
 #include "platform/control_ids.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/g2d_view.h"
@@ -119,6 +126,48 @@ class ShippedDemosTest : public DemoWindowTest {
   }
   std::set<std::string> errorBoxes;
 };
+// The boxes of a schematic's value labels as its active pane draws them, and that pane's
+// zoom and client rectangle: what a picture of the labels shows.
+struct DrawnLabels {
+  std::vector<QRect> boxes;
+  QRect area;
+  double zoom = 0;
+  bool Taken() const { return zoom != 0; }
+};
+DrawnLabels LabelsAsDrawn(CCirView& view, const std::vector<ValueLabel>& labels) {
+  DrawnLabels d;
+  for (const ValueLabel& label : labels) d.boxes.push_back(ValueLabelRect(view, view.ActivePane(), label));
+  d.area = view.Area()->rect();
+  d.zoom = view.PaneZoom(view.ActivePane());
+  return d;
+}
+// Every label lies in the window and none covers another.
+void ExpectReadable(const DrawnLabels& d, std::size_t atLeast) {
+  ASSERT_GE(d.boxes.size(), atLeast);
+  for (std::size_t i = 0; i < d.boxes.size(); ++i) {
+    EXPECT_TRUE(d.area.contains(d.boxes[i])) << "label " << i << " is in the window";
+    for (std::size_t j = i + 1; j < d.boxes.size(); ++j)
+      EXPECT_FALSE(d.boxes[i].intersects(d.boxes[j])) << "labels " << i << " and " << j << " overlap";
+  }
+}
+// The numbers of a label "a,b" (or "a"), each read as a number text after its unit (V, A,
+// W or the degree sign) is taken off; empty when a part is no number.
+std::vector<double> LabelNumbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    for (const std::string unit : {"V", "A", "W", "\u00b0"})
+      if (part.size() > unit.size() && part.ends_with(unit)) part.resize(part.size() - unit.size());
+    MessageId error = kMsgOk;
+    numbers.push_back(EvaluateNumberText(part.c_str(), &error));
+    if (error != kMsgOk) return {};
+    if (comma == std::string::npos) return numbers;
+    start = comma + 1;
+  }
+}
+
 // Keeps a picture of the main window in QV_SCREENSHOT_DIR when it is set.
 void SaveDemoPicture(QWidget* frame, const char* name) {
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) frame->grab().toImage().save(QString(shots) + "/" + name);
@@ -291,28 +340,154 @@ TEST_F(ShippedDemosTest, TheFilterDemoDesignsAButterworthLowPassAndShowsItsBodeP
   ExpectEndedWhereItStarted("Butterworth");
 }
 
-// A divider drawn in a new schematic, a 10 V battery (its plus terminal on the ground wire)
-// over R1 1k and R2 3k: Dynamic DC writes -10 V at the top, -10 V x 3k / 4k = -7.5 V on the
-// middle node and 2.5 mA (flowing up, so -2.5 mA) on the resistors.
+// A divider drawn in a new schematic, a 10 V battery (its plus terminal at the top) over
+// R1 1k and R2 3k: Dynamic DC writes 10 V at the top, 10 V x 3k / 4k = 7.5 V on the middle
+// node and 2.5 mA, flowing from each resistor's first pin to its second, on the resistors.
+// The schematic is zoomed in so that none of the labels covers another.
 TEST_F(ShippedDemosTest, TheDynamicDcDemoDrawsADividerAndShowsItsOperatingPoint) {
   ASSERT_TRUE(OpenUsersWork());
   std::set<std::string> labels;
-  bool pictured = false;
+  DrawnLabels drawn;
   ASSERT_TRUE(PlayShippedDemo(17826, [&] {
     for (CDoc* d = g_documentList.head; d; d = d->docNext)
       if (auto* schematic = dynamic_cast<CCirDoc*>(d))
-        if (const std::vector<ValueLabel>* shown = DynamicLabelsOf(*schematic))
+        if (const std::vector<ValueLabel>* shown = DynamicLabelsOf(*schematic)) {
           for (const ValueLabel& label : *shown) labels.insert(label.text);
-    if (!pictured && labels.count(DynamicValueText(-7.5, "V")) && !QApplication::activeModalWidget()) {
-      SaveDemoPicture(window->Frame(), "dynamic_dc_demo.png");
-      pictured = true;
-    }
+          CCirView* view = SchematicViewOf(d);
+          if (drawn.Taken() || !view || !labels.count(DynamicValueText(7.5, "V")) || QApplication::activeModalWidget())
+            continue;
+          SaveDemoPicture(window->Frame(), "dynamic_dc_demo.png");
+          drawn = LabelsAsDrawn(*view, *shown);
+        }
   })) << "the demo did not end";
-  EXPECT_TRUE(labels.count(DynamicValueText(-10, "V"))) << "the battery's minus terminal, at the top";
-  EXPECT_TRUE(labels.count(DynamicValueText(-7.5, "V"))) << "the middle node of the divider";
-  EXPECT_TRUE(labels.count(DynamicValueText(-2.5e-3, "A"))) << "the current through the resistors";
+  EXPECT_TRUE(labels.count(DynamicValueText(10, "V"))) << "the battery's plus terminal, at the top";
+  EXPECT_TRUE(labels.count(DynamicValueText(7.5, "V"))) << "the middle node of the divider";
+  EXPECT_TRUE(labels.count(DynamicValueText(2.5e-3, "A"))) << "the current through the resistors";
+  EXPECT_EQ(drawn.zoom, 0.25) << "zoomed in three steps";
+  ExpectReadable(drawn, 4);
   EXPECT_EQ(DynamicMode().mode, -1) << "the mode ended with the demo";
   ExpectEndedWhereItStarted("Dynamic DC");
+}
+
+// The Schematic Demo's RC low-pass (R1 1k, C1 100n) driven by 1 V of AC, its Dynamic AC
+// frequency set to the corner 1 / (2 pi R1 C1) = 1591.5 Hz in the limits dialog: the
+// input node reads 1 at 0 degrees, the output 1 / |1 + j w R1 C1| = 0.7071 at
+// -atan(w R1 C1) = -45 degrees.
+TEST_F(ShippedDemosTest, TheDynamicAcDemoShowsAnRcLowPassAtItsCorner) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<std::vector<double>> shown;
+  DrawnLabels drawn;
+  bool limitsSeen = false;
+  ASSERT_TRUE(PlayShippedDemo(17839, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowTitle() == "Dynamic AC Limits")
+      limitsSeen = true;
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(d))
+        if (const std::vector<ValueLabel>* labels = DynamicLabelsOf(*schematic);
+            labels && AnalysisDocumentOf(*schematic).limits.dynamicAcFrequencies == "1.5915K") {
+          shown.clear();
+          for (const ValueLabel& label : *labels) shown.push_back(LabelNumbers(label.text));
+          CCirView* view = SchematicViewOf(d);
+          if (!drawn.Taken() && view && !QApplication::activeModalWidget()) {
+            SaveDemoPicture(window->Frame(), "dynamic_ac_demo.png");
+            drawn = LabelsAsDrawn(*view, *labels);
+          }
+        }
+  })) << "the demo did not end";
+  EXPECT_TRUE(limitsSeen) << "the frequency was typed into the limits dialog";
+  const std::complex<double> gain = 1.0 / (1.0 + std::complex<double>(0, 2 * std::numbers::pi * 1591.5 * 1e3 * 100e-9));
+  const auto showing = [&](double magnitude, double degrees) {
+    return std::any_of(shown.begin(), shown.end(), [&](const std::vector<double>& n) {
+      return n.size() == 2 && std::abs(n[0] - magnitude) < 1e-3 * magnitude && std::abs(n[1] - degrees) < 0.05;
+    });
+  };
+  EXPECT_TRUE(showing(1, 0)) << "the input node";
+  EXPECT_TRUE(showing(std::abs(gain), std::arg(gain) * 180 / std::numbers::pi)) << "the output node";
+  EXPECT_EQ(drawn.zoom, 0.25) << "zoomed in three steps";
+  ExpectReadable(drawn, 2);
+  EXPECT_EQ(DynamicMode().mode, -1) << "the mode ended with the demo";
+  ExpectEndedWhereItStarted("Dynamic AC");
+}
+
+// A divider of R1 1k over R2 3k under a 10 V battery, drawn and run in Probe Transient from
+// its operating point: the click on the wire between R1 and R2 plots 10 V x 3k / 4k = 7.5 V
+// over the whole run, the click on R1 its voltage 10 V x 1k / 4k = 2.5 V.
+TEST_F(ShippedDemosTest, TheProbeDemoPlotsTheClickedNodeAndPart) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<ShownCurve> curves;
+  std::vector<std::string> expressions;
+  ASSERT_TRUE(PlayShippedDemo(17831, [&] {
+    if (Probe().curves.size() < expressions.size()) return;
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(d); schematic && CurrentAnalysis().g_analysisKind == 0) {
+        const CG2DDoc& plot = AnalysisDocumentOf(*schematic);
+        if (plot.PanelCount() < static_cast<int>(Probe().curves.size()) || Probe().curves.empty()) continue;
+        curves.clear();
+        expressions.clear();
+        for (std::size_t c = 0; c < Probe().curves.size(); ++c) {
+          ShownCurve curve;
+          const int panel = static_cast<int>(c);
+          for (int i = 0; i < plot.BranchPointCount(panel, 0); ++i) {
+            curve.x.push_back(plot.BranchPointValue(panel, 0, 0, i));
+            curve.y.push_back(plot.BranchPointValue(panel, 0, 1, i));
+          }
+          curves.push_back(curve);
+          expressions.push_back(Probe().curves[c].yExpression);
+        }
+      }
+  })) << "the demo did not end";
+  ASSERT_EQ(curves.size(), 2u) << "a curve for each click";
+  EXPECT_EQ(expressions[1], "V(R1)");
+  for (std::size_t c = 0; c < 2; ++c) {
+    ASSERT_GT(curves[c].x.size(), 10u) << expressions[c];
+    EXPECT_NEAR(curves[c].x.back(), 1e-6, 1e-12) << "a new schematic's 1 us";
+    for (std::size_t i = 0; i < curves[c].x.size(); ++i)
+      EXPECT_NEAR(curves[c].y[i], c == 0 ? 7.5 : 2.5, 1e-6) << expressions[c] << " at " << curves[c].x[i];
+  }
+  ExpectEndedWhereItStarted("Probe");
+}
+
+// A 10 V battery, an SPST switch (RON 1 mOhm, ROFF 1E15 Ohm, the part's own values) and a
+// 1 kOhm resistor in Dynamic DC. Open at first; the first click closes it: every part of
+// the loop carries 10 V / (1 kOhm + RON); the second click opens it again.
+TEST_F(ShippedDemosTest, TheAnimationDemoOpensAndClosesASwitchInDynamicDc) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<double> before, closed, after;
+  bool wasClosed = false;
+  ASSERT_TRUE(PlayShippedDemo(17825, [&] {
+    for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+      auto* schematic = dynamic_cast<CCirDoc*>(d);
+      const std::vector<ValueLabel>* labels = schematic ? DynamicLabelsOf(*schematic) : nullptr;
+      if (!labels) continue;
+      const CircuitElement* spst = nullptr;
+      for (const CircuitElement& e : schematic->circuit.elements)
+        if (e.kind == kElementPart && e.definition && e.definition->name == "SPST Switch") spst = &e;
+      if (!spst) continue;
+      std::vector<double> currents;
+      for (const ValueLabel& label : *labels)
+        if (label.current && label.text.size() > 1) {
+          MessageId error = kMsgOk;
+          const double value = EvaluateNumberText(label.text.substr(0, label.text.size() - 1).c_str(), &error);
+          if (error == kMsgOk) currents.push_back(value);
+        }
+      if (IsSwitchClosed(spst)) {
+        wasClosed = true;
+        closed = currents;
+      } else {
+        (wasClosed ? after : before) = currents;
+      }
+    }
+  })) << "the demo did not end";
+  // Open, 10 V / (ROFF + 1 kOhm) is 10 fA; a nanoampere allows for the solver's leakage
+  // conductances.
+  const double on = 10 / (1e3 + 1e-3), off = 1e-9;
+  ASSERT_FALSE(before.empty()) << "Dynamic DC showed the open loop's currents";
+  ASSERT_FALSE(closed.empty()) << "the first click closed the switch";
+  ASSERT_FALSE(after.empty()) << "the second click opened it again";
+  for (double i : before) EXPECT_LT(std::abs(i), off) << "open";
+  for (double i : closed) EXPECT_NEAR(std::abs(i), on, 1e-3 * on) << "closed";
+  for (double i : after) EXPECT_LT(std::abs(i), off) << "open again";
+  ExpectEndedWhereItStarted("SPST");
 }
 
 // A 1 kHz square wave of +-1 V: the FFT window of V(OUT) shows the harmonics' amplitudes
