@@ -351,16 +351,22 @@ class X11Drawing : public X11Scenario {
     std::vector<std::pair<double, double>> points;
     std::istringstream lines(table);
     bool inTable = false;
-    double timeScale = 1;
+    double timeScale = 1, valueScale = 1;
+    // The row under the column names gives each column's scale, "(u)", "(m)" or blank.
+    auto scaleOf = [](const std::string& line, std::size_t open) {
+      const char unit = line.size() > open + 1 ? line[open + 1] : ')';
+      return unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : unit == 'p' ? 1e-12 : 1;
+    };
     for (std::string line; std::getline(lines, line);) {
       std::istringstream fields(line);
       double t, v;
       if (fields >> t >> v) {
-        if (inTable) points.emplace_back(t * timeScale, v);
+        if (inTable) points.emplace_back(t * timeScale, v * valueScale);
       } else if (const std::size_t open = line.find_first_not_of(' ');
                  open != std::string::npos && line[open] == '(' && !inTable) {
-        const char unit = line.size() > open + 1 ? line[open + 1] : ')';
-        timeScale = unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : unit == 'p' ? 1e-12 : 1;
+        timeScale = scaleOf(line, open);
+        if (const std::size_t second = line.find('(', open + 1); second != std::string::npos)
+          valueScale = scaleOf(line, second);
         inTable = true;
       }
     }
