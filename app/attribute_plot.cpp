@@ -15,6 +15,8 @@
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "editor/model_name_list.h"
+#include "netlist/circuit_compile.h"
+#include "netlist/expansion/expand_attribute.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_scales.h"
 #include "sweep/user_waveform_file.h"
@@ -26,14 +28,24 @@ constexpr int kAttributePlotWindowKind = 10;
 constexpr int kDiodeType = 5;
 constexpr int kUserSourceType = 16;
 
-// The last time of a user source's waveform (0 without points); none when its file
-// cannot be read.
-std::optional<double> UserWaveformEnd(const CircuitElement& part) {
-  UserWaveform waveform;
-  if (ReadUserWaveform(GetAttributeValue(&part, kAttrFile), GetAttributeValue(&part, AttributeIdFromName("EXPRESSION")), "T",
-                       UserWaveformColumn::SourceY, waveform) != kMsgOk)
-    return std::nullopt;
-  return waveform.x.empty() ? 0.0 : waveform.x.back();
+// The last time of the waveform the test circuit's user source plays (0 without points);
+// none when its file cannot be read. Its FILE and EXPRESSION are read as the run reads
+// them, with the names the circuit defines (.DEFINE) replaced, so the compile of the test
+// circuit must have been made.
+std::optional<double> UserWaveformEnd(CCirDoc& testCircuit) {
+  CircuitCompileData* data = FindCompileData(testCircuit);
+  if (!data || !data->expansion.expander.HasTables()) return std::nullopt;
+  for (CircuitElement& part : testCircuit.circuit.elements) {
+    if (part.kind != kElementPart || part.ElectricalType() != kUserSourceType) continue;
+    MessageId error = kMsgOk;
+    const std::string file = ExpandPartAttributeText(data->expansion.expander, &part, kAttrFile, error);
+    const std::string label = ExpandPartAttributeValue(data->expansion, &part, AttributeIdFromName("EXPRESSION"), error);
+    UserWaveform waveform;
+    if (error != kMsgOk || ReadUserWaveform(file, label, "T", UserWaveformColumn::SourceY, waveform) != kMsgOk)
+      return std::nullopt;
+    return waveform.x.empty() ? 0.0 : waveform.x.back();
+  }
+  return std::nullopt;
 }
 
 // Every ".define" and ".lib" line of the circuit's text pages, one a line.
@@ -123,7 +135,8 @@ MessageId AttributePlotDocument::ComputePlotData(const AttributePlotInput& input
     request.circuitTimeRange = *analysis->limits.Field(kLimitsTransient, kTranTimeRange);
     request.circuitMaxTimeStep = *analysis->limits.Field(kLimitsTransient, kTranMaxTimeStep);
   }
-  if (type == kUserSourceType) request.userWaveformEnd = UserWaveformEnd(*input.part);
+  // A user source's time span is known once the run has read the test circuit (below).
+  if (type == kUserSourceType) request.userWaveformEnd = 0.0;
   if (!input.modelText.empty())
     request.modelText = input.modelText;
   else if (type >= 0 && type < kElectricalTypeCount)
@@ -149,6 +162,15 @@ MessageId AttributePlotDocument::ComputePlotData(const AttributePlotInput& input
   if (result != kMsgOk) return finish(result == kMsgAlreadyReported ? result : kMsgAlreadyReported);
   analysisActive_ = true;
   kind_ = kind;
+  if (type == kUserSourceType) {
+    request.userWaveformEnd = UserWaveformEnd(*schematic_);
+    std::optional<TestCircuit> spanned = request.userWaveformEnd ? DescribeTestCircuit(request) : std::nullopt;
+    if (!spanned) {
+      EndPlotRun();
+      return finish(kMsgNoCurve);
+    }
+    circuit->defaults = spanned->defaults;
+  }
 
   const bool useDefaults = remembered.useDefaults || remembered.kind != kind;
   if (useDefaults) {

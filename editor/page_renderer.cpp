@@ -404,10 +404,17 @@ void DrawParts(PageRenderContext& c, bool highlightPass) {
             painter.highlighted = flags & kStyleSelected;
             painter.depth = 0;
             if (!DrawComponentShape(painter, part)) DrawMissingShape(c, part, flags);
-            // A selected AutoMacro part shows the handles that resize its pin box.
-            if (IsAutoMacroPart(part) && (flags & kStyleSelected))
+            // A selected AutoMacro part shows the handles that resize its pin box, and one
+            // at each pin, which moves that pin.
+            if (IsAutoMacroPart(part) && (flags & kStyleSelected)) {
               DrawObjectHandles(*c.canvas, AutoMacroBoxRect(part), 2, g_colors.selection, kHandlesAll, c.drawMode,
                                 g_colors.background);
+              for (int pin = 0; pin < static_cast<int>(GetPartPins(part).size()); ++pin) {
+                const GridPoint at = GetPinPosition(&part, pin);
+                const GridRect handle{at.x * kFinePerWorld, at.y * kFinePerWorld, at.x * kFinePerWorld, at.y * kFinePerWorld};
+                DrawObjectHandles(*c.canvas, handle, 2, g_colors.selection, 0x01, c.drawMode, g_colors.background);
+              }
+            }
           }
         } else if (!highlightPass && !c.markPaneDraw) {
           DrawMissingShape(c, part, flags);

@@ -1,7 +1,11 @@
 #include "editor/pin_box_edit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
 
+#include "circuit/pin_geometry.h"
 #include "circuit/shape_primitives.h"
 #include "editor/element_geometry.h"
 #include "editor/view_coordinates.h"
@@ -37,6 +41,47 @@ AutoMacroBox& OwnBox(CircuitElement& part) {
   return *part.MacroBox();
 }
 
+// The pins the part draws: its own box's, else its definition's.
+std::span<const ComponentPin> PinsOf(const CircuitElement& part) {
+  return part.MacroBox() ? std::span<const ComponentPin>(part.MacroBox()->pins)
+                         : std::span<const ComponentPin>(part.definition->pins);
+}
+
+// A drawn (world) point in the part's own unturned coordinates, relative to its origin.
+GridPoint LocalPoint(const CircuitElement& part, GridPoint world) {
+  return OrientPinOffset(InverseOrientation(part.rotation & 7), world.x - part.x1, world.y - part.y1);
+}
+
+// No pin inside the box or on its edge: such a pin would have no stub to show where it is.
+bool PinsOutside(const GridRect& box, std::span<const ComponentPin> pins) {
+  return std::none_of(pins.begin(), pins.end(), [&](const ComponentPin& p) {
+    return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+  });
+}
+
+// The origin moves to the top-left of the box and pins; everything the part draws moves
+// back by as much, so the drawing stays where it was.
+void Reanchor(CircuitElement& part, AutoMacroBox& box) {
+  int cx = box.rect.left, cy = box.rect.top;
+  for (const ComponentPin& p : box.pins) cx = std::min<int>(cx, p.x), cy = std::min<int>(cy, p.y);
+  if (cx || cy) {
+    box.rect = OffsetRect(box.rect, -cx, -cy);
+    for (ComponentPin& p : box.pins) {
+      p.x = static_cast<decltype(p.x)>(p.x - cx);
+      p.y = static_cast<decltype(p.y)>(p.y - cy);
+    }
+    const GridPoint moved = OrientPinOffset(part.rotation & 7, cx, cy);
+    part.x1 += moved.x;
+    part.y1 += moved.y;
+    for (AttributeRecord& a : part.attributes) {
+      a.offsetX -= moved.x * kFinePerWorld;
+      a.offsetY -= moved.y * kFinePerWorld;
+    }
+  }
+  part.attributesChanged = 1;
+  part.boundsStale = 1;
+}
+
 }  // namespace
 
 GridRect PinBoxWorldRect(const CircuitElement& part) {
@@ -56,13 +101,33 @@ GridRect DraggedPinBoxRect(const GridRect& drawn, int sides, GridPoint world) {
 
 bool PinBoxAccepts(const CircuitElement& part, const GridRect& drawn) {
   if (!IsAutoMacroPart(part) || drawn.right <= drawn.left || drawn.bottom <= drawn.top) return false;
-  const GridRect box = LocalBox(part, drawn);
-  const std::span<const ComponentPin> pins =
-      part.MacroBox() ? std::span<const ComponentPin>(part.MacroBox()->pins) : std::span<const ComponentPin>(part.definition->pins);
-  // A pin inside the box or on its edge would have no stub to show where it is.
-  return std::none_of(pins.begin(), pins.end(), [&](const ComponentPin& p) {
-    return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
-  });
+  return PinsOutside(LocalBox(part, drawn), PinsOf(part));
+}
+
+bool PinBoxAcceptsPin(const CircuitElement& part, int pin, GridPoint world) {
+  if (!IsAutoMacroPart(part)) return false;
+  const std::span<const ComponentPin> pins = PinsOf(part);
+  const GridPoint local = LocalPoint(part, world);
+  // Pins are stored in 16 bits.
+  if (pin < 0 || pin >= static_cast<int>(pins.size()) || local.x < INT16_MIN || local.x > INT16_MAX ||
+      local.y < INT16_MIN || local.y > INT16_MAX)
+    return false;
+  std::vector<ComponentPin> moved(pins.begin(), pins.end());
+  moved[static_cast<std::size_t>(pin)].x = static_cast<std::int16_t>(local.x);
+  moved[static_cast<std::size_t>(pin)].y = static_cast<std::int16_t>(local.y);
+  return PinsOutside(LocalBox(part, PinBoxWorldRect(part)), moved);
+}
+
+bool MovePinBoxPin(CCirDoc& document, CircuitElement& part, int pin, GridPoint world) {
+  if (!PinBoxAcceptsPin(part, pin, world) || GetPinPosition(&part, pin) == world) return false;
+  const GridPoint local = LocalPoint(part, world);
+  document.SaveUndo("Resize Object");
+  AutoMacroBox& box = OwnBox(part);
+  box.pins[static_cast<std::size_t>(pin)].x = static_cast<std::int16_t>(local.x);
+  box.pins[static_cast<std::size_t>(pin)].y = static_cast<std::int16_t>(local.y);
+  Reanchor(part, box);
+  document.OnDocumentChanged();
+  return true;
 }
 
 bool ResizePinBox(CCirDoc& document, CircuitElement& part, const GridRect& drawn) {
@@ -70,26 +135,7 @@ bool ResizePinBox(CCirDoc& document, CircuitElement& part, const GridRect& drawn
   document.SaveUndo("Resize Object");
   AutoMacroBox& box = OwnBox(part);
   box.rect = LocalBox(part, drawn);
-  // The origin moves to the top-left of the box and pins; everything the part draws
-  // moves back by as much, so the drawing stays where it was.
-  int cx = box.rect.left, cy = box.rect.top;
-  for (const ComponentPin& p : box.pins) cx = std::min<int>(cx, p.x), cy = std::min<int>(cy, p.y);
-  if (cx || cy) {
-    box.rect = OffsetRect(box.rect, -cx, -cy);
-    for (ComponentPin& p : box.pins) {
-      p.x = static_cast<decltype(p.x)>(p.x - cx);
-      p.y = static_cast<decltype(p.y)>(p.y - cy);
-    }
-    const GridPoint moved = OrientPinOffset(part.rotation & 7, cx, cy);
-    part.x1 += moved.x;
-    part.y1 += moved.y;
-    for (AttributeRecord& a : part.attributes) {
-      a.offsetX -= moved.x * kFinePerWorld;
-      a.offsetY -= moved.y * kFinePerWorld;
-    }
-  }
-  part.attributesChanged = 1;
-  part.boundsStale = 1;
+  Reanchor(part, box);
   document.OnDocumentChanged();
   return true;
 }

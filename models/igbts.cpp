@@ -233,8 +233,14 @@ void PassVoltages(Igbt* d, const double* m, double v[4], bool& limit) {
 }
 
 // Limiting of the new voltages against the stored ones; 1 when the anode junction moved.
+// While veb is held back, vae keeps its stored value: the Newton step that asked for the
+// larger veb also moved the anode, and that vae belongs to a base whose conductivity the
+// held-back veb does not give. Taken alone it drives the base current far from anything
+// the junction can carry, and at a strong gate the iteration then cycles between the
+// collector voltage standing across the junction and standing across the base.
 int LimitVoltages(const Igbt* d, const double* m, double v[4]) {
   int check = 0;
+  const double veb = v[3];
   v[3] = LimitJunctionVoltage(v[3], d->veb, d->vt, kAnodeCritical, &check);
   v[0] = LimitFetVoltage(v[0], d->vgs, m[kIgbtVt]);
   if (v[1] > 0.0) v[1] = LimitDrainSourceVoltage(v[1], d->vds);
@@ -242,6 +248,7 @@ int LimitVoltages(const Igbt* d, const double* m, double v[4]) {
   if (v[3] > kAnodeCritical && std::fabs(v[3] - d->veb) > 0.05) v[3] = d->veb + (v[3] > d->veb ? 0.05 : -0.05);
   v[3] = std::min(v[3], 2.0);
   v[1] = std::max(v[1], -0.599);
+  if (v[3] != veb) v[2] = d->vae;
   return check;
 }
 

@@ -1,12 +1,15 @@
 // The schematic view's graphic objects: a press in a drawing mode starts the object's
 // outline at the pointer and the release adds it; a drag on a handle of a selected object
-// (or of a selected AutoMacro part's pin box) resizes it; the outline of either follows
-// the pointer drawn over the pane's picture;
+// (or of a selected AutoMacro part's pin box) resizes it, a drag on one of the pin box's
+// pins moves that pin; the outline of any of them follows the pointer drawn over the
+// pane's picture;
 // Bring to Front, Send to Back, the Change Object dialog and the Graphic Object Properties
 // sheet.
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
+#include "circuit/pin_geometry.h"
 #include "circuit/selection_ops.h"
 #include "core/analysis_kind.h"
 #include "editor/graphic_object_edit.h"
@@ -31,7 +34,8 @@ QRect PaneQRect(const GridRect& r) { return QRect(r.left, r.top, r.right - r.lef
 bool NoAnalysisNow() { return CurrentAnalysis().g_analysisKind == kNoAnalysis; }
 
 // The selected graphic object, wire or AutoMacro part of the pane's page whose handle is under a client
-// point, topmost first; its handle's sides go to `sides`.
+// point, topmost first; its handle's sides go to `sides` (for a pin of a pin box, the pin
+// index with kPinBoxPinHandle).
 CircuitElement* ObjectHandleUnder(CCirView& view, int pane, QPoint point, int& sides) {
   const int page = view.PanePage(pane);
   auto& elements = view.Doc().circuit.elements;
@@ -44,6 +48,14 @@ CircuitElement* ObjectHandleUnder(CCirView& view, int pane, QPoint point, int& s
       const QPoint a = view.WorldToClient({box.left, box.top}, pane), b = view.WorldToClient({box.right, box.bottom}, pane);
       sides = HitTestResizeHandles(GridRect{a.x(), a.y(), b.x(), b.y()}, {point.x(), point.y()}, 4, 0xFF);
       if (sides) return &e;
+      // Failing those, the handle at each of its pins.
+      for (int pin = 0; pin < static_cast<int>(GetPartPins(e).size()); ++pin) {
+        const QPoint at = view.WorldToClient(GetPinPosition(&e, pin), pane);
+        if (std::abs(at.x() - point.x()) <= 4 && std::abs(at.y() - point.y()) <= 4) {
+          sides = kPinBoxPinHandle | pin;
+          return &e;
+        }
+      }
       continue;
     }
     if (e.kind != kElementGraphic && e.kind != kElementWire) continue;
@@ -78,6 +90,9 @@ bool CCirView::BeginObjectResize(QPoint point) {
   const GridRect r = e->kind == kElementPart ? PinBoxWorldRect(*e) : GridRect{e->x1, e->y1, e->x2, e->y2};
   trackStart_ = {r.left, r.top};
   trackEnd_ = {r.right, r.bottom};
+  // A pin of a pin box is tracked alone: both points start at the pin.
+  if (e->kind == kElementPart && (sides & kPinBoxPinHandle))
+    trackStart_ = trackEnd_ = GetPinPosition(e, sides & ~kPinBoxPinHandle);
   trackShown_ = true;
   BeginDrag();
   return true;
@@ -89,7 +104,10 @@ bool CCirView::ObjectHandleAt(QPoint point) {
 }
 
 void CCirView::TrackObject(GridPoint world, bool shift) {
-  if (operation_ == kOperationResizeObject && resizeObject_ && resizeObject_->kind == kElementPart) {
+  if (operation_ == kOperationResizeObject && resizeObject_ && (resizeSides_ & kPinBoxPinHandle)) {
+    // A pin of a pin box stays where it was when the move would put it in the box.
+    if (PinBoxAcceptsPin(*resizeObject_, resizeSides_ & ~kPinBoxPinHandle, world)) trackEnd_ = world;
+  } else if (operation_ == kOperationResizeObject && resizeObject_ && resizeObject_->kind == kElementPart) {
     // A pin box keeps its corner where it was when the move would cover a pin.
     const GridRect r = DraggedPinBoxRect(PinBoxWorldRect(*resizeObject_), resizeSides_, world);
     if (PinBoxAccepts(*resizeObject_, r)) {
@@ -117,7 +135,9 @@ void CCirView::TrackObject(GridPoint world, bool shift) {
 void CCirView::EndObjectTrack() {
   EndDrag();
   const GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
-  if (resizeObject_ && resizeObject_->kind == kElementPart) {
+  if (resizeObject_ && (resizeSides_ & kPinBoxPinHandle)) {
+    if (MovePinBoxPin(doc_, *resizeObject_, resizeSides_ & ~kPinBoxPinHandle, trackEnd_)) Repaint();
+  } else if (resizeObject_ && resizeObject_->kind == kElementPart) {
     if (ResizePinBox(doc_, *resizeObject_, r)) Repaint();
   } else if (resizeObject_ && resizeObject_->kind == kElementWire) {
     // A wire's end handle: the top-left handle is its first end.
@@ -156,6 +176,13 @@ void CCirView::DrawObjectFeedback(QPainter& painter) {
   if (resizeObject_ && resizeObject_->kind != kElementPart) p.arrowFlags = resizeObject_->styleFlags;
   GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
   if (!resizeObject_ && NormaliseFlagForObjectType(p.type)) r = NormalizeRect(r);
+  if (resizeObject_ && (resizeSides_ & kPinBoxPinHandle)) {
+    // A moving pin shows its stub: from the nearest point of the box to the pin.
+    const GridRect box = PinBoxWorldRect(*resizeObject_);
+    p.type = kObjectLine;
+    r = GridRect{std::clamp(trackEnd_.x, box.left, box.right), std::clamp(trackEnd_.y, box.top, box.bottom), trackEnd_.x,
+                 trackEnd_.y};
+  }
   p.rect = GridRect{r.left * kFinePerWorld, r.top * kFinePerWorld, r.right * kFinePerWorld, r.bottom * kFinePerWorld};
   DrawGraphicObject(p, canvas);
   painter.restore();

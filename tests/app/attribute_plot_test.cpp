@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "analysis/limits_fields.h"
@@ -15,6 +16,8 @@
 #include "editor/characteristic_curves.h"
 #include "plot/g2d_doc.h"
 #include "sweep/user_waveform_file.h"
+#include "tests/app/program_run.h"
+#include "tests/app/schematic_fixture.h"
 #include "tests/app/shipped_library_fixture.h"
 
 namespace qv::test {
@@ -399,6 +402,63 @@ TEST_F(AttributePlotTest, UserSourcePlaysItsWaveformFileOverItsSpan) {
   SetAttributeValue(circuit->circuit, u, kAttrFile, std::string_view((home.path() / "none.usr").string()));
   EXPECT_EQ(Compute(u, "", 0), AttributePlotDocument::kMsgNoCurve);
   EXPECT_EQ(plot->Plot().PanelCount(), 0);
+}
+
+// A user source whose EXPRESSION is a name the circuit's text page defines (.DEFINE) plays
+// the waveform the name stands for, as a run of the circuit does: "Steep" (0, 4, 0 V at 0,
+// 2, 4 ms) over its 4 ms, not "Ramp" (0, 1 V over 1 ms). The plot equals the closed form
+// of Steep and the V(OUT) the program prints for the same part and definition.
+TEST_F(AttributePlotTest, UserSourceExpressionTakesTheCircuitsDefinitions) {
+  const std::string file = (home.path() / "waves.usr").string();
+  std::ofstream(file, std::ios::binary)
+      << "[Main]\nFileType=USR\nVersion=2.00\nProgram=Quasivolt\n\n[Menu]\nWaveformMenu=Ramp\nWaveformMenu=Steep\n\n"
+         "[Waveform]\nLabel=Ramp\nMainX=T\nLabelX=T\nLabelY=V(OUT)\nFormat=SimpleNoX\nData Point Count=2\n"
+         "0,0\n0.001,1\n\n"
+         "[Waveform]\nLabel=Steep\nMainX=T\nLabelX=T\nLabelY=V(OUT)\nFormat=SimpleNoX\nData Point Count=3\n"
+         "0,0\n0.002,4\n0.004,0\n";
+  const char* definition = ".DEFINE WAVE Steep\r\n";
+  SetText(definition);
+  CircuitElement& u = ShippedLibraryTest::Part("User Source", "U1", "");
+  SetAttributeValue(circuit->circuit, u, kAttrFile, std::string_view(file));
+  SetAttributeValue(circuit->circuit, u, AttributeIdFromName("EXPRESSION"), std::string_view("WAVE"));
+  ASSERT_EQ(Compute(u, "", 0), kMsgOk) << Messages();
+  CG2DDoc& doc = plot->Plot();
+  EXPECT_EQ(*doc.limits.Field(kLimitsTransient, kTranTimeRange), "0.004");
+  int points = 0;
+  EXPECT_LT(WorstError([](double t, int) { return t < 2e-3 ? 2000 * t : 4 - 2000 * (t - 2e-3); }, &points), 1e-3);
+  EXPECT_GT(points, 100);
+
+  // The program's run of a schematic with the same source and definition.
+  const std::vector<test::SchematicPart> parts = {
+      {"User source", "U1", {"OUT", "0"}, {{"FILE", file}, {"EXPRESSION", "WAVE"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  std::string text = test::SchematicFileText(parts, definition);
+  text.insert(text.find("[Page]"),
+              "[Limits]\r\nAnalysis=Transient\r\nTRange=4m\r\nTStep=4u\r\nNPts=11\r\nTemp=27\r\nOPT=64\r\n"
+              "StateVar=Zero\r\nRunOption=Normal\r\nTemperature Type=Linear\r\n\r\n"
+              "[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\nAliasID=1\r\nXExp=T\r\nYExp=V(OUT)\r\nXRng=Auto\r\n"
+              "YRng=Auto\r\nOptions=OUTPUT,LINEARX,LINEARY\r\n\r\n");
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "played.cir", text, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_EQ(rows.size(), 11u) << run.output;
+  for (const auto& printed : rows) {
+    // The table prints the time in ms.
+    const std::vector<double> row = {printed[0] * 1e-3, printed[1]};
+    // The plotted curve between its two points around the printed time.
+    double plotted = NAN;
+    for (int i = 1; i < doc.BranchPointCount(0, 0); ++i) {
+      const double t0 = doc.BranchPointValue(0, 0, kAxisX, i - 1), t1 = doc.BranchPointValue(0, 0, kAxisX, i);
+      if (row[0] < t0 - 1e-12 || row[0] > t1 + 1e-12) continue;
+      const double v0 = doc.BranchPointValue(0, 0, kAxisY, i - 1), v1 = doc.BranchPointValue(0, 0, kAxisY, i);
+      plotted = t1 > t0 ? v0 + (v1 - v0) * (row[0] - t0) / (t1 - t0) : v0;
+      break;
+    }
+    // Both sample the same straight lines; at the 2 ms corner each run's steps cut it
+    // by a few mV (the table shows 3.997 V).
+    EXPECT_NEAR(plotted, row[1], 1e-2) << "T " << row[0];
+  }
 }
 
 // A digital stimulus shows its output's state over the default 10 us: the states its

@@ -18,7 +18,7 @@ namespace {
 // The model's parameters (the NIGBT defaults the library line restates), in cm units.
 struct Parameters {
   double area = 1e-5 * 1e4, wb = 9e-5 * 100, kp = 0.38, kf = 1, theta = 0.02, vt = 4.7, nb = 2e14;
-  double mun = 1500, mup = 450, tau = 7.1e-6, jsne = 6.5e-13;
+  double mun = 1500, mup = 450, tau = 7.1e-6, jsne = 6.5e-13, bvf = 1, bvn = 4;
 };
 constexpr double kQ = 1.6021918e-19, kEps = 1.035943139907e-12, kNi0Squared = 2.1025e20;
 constexpr double kThermal = 300.15 * 8.617086918058125e-5;
@@ -49,6 +49,13 @@ std::vector<double> Currents(const Parameters& p, double vgs, double vds, double
   i[4] = vae / (wb / (kQ * p.area * mueff * neff));
   i[2] = i[4] / (1 + b) + 4 * b * p.mup * kThermal / ((1 + b) * wb * wb) * qb;
   return i;
+}
+
+// The avalanche multiplication factor at vds: 1/(1 - (vds/BV)^BVN) with the breakdown
+// voltage BV = BVF 5.34e13 NB^-0.75 (about 1 kV here); 1 at or below 0 V.
+double Multiplication(const Parameters& p, double vds) {
+  if (vds <= 0) return 1;
+  return 1 / (1 - std::pow(vds / (p.bvf * 5.34e13 * std::pow(p.nb, -0.75)), p.bvn));
 }
 
 std::string IgbtBiasStage(const std::string& library, const std::string& gate, const std::string& analysis) {
@@ -125,6 +132,83 @@ TEST(Igbt, GatePulseSwitchesTheStageWithACurrentTail) {
   }
   EXPECT_GT(rows[24][2], 0.5);   // 12 us: most of the current still flows
   EXPECT_LT(rows.back()[2], 0.1);
+}
+
+// The shipped GENERIC_IGBT's model line, as the part's library.
+std::string WriteGenericLibrary(const test::TempHome& home) {
+  const std::string path = (home.path() / "generic_igbt.lib").string();
+  std::ofstream(path) << "* IGBT stage\nZ1 C G E GENERIC_IGBT\n"
+                         ".MODEL GENERIC_IGBT NIGBT(AGD=5u AREA=10u KP=0.38 TAU=7.1u VT=4.7 VTD=1m WB=90u NB=2e14\n"
+                         "+ MUN=1500 MUP=450 BVF=1 BVN=4 CGS=12.4n COXD=35n JSNE=0.65p KF=1 THETA=0.02)\n"
+                         ";$SpiceType=PSPICE\n";
+  return path;
+}
+
+// The printed point of a driven stage satisfies the model's equations: the collector
+// current I4 through the base, split at the anode into I1 and I2, and the channel's and
+// the PNP's current multiplied by the avalanche factor M at the emitter (I3 = (M - 1)(I0 +
+// I2); the generation current, below 1e-6 A, left out).
+void ExpectOnStateCurrents(double gate, double vc, double va, double vb, double ic) {
+  const std::vector<double> i = Currents(Parameters{}, gate, vb, vc - va, va - vb);
+  EXPECT_NEAR(i[4], ic, 2e-3 * ic);
+  EXPECT_NEAR(i[1] + i[2], ic, 2e-3 * ic);
+  EXPECT_NEAR(Multiplication(Parameters{}, vb) * (i[0] + i[2]), ic, 2e-3 * ic);
+}
+
+// Output curves to 400 V: the collector on a source swept from 0 to 400 V in 10 V steps,
+// the gate stepped from 4 to 20 V. From the 0 V point each first step at a strong gate
+// must take the anode junction from off to conductivity modulation; every point converges,
+// and each point at 10 V or more on the gate satisfies the model's equations (from the
+// channel's linear region through its saturation, where most of the collector voltage
+// stands across the depleted base and M grows to several percent). A 0 to 400 V supply
+// pulse through 40 ohm at 15 V on the gate converges to the same equations on its top.
+TEST(Igbt, AStrongGateWithALargeCollectorVoltageConverges) {
+  test::TempHome home;
+  const std::string library = WriteGenericLibrary(home);
+  const test::ProgramRun sweep = test::RunProgramOnText(
+      home.path(), "igbt.ckt",
+      "igbt curves\nVDD C 0 DC 0\nVG G 0 DC 0\nVE E 0 DC 0\n.INCLUDE \"" + library +
+          "\"\n.OPTIONS NUMDGT=10\n.DC VDD 0 400 10 VG 4 20 2\n.PRINT DC V(G) I(VDD) V(Z1_A) V(Z1_B)\n.END\n",
+      "/D");
+  ASSERT_EQ(sweep.exitStatus, 0) << sweep.messages;
+  EXPECT_EQ((sweep.messages + sweep.output).find("converge"), std::string::npos) << sweep.messages << sweep.output;
+  std::vector<std::vector<double>> points;
+  for (const auto& r : test::ValueTableRows(sweep.output))
+    if (r.size() == 5) points.push_back(r);
+  ASSERT_EQ(points.size(), 9u * 41u) << sweep.output;
+  int checked = 0;
+  double saturated = 0;
+  for (const auto& r : points) {
+    const double vc = r[0], gate = r[1], ic = -r[2];
+    if (gate < 10 || vc < 10) continue;
+    SCOPED_TRACE(std::to_string(gate) + " V on the gate, " + std::to_string(vc) + " V on the collector");
+    ExpectOnStateCurrents(gate, vc, r[3], r[4], ic);
+    ++checked;
+    if (gate == 20 && vc == 400) saturated = r[4];
+  }
+  EXPECT_EQ(checked, 6 * 40);
+  EXPECT_GT(saturated, 300) << "at 400 V the channel is saturated, the base depleted";
+
+  const test::ProgramRun pulse = test::RunProgramOnText(
+      home.path(), "igbt.ckt",
+      "igbt stage\nVCC VCC 0 PULSE(0 400 1U 10N 10N 10U 40U)\nRL VCC C 40\nVG G 0 DC 15\nVE E 0 DC 0\n.INCLUDE \"" +
+          library + "\"\n.OPTIONS NUMDGT=10\n.TRAN 0.5U 15U\n.PRINT TRAN V(C) V(Z1_A) V(Z1_B) I(VE)\n.END\n",
+      "/T");
+  ASSERT_EQ(pulse.exitStatus, 0) << pulse.messages;
+  std::vector<std::vector<double>> rows;
+  for (const auto& r : test::ValueTableRows(pulse.output))
+    if (r.size() == 5) rows.push_back(r);
+  ASSERT_EQ(rows.size(), 31u) << pulse.output;
+  for (const auto& r : rows) {
+    if (r[0] < 8e-6 || r[0] > 11e-6) continue;
+    SCOPED_TRACE(r[0]);
+    const double ic = (400 - r[1]) / 40;
+    EXPECT_GT(ic, 5);
+    // The emitter's current is the load's but for the charge currents of a collector
+    // still settling by a few microvolts per microsecond.
+    EXPECT_NEAR(r[4], ic, 1e-4 * ic);
+    ExpectOnStateCurrents(15, r[1], r[2], r[3], ic);
+  }
 }
 
 // At 6 V on the gate the stage amplifies: its AC gain at 1 kHz is the slope of its DC

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "editor/box_operations.h"
 #include "editor/make_macro.h"
+#include "editor/pin_box_edit.h"
 #include "circuit/selection_ops.h"
 #include "tests/app/program_run.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
@@ -70,6 +71,24 @@ class MakeMacroCommandTest : public EditingWindowTest {
       dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     window->Command(kMakeMacroCommand);
+  }
+  // A press, one move and the release (a drag through the way points would leave a pin at
+  // the last one it was allowed to take).
+  void DragInOneMove(GridPoint from, GridPoint to) {
+    Press(view, from);
+    MoveTo(view, to);
+    Release(view, to);
+  }
+  // The macro part of the circuit, and the index of its pin of a name (-1 when none).
+  CircuitElement* MacroPart() {
+    for (CircuitElement& e : view->Doc().circuit.elements)
+      if (e.MacroBox()) return &e;
+    return nullptr;
+  }
+  static int PinNamed(const CircuitElement& part, const std::string& name) {
+    for (std::size_t i = 0; i < part.definition->pins.size(); ++i)
+      if (part.definition->pins[i].name == name) return static_cast<int>(i);
+    return -1;
   }
   CDoc* document = nullptr;
   CCirView* view = nullptr;
@@ -141,8 +160,6 @@ TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
   }
 }
 
-// A wire along the box's top edge stops the command with its message and leaves the
-// circuit as it was.
 // The pin box's left handle dragged out by two: the box grows to the left, the part's
 // origin follows the box, and the pins stay where they are wired; one Undo puts the box
 // back; the saved circuit reads the box back. A drag that would cover a pin is refused.
@@ -217,6 +234,130 @@ TEST_F(MakeMacroCommandTest, DraggingThePinBoxHandleResizesItAroundItsPins) {
   EXPECT_EQ(part->x1, 8);
 }
 
+// The pin L of the macro part (drawn at 14,20, right of the box 8,18 to 12,24) dragged by
+// its handle down to 14,22: the pin alone moves, the box and the other pin stay, one Undo
+// puts it back. A pin dropped inside the box or on its edge is refused. Wired again to the
+// LED, the circuit run by the program gives the operating point it had before the macro.
+TEST_F(MakeMacroCommandTest, DraggingAPinHandleMovesThatPinAndTheMacroStillSimulates) {
+  ASSERT_NE(OpenCircuit(), nullptr);
+  const test::ProgramRun before = test::RunProgram(home.path() / "zener_and_led.cir", "/T");
+  ASSERT_EQ(before.exitStatus, 0) << before.messages << before.output;
+  Box(GridRect{8, 16, 14, 24});
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  MakeMacroNamed((home.path() / "Feed.MAC").string());
+  view->ActivateFrame();
+  view->SetMode(cirview::kModeSelect);
+  QApplication::processEvents();
+  CircuitElement* part = MacroPart();
+  ASSERT_NE(part, nullptr);
+  const int pinL = PinNamed(*part, "L"), pin1 = PinNamed(*part, "Pin1");
+  ASSERT_GE(pinL, 0);
+  ASSERT_GE(pin1, 0);
+  ASSERT_EQ(GetPinPosition(part, pinL), (GridPoint{14, 20}));
+  ASSERT_EQ(GetPinPosition(part, pin1), (GridPoint{10, 16}));
+
+  SetSelection(view->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  ClearBox(view->Doc());  // its handles would take the press first
+  QTest::mouseClick(view->Area(), Qt::LeftButton, {}, At(view, {10, 21}));
+  ASSERT_TRUE(part->style.IsSelected());
+  // Inside the box, then on its right edge: both refused, the pin stays.
+  for (const GridPoint refused : {GridPoint{11, 20}, GridPoint{12, 20}, GridPoint{12, 24}}) {
+    DragInOneMove({14, 20}, refused);
+    EXPECT_EQ(GetPinPosition(part, pinL), (GridPoint{14, 20})) << refused.x << "," << refused.y;
+  }
+
+  Drag(view, {14, 20}, {14, 22});
+  EXPECT_EQ(GetPinPosition(part, pinL), (GridPoint{14, 22}));
+  EXPECT_EQ(GetPinPosition(part, pin1), (GridPoint{10, 16}));
+  EXPECT_EQ(PinBoxWorldRect(*part), (GridRect{8, 18, 12, 24}));
+  // Stored relative to the origin 8,16, which stays (the pin at 10,16 is still the topmost).
+  EXPECT_EQ(part->x1, 8);
+  EXPECT_EQ(part->y1, 16);
+  EXPECT_EQ(part->MacroBox()->pins[static_cast<std::size_t>(pinL)].x, 6);
+  EXPECT_EQ(part->MacroBox()->pins[static_cast<std::size_t>(pinL)].y, 6);
+  window->Command(cmd::kEditUndo);
+  part = MacroPart();
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(GetPinPosition(part, pinL), (GridPoint{14, 20})) << "one undo step";
+
+  // Moved again, and a wire drawn from the pin's new place back to the LED.
+  view->ActivateFrame();
+  SetSelection(view->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  ClearBox(view->Doc());  // its handles would take the press first
+  QTest::mouseClick(view->Area(), Qt::LeftButton, {}, At(view, {10, 21}));
+  ASSERT_TRUE(part->style.IsSelected());
+  Drag(view, {14, 20}, {14, 22});
+  ASSERT_EQ(GetPinPosition(part, pinL), (GridPoint{14, 22}));
+  view->SetMode(cirview::kModeWire);
+  Drag(view, {14, 22}, {14, 20});
+  view->SetMode(cirview::kModeSelect);
+  const fs::path changed = home.path() / "moved_pin.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(view->Doc(), changed.string()), kMsgOk);
+  const test::ProgramRun after = test::RunProgram(changed, "/T");
+  ASSERT_EQ(after.exitStatus, 0) << after.messages << after.output;
+  for (const char* node : {"L", "Z", "ISource"}) {
+    const std::string a = PrintedValue(before.output, node), b = PrintedValue(after.output, node);
+    ASSERT_FALSE(a.empty()) << node << before.output;
+    EXPECT_EQ(a, b) << node << after.output;
+  }
+}
+
+// A turned part (a quarter turn: the stored x, y is drawn at -y, x from the origin 8,16):
+// its box is drawn at 0,16 to 6,20, Pin1 at 8,18 and L at 4,22. A pin dragged on the
+// drawing is stored turned back; a pin taken left of the origin's column, in the part's own
+// frame above the box, makes the origin follow it while the drawing stays.
+TEST_F(MakeMacroCommandTest, APinOfATurnedPartIsStoredTurnedBack) {
+  ASSERT_NE(OpenCircuit(), nullptr);
+  Box(GridRect{8, 16, 14, 24});
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  MakeMacroNamed((home.path() / "Feed.MAC").string());
+  view->ActivateFrame();
+  view->SetMode(cirview::kModeSelect);
+  CircuitElement* part = MacroPart();
+  ASSERT_NE(part, nullptr);
+  part->rotation = 1;
+  part->boundsStale = 1;
+  view->Area()->update();
+  QApplication::processEvents();
+  const int pinL = PinNamed(*part, "L"), pin1 = PinNamed(*part, "Pin1");
+  ASSERT_EQ(PinBoxWorldRect(*part), (GridRect{0, 16, 6, 20}));
+  ASSERT_EQ(GetPinPosition(part, pin1), (GridPoint{8, 18}));
+  ASSERT_EQ(GetPinPosition(part, pinL), (GridPoint{4, 22}));
+  SetSelection(view->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  ClearBox(view->Doc());  // its handles would take the press first
+  QTest::mouseClick(view->Area(), Qt::LeftButton, {}, At(view, {3, 18}));
+  ASSERT_TRUE(part->style.IsSelected());
+
+  // Into the drawn box and onto its bottom edge: refused.
+  for (const GridPoint refused : {GridPoint{3, 18}, GridPoint{4, 20}}) {
+    DragInOneMove({4, 22}, refused);
+    EXPECT_EQ(GetPinPosition(part, pinL), (GridPoint{4, 22}));
+  }
+  // L to 4,24: drawn 4 left and 8 down of the origin, stored as 8 right and 4 down.
+  Drag(view, {4, 22}, {4, 24});
+  EXPECT_EQ(GetPinPosition(part, pinL), (GridPoint{4, 24}));
+  EXPECT_EQ(part->MacroBox()->pins[static_cast<std::size_t>(pinL)].x, 8);
+  EXPECT_EQ(part->MacroBox()->pins[static_cast<std::size_t>(pinL)].y, 4);
+  EXPECT_EQ(part->x1, 8);
+  EXPECT_EQ(part->y1, 16);
+
+  // Pin1 to 8,14: stored at -2,0 before the origin moves, so the origin moves 2 up (the
+  // part's own -2 in x, turned) and every stored point 2 right.
+  Drag(view, {8, 18}, {8, 14});
+  EXPECT_EQ(part->x1, 8);
+  EXPECT_EQ(part->y1, 14);
+  EXPECT_EQ(part->MacroBox()->rect, (GridRect{2, 2, 6, 8}));
+  EXPECT_EQ(part->MacroBox()->pins[static_cast<std::size_t>(pin1)].x, 0);
+  EXPECT_EQ(part->MacroBox()->pins[static_cast<std::size_t>(pin1)].y, 0);
+  EXPECT_EQ(GetPinPosition(part, pin1), (GridPoint{8, 14}));
+  EXPECT_EQ(GetPinPosition(part, pinL), (GridPoint{4, 24}));
+  EXPECT_EQ(PinBoxWorldRect(*part), (GridRect{0, 16, 6, 20}));
+}
+
+// A wire along the box's top edge stops the command with its message and leaves the
+// circuit as it was.
 TEST_F(MakeMacroCommandTest, AWireOnTheBoxEdgeIsRefusedAndUndone) {
   ASSERT_NE(OpenCircuit(), nullptr);
   const std::size_t elements = view->Doc().circuit.elements.size();

@@ -42,6 +42,7 @@
 #include "core/state_registry.h"
 #include "editor/attribute_text_edit.h"
 #include "editor/box_operations.h"
+#include "editor/pin_box_edit.h"
 #include "editor/element_geometry.h"
 #include "editor/make_macro.h"
 #include "editor/part_placement.h"
@@ -535,10 +536,10 @@ TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
 namespace qv {
 namespace {
 
-// The pin box of a macro part dragged by its left handle with the real pointer: the box
-// grows to the left and the pins keep their places on the drawing.
-TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
-  const std::filesystem::path circuit = home.path() / "zener_and_led.cir";
+// Opens the circuit of a zener and an LED in a maximised window and makes a macro of R2
+// (the box 8,16 to 14,24, the LED left out); the macro part through `part`.
+CCirView* OpenFeedMacro(const std::filesystem::path& home, CircuitElement*& part) {
+  const std::filesystem::path circuit = home / "zener_and_led.cir";
   std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "app" / "zener_and_led.cir", circuit);
   QTimer boxes;
   QObject::connect(&boxes, &QTimer::timeout, [] {
@@ -548,15 +549,16 @@ TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
   std::string name = circuit.string();
   CCirView* opened = SchematicViewOf(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
   boxes.stop();
-  ASSERT_NE(opened, nullptr);
+  if (!opened) return nullptr;
   opened->Frame()->showMaximized();
-  ASSERT_TRUE(WaitFor([&] { return opened->Area()->isVisible() && opened->Area()->width() > 300; }));
+  if (!WaitFor([&] { return opened->Area()->isVisible() && opened->Area()->width() > 300; }))
+    return nullptr;
   const GridRect region{8, 16, 14, 24};
   SetBox(opened->Doc(), region);
   SelectInRect(opened->Doc(), 0, region, kRectSelect, false, opened->Measure());
   for (CircuitElement& e : opened->Doc().circuit.elements)
     if (e.definition && e.definition->name == "LED") e.style.flags = 0;
-  const std::string macroFile = (home.path() / "Feed.MAC").string();
+  const std::string macroFile = (home / "Feed.MAC").string();
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
@@ -568,15 +570,24 @@ TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
   answer.start(50);
   opened->HandleCommand(kMakeMacroCommand);
   answer.stop();
-  CircuitElement* part = nullptr;
+  part = nullptr;
   for (CircuitElement& e : opened->Doc().circuit.elements)
     if (e.MacroBox()) part = &e;
+  opened->ActivateFrame();
+  QTest::qWait(200);
+  return opened;
+}
+
+// The pin box of a macro part dragged by its left handle with the real pointer: the box
+// grows to the left and the pins keep their places on the drawing.
+TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
+  CircuitElement* part = nullptr;
+  CCirView* opened = OpenFeedMacro(home.path(), part);
+  ASSERT_NE(opened, nullptr);
   ASSERT_NE(part, nullptr);
   ASSERT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 4, 8}));
   std::vector<GridPoint> pins;
   for (int pin = 0; pin < static_cast<int>(part->MacroBox()->pins.size()); ++pin) pins.push_back(GetPinPosition(part, pin));
-  opened->ActivateFrame();
-  QTest::qWait(200);
 
   // A click inside the box selects the part; its handles show.
   SetSelection(opened->Doc().circuit, kSelectElements | kSelectGridTexts, false);
@@ -599,6 +610,69 @@ TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
   EXPECT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 6, 8}));
   for (std::size_t pin = 0; pin < pins.size(); ++pin)
     EXPECT_EQ(GetPinPosition(part, static_cast<int>(pin)), pins[pin]) << "pin " << pin;
+}
+
+// A pin of the macro part dragged by its handle with the real pointer, on the part as
+// made and on the part turned a quarter: the pin lands where the pointer let go, the box
+// and the other pin stay; a release inside the box leaves the pin where it was.
+TEST_F(X11AttributeScenario, APinOfAMacroPartIsDraggedByItsHandle) {
+  CircuitElement* part = nullptr;
+  CCirView* opened = OpenFeedMacro(home.path(), part);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(part, nullptr);
+  int pinL = -1;
+  for (std::size_t i = 0; i < part->definition->pins.size(); ++i)
+    if (part->definition->pins[i].name == "L") pinL = static_cast<int>(i);
+  ASSERT_GE(pinL, 0);
+  const int other = 1 - pinL;
+  auto dragPointer = [&](std::vector<GridPoint> path) {
+    ASSERT_TRUE(XDo(test::PointerAt(*opened, path.front())));
+    QTest::qWait(100);
+    ASSERT_TRUE(XDo({"mousedown", "1"}));
+    for (std::size_t k = 1; k < path.size(); ++k) {
+      ASSERT_TRUE(XDo(test::PointerAt(*opened, path[k])));
+      QTest::qWait(60);
+    }
+    ASSERT_TRUE(XDo({"mouseup", "1"}));
+    QTest::qWait(150);
+  };
+  struct Case {
+    int rotation;
+    GridPoint select, pin, inside, target;
+  };
+  // As made the box is drawn at 8,18 to 12,24 and L at 14,20; a quarter turn draws the box
+  // at 0,16 to 6,20 and L at 4,22.
+  const Case cases[] = {{0, {10, 21}, {14, 20}, {11, 20}, {14, 22}}, {1, {3, 18}, {4, 22}, {3, 18}, {4, 24}}};
+  // Enlarged, so that the handles show in the picture.
+  for (int k = 0; k < 2; ++k) opened->HandleCommand(cirview::kZoomIn);
+  QTest::qWait(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    part->rotation = static_cast<std::int16_t>(c.rotation);
+    part->boundsStale = 1;
+    SetSelection(opened->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+    ClearBox(opened->Doc());
+    opened->Area()->update();
+    QTest::qWait(100);
+    ASSERT_TRUE(XDo(test::PointerAt(*opened, c.select)));
+    QTest::qWait(100);
+    ASSERT_TRUE(XDo({"click", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return part->style.IsSelected(); }, 500));
+    if (c.rotation == 0) Shot(opened->Area(), "pin-box-pin-handles");
+    ASSERT_EQ(GetPinPosition(part, pinL), c.pin);
+    const GridPoint otherPin = GetPinPosition(part, other);
+    const GridRect box = PinBoxWorldRect(*part);
+    // Straight into the box: refused.
+    dragPointer({c.pin, c.inside});
+    EXPECT_EQ(GetPinPosition(part, pinL), c.pin);
+    dragPointer({c.pin, GridPoint{c.pin.x, c.pin.y + 1}, c.target});
+    EXPECT_EQ(GetPinPosition(part, pinL), c.target);
+    EXPECT_EQ(GetPinPosition(part, other), otherPin);
+    EXPECT_EQ(PinBoxWorldRect(*part), box);
+    // Back where it was for the next case.
+    dragPointer({c.target, c.pin});
+    ASSERT_EQ(GetPinPosition(part, pinL), c.pin);
+  }
 }
 
 }  // namespace
