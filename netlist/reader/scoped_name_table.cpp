@@ -26,7 +26,13 @@ const ScopedNameTable::Scope* ScopedNameTable::ScopeOf(const PartScopeSource& so
   if (scope < 0 || !source.prefix) return &kNoPrefix;
   if (scope < static_cast<int>(scopes_.size()) && scopes_[static_cast<std::size_t>(scope)].known)
     return &scopes_[static_cast<std::size_t>(scope)];
-  if (scope >= static_cast<int>(scopes_.size())) scopes_.resize(static_cast<std::size_t>(scope) + 1);
+  if (scope >= static_cast<int>(scopes_.size())) {
+    // A scope the circuit does not have takes no room.
+    std::string_view path;
+    int caller = -1;
+    if (!source.prefix(source.circuit, scope, path, caller)) return &kNoPrefix;
+    scopes_.resize(static_cast<std::size_t>(scope) + 1);
+  }
   // The callers not read yet, nearest first. A caller is followed only when it was made
   // before the scope it called, so a malformed table cannot make the walk go round.
   std::vector<int> pending{scope};
@@ -70,7 +76,13 @@ const ScopedNameTable::Scope* ScopedNameTable::ScopeOf(const PartScopeSource& so
 }
 
 bool ScopedNameTable::HasPrefix(const PartScopeSource& source, int scope) {
-  return ScopeOf(source, scope)->hasPrefix;
+  try {
+    return ScopeOf(source, scope)->hasPrefix;
+  } catch (const std::bad_alloc&) {
+    std::string_view path;
+    int caller = -1;
+    return scope >= 0 && source.prefix && source.prefix(source.circuit, scope, path, caller);
+  }
 }
 
 std::string ScopedNameTable::WholeName(int scope, std::string_view name) const {
@@ -170,10 +182,14 @@ bool ScopedNameTable::Insert(const PartScopeSource& source, int scope, std::stri
 
 CircuitElement* ScopedNameTable::Find(const PartScopeSource& source, int scope, std::string_view name) {
   if (rows_.empty()) return nullptr;
-  const Scope* row = ScopeOf(source, scope);
-  if (!row->hasPrefix || !row->inAlphabet || name.empty() || !InAlphabet(name)) return nullptr;
-  const int found = FindRow(NameHash::Extend(NameHash::Extend(row->hash, '.'), name), scope, name, {});
-  return found < 0 ? nullptr : rows_[static_cast<std::size_t>(found)].value;
+  try {
+    const Scope* row = ScopeOf(source, scope);
+    if (!row->hasPrefix || !row->inAlphabet || name.empty() || !InAlphabet(name)) return nullptr;
+    const int found = FindRow(NameHash::Extend(NameHash::Extend(row->hash, '.'), name), scope, name, {});
+    return found < 0 ? nullptr : rows_[static_cast<std::size_t>(found)].value;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the scope could not be read in: the name is not known
+  }
 }
 
 CircuitElement* ScopedNameTable::FindWhole(std::string_view name) const {

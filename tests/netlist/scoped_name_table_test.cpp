@@ -97,6 +97,8 @@ TEST_F(ScopedNameTableTest, NamesOutsideTheAlphabetAreNeitherStoredNorFound) {
   EXPECT_EQ(table_.FindWhole("Q#1.R1"), nullptr);
   EXPECT_FALSE(table_.HasPrefix(scopes_.Source(), 1));
   EXPECT_TRUE(table_.HasPrefix(scopes_.Source(), 9));
+  EXPECT_FALSE(table_.HasPrefix(scopes_.Source(), 99));  // a scope the circuit does not have
+  EXPECT_EQ(table_.Find(scopes_.Source(), 99, "R1"), nullptr);
 }
 
 TEST_F(ScopedNameTableTest, ClearedTableReadsItsScopesAgain) {
