@@ -130,7 +130,7 @@ int ScopedNameTable::FindRow(std::uint64_t hash, int scope, std::string_view nam
     const int r = slots_[i];
     if (r < 0) return -1;
     const Row& row = rows_[static_cast<std::size_t>(r)];
-    if (row.hash != hash) continue;
+    if ((row.hash ^ hash) & keyMask_) continue;
     if (scope >= 0 && row.scope == scope) {
       if (Text(row.start, row.length) == name) return r;
       continue;

@@ -52,7 +52,10 @@ class ScopedNameTable {
  public:
   // isMember(c): whether a character belongs to the names' alphabet; a name with another
   // character is neither stored nor found.
-  explicit ScopedNameTable(bool (*isMember)(char c)) : isMember_(isMember) {}
+  // keyMask: the hash bits rows are told apart by (all; tests pass fewer to make names
+  // collide).
+  explicit ScopedNameTable(bool (*isMember)(char c), std::uint64_t keyMask = ~std::uint64_t{0})
+      : isMember_(isMember), keyMask_(keyMask) {}
 
   void Clear();
   int Count() const { return static_cast<int>(rows_.size()); }
@@ -99,11 +102,12 @@ class ScopedNameTable {
   void Grow();
   // The first slot of a hash: its bits mixed, so that names alike in their last
   // characters spread over the whole array.
-  static std::size_t Slot(std::uint64_t hash, std::size_t mask) {
-    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  std::size_t Slot(std::uint64_t hash, std::size_t mask) const {
+    return static_cast<std::size_t>(((hash & keyMask_) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
 
   bool (*isMember_)(char c);
+  std::uint64_t keyMask_;
   std::string text_;
   std::vector<Scope> scopes_;
   std::vector<Row> rows_;

@@ -111,6 +111,26 @@ TEST_F(ScopedNameTableTest, ClearedTableReadsItsScopesAgain) {
   EXPECT_EQ(table_.FindWhole("X1.X2.R1"), nullptr);
 }
 
+// With every hash alike, names are told apart by their comparison alone: from the end,
+// local name, then each scope's tail up the callers.
+TEST_F(ScopedNameTableTest, NamesWhoseHashesAgreeAreComparedPieceByPiece) {
+  ScopedNameTable colliding(UpperLabelChar, 0);
+  for (int s : {2, 3, 4, 5, 6, 7}) ASSERT_TRUE(colliding.Insert(scopes_.Source(), s, "R1", Part(s)));
+  ASSERT_TRUE(colliding.Insert(scopes_.Source(), 3, "R2", Part(10)));
+  ASSERT_TRUE(colliding.Insert(scopes_.Source(), 2, "X2.R2", Part(11)));  // the same name as X1.X2.R2
+  EXPECT_EQ(colliding.Count(), 7);
+  for (int s : {2, 3, 4, 5, 6, 7}) {
+    EXPECT_EQ(colliding.Find(scopes_.Source(), s, "R1"), Part(s)) << s;
+    EXPECT_EQ(colliding.FindWhole(scopes_.rows[static_cast<std::size_t>(s)].first + ".R1"), Part(s)) << s;
+  }
+  EXPECT_EQ(colliding.Find(scopes_.Source(), 3, "R2"), Part(11));
+  EXPECT_EQ(colliding.Find(scopes_.Source(), 8, "R1"), Part(4));
+  for (const char* absent : {"X1.X3.R1", "X2.X2.R1", "X1.X2.R3", "Y1.R1", "X1.X2.X4.R1", "R1", ".R2", "X1.R2"})
+    EXPECT_EQ(colliding.FindWhole(absent), nullptr) << absent;
+  EXPECT_EQ(colliding.Find(scopes_.Source(), 2, "R3"), nullptr);
+  EXPECT_EQ(colliding.Find(scopes_.Source(), 6, "R2"), nullptr);
+}
+
 TEST_F(ScopedNameTableTest, ManyNamesSurviveTheTableGrowing) {
   std::vector<int> many(5000);
   for (int i = 0; i < 5000; ++i)
