@@ -7,7 +7,9 @@
 # and its caller, so those two grow with the square of the depth by nature. Each depth is
 # therefore run twice: with the listing, and with the listing switched off in the
 # settings (the compile and the run, and the report).
-#   usage: bench/deep_hierarchy.sh [program] [depths ...]
+# The machine's load makes wall times unreliable: with INSTRUCTIONS=1 each run also
+# counts the instructions it executed (valgrind's callgrind, some minutes at 4,000 levels).
+#   usage: [INSTRUCTIONS=1] bench/deep_hierarchy.sh [program] [depths ...]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/app/quasivolt}
@@ -54,6 +56,10 @@ for depth in $depths; do
       awk -v d="$depth" -v l="$label" '{ printf "%s levels, %s: %s s wall, %.2f s CPU, %.1f MB\n", d, l, $1, $2 + $3, $4 / 1024 }' "$work/usage"
     else
       echo "$depth levels, $label: $(seconds "$program" "$work/deep.cir" /T) s"
+    fi
+    if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+      valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$program" "$work/deep.cir" /T > /dev/null 2>&1 || true
+      awk -v d="$depth" -v l="$label" '/^summary:/ { printf "%s levels, %s: %.3g instructions\n", d, l, $2 }' "$work/callgrind.out"
     fi
   done
 done

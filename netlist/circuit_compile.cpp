@@ -166,8 +166,9 @@ static MessageId CheckBuiltPartName(const CircuitElement& part, std::string_view
              ? kMsgAlreadyReported
              : kMsgOk;
 }
-static MessageId RegisterBuiltPartName(CircuitElement& part, std::string_view scopedName) {
-  return InsertPartName(scopedName, &part);
+static MessageId RegisterBuiltPartName(CircuitElement& part, const ExpansionCircuit* expansion, int scope,
+                                       std::string_view name) {
+  return InsertPartNameInScope(PartScopesOf(expansion), scope, name, &part);
 }
 
 // The current circuit's line table: the line of the statement being read names its file

@@ -276,9 +276,9 @@ MessageId LinkDeviceToPart(DeviceInstance* device, int electricalType, void* mod
   ExpansionCircuit* expansion = CurrentExpansion();
   part.nameRegistered = 1;
   if (g_deviceHooks.registerPartName) {
-    // The scoped name (X1.R1) from the name already read, as GetScopedPartName makes it.
-    const MessageId result = g_deviceHooks.registerPartName(
-        part, expansion ? MakeScopedName(expansion, name, expansion->ScopeOfPart(&part)) : name);
+    // The name already read, in the scope GetScopedPartName would name it by.
+    const MessageId result =
+        g_deviceHooks.registerPartName(part, expansion, expansion ? expansion->ScopeOfPart(&part) : 1, name);
     if (result != kMsgOk) {
       if (result == kMsgOutOfMemory) AbortOutOfMemory();
       return kMsgAlreadyReported;

@@ -17,6 +17,7 @@ namespace qv {
 
 struct CircuitElement;
 struct CompileDocument;
+struct ExpansionCircuit;
 
 inline constexpr MessageId kMsgMustSpecifyPartName = 10841;  // "%EMust specify part name."
 
@@ -40,8 +41,10 @@ struct DeviceBuildHooks {
   // The part-name check in the part's scope (reserved symbols, duplicates, illegal
   // characters); 0 or 15055 after reporting. Unset: every name passes.
   MessageId (*checkPartName)(const CircuitElement& part, std::string_view name, int mask) = nullptr;
-  // Enters the scoped name in the part-name index. Unset: nothing is indexed.
-  MessageId (*registerPartName)(CircuitElement& part, std::string_view scopedName) = nullptr;
+  // Enters the part's upper-case name in its scope into the part-name index. Unset:
+  // nothing is indexed.
+  MessageId (*registerPartName)(CircuitElement& part, const ExpansionCircuit* circuit, int scope,
+                                std::string_view name) = nullptr;
   // Test seam: fails the next allocations when positive (counted down per allocation).
   int failAllocations = 0;
 };

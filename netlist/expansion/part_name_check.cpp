@@ -43,6 +43,25 @@ void ReportWithScope(const ExpansionCircuit* circuit, MessageId id, int scope,
 
 }  // namespace
 
+PartScopeSource PartScopesOf(const ExpansionCircuit* circuit) {
+  PartScopeSource source;
+  source.circuit = circuit;
+  source.prefix = [](const void* context, int scope, std::string_view& path, int& caller) {
+    const auto* scopes = static_cast<const ExpansionCircuit*>(context);
+    caller = -1;
+    if (scope == 1 || scope < 0) return false;
+    if (scope == 0) {
+      path = kGlobalIncludeScopeName;
+      return true;
+    }
+    if (!scopes || scope > scopes->LastScope()) return false;
+    path = scopes->scopeTable[static_cast<std::size_t>(scope)].scopeName;
+    caller = scopes->CallerScope(scope);
+    return true;
+  };
+  return source;
+}
+
 void SetTransferFunctionTestPart(CircuitElement* (*provider)()) { g_testPartProvider = provider; }
 TransferFunctionTestPartProvider GetTransferFunctionTestPart() { return g_testPartProvider; }
 
@@ -61,11 +80,11 @@ CircuitElement* FindPartByName(std::string_view name, int scope) {
       }
     }
   } else {
-    const std::string scoped = scope == 1 ? std::string() : MakeScopedName(circuit, upper, scope);
-    const std::string& sought = scope == 1 ? upper : scoped;
     if (indexed) {
-      found = LookUpPartName(sought);
+      found = LookUpPartNameInScope(PartScopesOf(circuit), scope, upper);
     } else if (circuit->model) {
+      const std::string scoped = scope == 1 ? std::string() : MakeScopedName(circuit, upper, scope);
+      const std::string& sought = scope == 1 ? upper : scoped;
       const bool anyScope = upper.find('.') != std::string::npos;
       for (CircuitElement& element : circuit->model->elements) {
         if (element.kind != kElementPart) continue;

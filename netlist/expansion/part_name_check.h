@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "netlist/expansion/expand_records.h"
+#include "netlist/reader/scoped_name_table.h"
 
 namespace qv {
 
@@ -26,6 +27,11 @@ inline constexpr MessageId kMsgDuplicateDefinition = 10896;
 // The part of the current circuit with that name: scope -1 any scope (the scoped name),
 // 1 the top level, another index that scope. Names compare in upper case. Null when none.
 CircuitElement* FindPartByName(std::string_view name, int scope);
+
+// The scopes of a circuit as the part-name index reads them: the prefix MakeScopedName
+// writes before a name in each scope, and the scope that called it (the circuit may be
+// null).
+PartScopeSource PartScopesOf(const ExpansionCircuit* circuit);
 
 // True when the name is refused; at most one message is reported (with kCheckReport).
 bool CheckPartName(ExpansionCircuit* circuit, std::string_view name, int scope, unsigned flags,

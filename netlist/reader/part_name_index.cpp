@@ -116,8 +116,58 @@ class NameTable {
   NumberedNameIndex index_;
 };
 
+bool IsAlphabetMember(char c) { return Letters().index[static_cast<unsigned char>(c)] >= 0; }
+
+// Part names: names without a scope prefix in a numbered table (flat netlists name their
+// parts R1, R2, ...), the names of prefixed scopes by scope and local name. A whole name
+// lives in one of the two: a name with a point entered whole (kept flat) and the same name
+// entered by scope are one name, whose latest part answers.
+struct PartNames {
+  NameTable<CircuitElement*> flat{nullptr};
+  ScopedNameTable scoped{IsAlphabetMember};
+  int flatWithPoint = 0;  // flat names holding a point: they may equal a scoped whole name
+
+  void Clear() {
+    flat.Clear();
+    scoped.Clear();
+    flatWithPoint = 0;
+  }
+  int Count() const { return flat.Count() + scoped.Count(); }
+
+  bool InsertWhole(std::string_view name, CircuitElement* part) {
+    const bool point = name.find('.') != std::string_view::npos;
+    if (point && scoped.Replace(name, part)) return true;
+    const int before = flat.Count();
+    if (!flat.Insert(name, part)) return false;
+    if (point && flat.Count() > before) ++flatWithPoint;
+    return true;
+  }
+  CircuitElement* FindWhole(std::string_view name) const {
+    if (name.find('.') == std::string_view::npos) return flat.Find(name);
+    if (CircuitElement* part = scoped.FindWhole(name)) return part;
+    return flatWithPoint > 0 ? flat.Find(name) : nullptr;
+  }
+  bool Insert(const PartScopeSource& scopes, int scope, std::string_view name, CircuitElement* part) {
+    try {
+      if (scope == 1 || !scoped.HasPrefix(scopes, scope)) return InsertWhole(name, part);
+      if (flatWithPoint > 0) {
+        const std::string whole = scoped.WholeName(scope, name);
+        if (flat.Find(whole)) return flat.Insert(whole, part);
+      }
+      return scoped.Insert(scopes, scope, name, part);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  CircuitElement* Find(const PartScopeSource& scopes, int scope, std::string_view name) {
+    if (scope == 1 || !scoped.HasPrefix(scopes, scope)) return FindWhole(name);
+    if (CircuitElement* part = scoped.Find(scopes, scope, name)) return part;
+    return flatWithPoint > 0 ? flat.Find(scoped.WholeName(scope, name)) : nullptr;
+  }
+};
+
 struct NameIndexes {
-  NameTable<CircuitElement*> parts{nullptr};
+  PartNames parts;
   NameTable<int> nodes{-1};
 };
 
@@ -135,10 +185,16 @@ int NameAlphabetIndex(char c) { return Letters().index[static_cast<unsigned char
 int NameAlphabetSize() { return Letters().size; }
 
 MessageId InsertPartName(std::string_view name, CircuitElement* part) {
-  return Indexes().parts.Insert(name, part) ? kMsgOk : kMsgOutOfMemory;
+  return Indexes().parts.InsertWhole(name, part) ? kMsgOk : kMsgOutOfMemory;
 }
-void ReservePartNames(std::size_t names, std::size_t bytes) { Indexes().parts.Reserve(names, bytes); }
-CircuitElement* LookUpPartName(std::string_view name) { return Indexes().parts.Find(name); }
+MessageId InsertPartNameInScope(const PartScopeSource& scopes, int scope, std::string_view name, CircuitElement* part) {
+  return Indexes().parts.Insert(scopes, scope, name, part) ? kMsgOk : kMsgOutOfMemory;
+}
+void ReservePartNames(std::size_t names, std::size_t bytes) { Indexes().parts.flat.Reserve(names, bytes); }
+CircuitElement* LookUpPartName(std::string_view name) { return Indexes().parts.FindWhole(name); }
+CircuitElement* LookUpPartNameInScope(const PartScopeSource& scopes, int scope, std::string_view name) {
+  return Indexes().parts.Find(scopes, scope, name);
+}
 int PartNameIndexSize() { return Indexes().parts.Count(); }
 
 MessageId InsertNodeName(std::string_view name, int index) {

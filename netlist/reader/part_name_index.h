@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/message_id.h"
+#include "netlist/reader/scoped_name_table.h"
 
 namespace qv {
 
@@ -19,6 +20,10 @@ int NameAlphabetIndex(char c);
 int NameAlphabetSize();
 
 MessageId InsertPartName(std::string_view name, CircuitElement* part);
+// The same for a part's local name in its scope: the name is keyed by the scope and the
+// local name (the whole name X1.X2.R1 is not built), and found by either form.
+MessageId InsertPartNameInScope(const PartScopeSource& scopes, int scope, std::string_view name, CircuitElement* part);
+CircuitElement* LookUpPartNameInScope(const PartScopeSource& scopes, int scope, std::string_view name);
 // Room for this many part names of this many bytes in all (a hint; nothing is stored).
 void ReservePartNames(std::size_t names, std::size_t bytes);
 CircuitElement* LookUpPartName(std::string_view name);

@@ -5,12 +5,14 @@
 #include <map>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_element.h"
 #include "circuit/circuit_model.h"
+#include "core/char_class.h"
 #include "core/last_error.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
@@ -51,6 +53,25 @@ DefinitionState g_definitions;
 
 void ResetDefinitionState() { g_definitions = DefinitionState(); }
 [[maybe_unused]] const bool g_registered = RegisterStateReset(&ResetDefinitionState);
+
+// Names that let the walks up the callers be skipped where they cannot find anything: a
+// call whose definition name no subcircuit scope had before has no caller of that name
+// (the recursion check), and a name no nested definition was ever noted under has no
+// nested definition above it. A chain of distinct definitions thousands of levels deep
+// then costs no walk per level. The sets are only added to, never cleared: every name a
+// scope row of any circuit holds is in them, and a name left from an earlier compile
+// merely costs the walk. Called names are folded as the recursion check compares them.
+struct WalkShortcuts {
+  std::unordered_set<std::string> calledNames;
+  std::unordered_set<std::string> nestedNames;
+};
+WalkShortcuts g_walkShortcuts;
+
+std::string FoldedName(const std::string& name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
+  return folded;
+}
 
 MessageId OutOfMemory() {
   ReportMessage("E", kMsgOutOfMemory);
@@ -198,6 +219,7 @@ Catalog& CircuitCatalog(const CompileDocument& document) {
 
 // The enclosing definitions' nested .SUBCKT lists, innermost first.
 std::optional<SubcktPlace> FindNestedDefinition(const ExpansionCircuit& circuit, int scope, const std::string& name) {
+  if (!g_walkShortcuts.nestedNames.contains(name)) return std::nullopt;
   for (int guard = 0; scope > 1 && scope <= circuit.LastScope() && guard <= circuit.LastScope(); ++guard) {
     const ScopeEntry& row = circuit.scopeTable[scope];
     for (const SubcktPlace& place : row.nestedDefinitions)
@@ -272,6 +294,7 @@ MessageId ReadDefinitionBody(CompileDocument& document, CircuitElement& part, in
         }
       } else if (depth == 2) {
         circuit.scopeTable[scope].nestedDefinitions.push_back(PlaceOf(source, SecondWord(text), offset, line));
+        g_walkShortcuts.nestedNames.insert(circuit.scopeTable[scope].nestedDefinitions.back().name);
       }
     } else if (IsEndsLine(text)) {
       if (--depth == 0) return kMsgOk;
@@ -336,17 +359,19 @@ MessageId ReadSubcircuitDefinition(CompileDocument& document, CircuitElement& pa
   std::string name = GetAttributeValue(&part, kAttrName);
   MakeUpper(name);
   int scope = 0;
+  bool calledBefore = true;
   try {
     scope = circuit.AddCalledScope(part, callerScope, kScopeSubcircuit);
     EnsureDefinitionScopes(circuit.expander, scope + 1);
     ScopeEntry& row = circuit.scopeTable[scope];
     row.definitionName = name;
+    calledBefore = !g_walkShortcuts.calledNames.insert(FoldedName(name)).second;
     const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
     row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   }
-  if (IsRecursiveCall(circuit, callerScope, name)) {
+  if (calledBefore && IsRecursiveCall(circuit, callerScope, name)) {
     ReportMessage("NE", &part, kMsgRecursiveMacro, name.c_str());
     return kMsgAlreadyReported;
   }

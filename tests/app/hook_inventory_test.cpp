@@ -239,6 +239,8 @@ const std::map<std::string, const char*> kNotHooks = {
     {"runWindowProgram", "the window module's entry table, filled by the module when it is loaded"},
     {"startSessionIfDisplay", "the window module's entry table, filled by the module when it is loaded"},
     {"endSession", "the window module's entry table, filled by the module when it is loaded"},
+    {"prefix", "a call parameter of the part-name index: how it reads one circuit's scopes"},
+    {"isMember_", "the scoped part-name table's alphabet, given when the table is made"},
 };
 
 bool InInventory(const std::string& name) {

@@ -129,6 +129,11 @@ class PartNameTest : public ExpandFixture {
     for (CircuitElement& part : model_.elements)
       ASSERT_EQ(InsertPartName(GetScopedPartName(circuit_.get(), &part), &part), 0);
   }
+  // As the compiler enters built parts: the local name in the part's scope.
+  void IndexAllByScope() {
+    for (CircuitElement& part : model_.elements)
+      ASSERT_EQ(InsertPartNameInScope(PartScopesOf(circuit_.get()), scopes_[&part], GetPartNameUpper(&part), &part), 0);
+  }
 
   CircuitModel model_;
   std::map<const CircuitElement*, int> scopes_;
@@ -138,14 +143,51 @@ class PartNameTest : public ExpandFixture {
 TEST_F(PartNameTest, FindsByNameIgnoringCaseWithAndWithoutIndex) {
   CircuitElement& r1 = AddPart("R1");
   CircuitElement& inner = AddPart("r1", x1_);
-  for (bool indexed : {false, true}) {
-    if (indexed) IndexAll();
+  for (int indexed : {0, 1, 2}) {  // none, whole names, local names by scope
+    ClearNameIndexes();
+    if (indexed == 1) IndexAll();
+    if (indexed == 2) IndexAllByScope();
     EXPECT_EQ(FindPartByName("r1", 1), &r1) << indexed;
     EXPECT_EQ(FindPartByName("R1", x1_), &inner) << indexed;
     EXPECT_EQ(FindPartByName("x1.r1", -1), &inner) << indexed;
     EXPECT_EQ(FindPartByName("X1.R1", 1), &inner) << indexed;  // a dotted name in any scope
     EXPECT_EQ(FindPartByName("R2", 1), nullptr) << indexed;
   }
+}
+
+// A chain of calls thousands of levels deep, its scope rows made as the subcircuit
+// expansion makes them: each level's R1 is found by its local name in its scope and by its
+// whole name, and a second R1 in a deep scope is a duplicate there only.
+TEST_F(PartNameTest, DeepChainIndexedByScope) {
+  constexpr int kLevels = 3000;
+  std::vector<CircuitElement*> resistors;
+  int caller = 1;
+  for (int level = 0; level < kLevels; ++level) {
+    CircuitElement& call = AddPart("x1", caller);
+    const int scope = circuit_->AddCalledScope(call, caller, kScopeSubcircuit);
+    const std::string parent = circuit_->scopeTable[static_cast<std::size_t>(caller)].scopeName;
+    circuit_->scopeTable[static_cast<std::size_t>(scope)].scopeName = (caller > 1 ? parent + "." : std::string()) + "X1";
+    resistors.push_back(&AddPart("r1", scope));
+    caller = scope;
+  }
+  IndexAllByScope();
+  std::string whole = "R1";
+  for (int level = 0; level < kLevels; ++level) {
+    whole.insert(0, "X1.");
+    const CircuitElement* r = resistors[static_cast<std::size_t>(level)];
+    if (level % 500 != 0 && level != kLevels - 1) continue;
+    EXPECT_EQ(FindPartByName("r1", scopes_[r]), r) << level;
+    EXPECT_EQ(FindPartByName(whole, -1), r) << level;
+    EXPECT_EQ(FindPartByName(whole, 1), r) << level;
+    EXPECT_EQ(FindPartByName("R2", scopes_[r]), nullptr) << level;
+  }
+  CircuitElement& second = AddPart("R1", caller);
+  EXPECT_TRUE(CheckPartName(circuit_.get(), "R1", caller, kCheckDevicePart, &second));
+  EXPECT_EQ(LastMessageId(), 10898);
+  ui_.messages.clear();
+  CircuitElement& other = AddPart("R7", caller);
+  EXPECT_FALSE(CheckPartName(circuit_.get(), "R7", caller, kCheckDevicePart, &other));
+  EXPECT_TRUE(ui_.messages.empty());
 }
 
 TEST_F(PartNameTest, TransferFunctionTestPartIsTheLastResort) {
