@@ -90,6 +90,28 @@ class MakeMacroCommandTest : public EditingWindowTest {
       if (part.definition->pins[i].name == name) return static_cast<int>(i);
     return -1;
   }
+  // The zener's feed (the box 8,16 to 14,24, its LED left out) made into Feed.MAC; the
+  // view is left in Select mode.
+  void MakeFeedMacro() {
+    Box(GridRect{8, 16, 14, 24});
+    for (CircuitElement& e : view->Doc().circuit.elements)
+      if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+    MakeMacroNamed((home.path() / "Feed.MAC").string());
+    view->ActivateFrame();
+    view->SetMode(cirview::kModeSelect);
+  }
+  // The circuit saved as `changed` and run by the program prints the operating point of
+  // the run before the change.
+  void ExpectSameOperatingPoint(const test::ProgramRun& before, const fs::path& changed) {
+    ASSERT_EQ(SaveCircuitFileCurrent(view->Doc(), changed.string()), kMsgOk);
+    const test::ProgramRun after = test::RunProgram(changed, "/T");
+    ASSERT_EQ(after.exitStatus, 0) << after.messages << after.output;
+    for (const char* node : {"L", "Z", "ISource"}) {
+      const std::string a = PrintedValue(before.output, node), b = PrintedValue(after.output, node);
+      ASSERT_FALSE(a.empty()) << node << before.output;
+      EXPECT_EQ(a, b) << node << after.output;
+    }
+  }
   CDoc* document = nullptr;
   CCirView* view = nullptr;
 };
@@ -150,14 +172,7 @@ TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
   EXPECT_EQ(resistors, 1) << "R2 went into the macro; R1 stays";
 
   const fs::path changed = home.path() / "with_macro.cir";
-  ASSERT_EQ(SaveCircuitFileCurrent(view->Doc(), changed.string()), kMsgOk);
-  const test::ProgramRun after = test::RunProgram(changed, "/T");
-  ASSERT_EQ(after.exitStatus, 0) << after.messages << after.output;
-  for (const char* node : {"L", "Z", "ISource"}) {
-    const std::string a = PrintedValue(before.output, node), b = PrintedValue(after.output, node);
-    ASSERT_FALSE(a.empty()) << node << before.output;
-    EXPECT_EQ(a, b) << node << after.output;
-  }
+  ExpectSameOperatingPoint(before, changed);
 }
 
 // The pin box's left handle dragged out by two: the box grows to the left, the part's
@@ -165,12 +180,7 @@ TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
 // back; the saved circuit reads the box back. A drag that would cover a pin is refused.
 TEST_F(MakeMacroCommandTest, DraggingThePinBoxHandleResizesItAroundItsPins) {
   ASSERT_NE(OpenCircuit(), nullptr);
-  Box(GridRect{8, 16, 14, 24});
-  for (CircuitElement& e : view->Doc().circuit.elements)
-    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
-  MakeMacroNamed((home.path() / "Feed.MAC").string());
-  view->ActivateFrame();
-  view->SetMode(cirview::kModeSelect);
+  MakeFeedMacro();
   QApplication::processEvents();
   CircuitElement* part = nullptr;
   for (CircuitElement& e : view->Doc().circuit.elements)
@@ -242,12 +252,7 @@ TEST_F(MakeMacroCommandTest, DraggingAPinHandleMovesThatPinAndTheMacroStillSimul
   ASSERT_NE(OpenCircuit(), nullptr);
   const test::ProgramRun before = test::RunProgram(home.path() / "zener_and_led.cir", "/T");
   ASSERT_EQ(before.exitStatus, 0) << before.messages << before.output;
-  Box(GridRect{8, 16, 14, 24});
-  for (CircuitElement& e : view->Doc().circuit.elements)
-    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
-  MakeMacroNamed((home.path() / "Feed.MAC").string());
-  view->ActivateFrame();
-  view->SetMode(cirview::kModeSelect);
+  MakeFeedMacro();
   QApplication::processEvents();
   CircuitElement* part = MacroPart();
   ASSERT_NE(part, nullptr);
@@ -293,14 +298,7 @@ TEST_F(MakeMacroCommandTest, DraggingAPinHandleMovesThatPinAndTheMacroStillSimul
   Drag(view, {14, 22}, {14, 20});
   view->SetMode(cirview::kModeSelect);
   const fs::path changed = home.path() / "moved_pin.cir";
-  ASSERT_EQ(SaveCircuitFileCurrent(view->Doc(), changed.string()), kMsgOk);
-  const test::ProgramRun after = test::RunProgram(changed, "/T");
-  ASSERT_EQ(after.exitStatus, 0) << after.messages << after.output;
-  for (const char* node : {"L", "Z", "ISource"}) {
-    const std::string a = PrintedValue(before.output, node), b = PrintedValue(after.output, node);
-    ASSERT_FALSE(a.empty()) << node << before.output;
-    EXPECT_EQ(a, b) << node << after.output;
-  }
+  ExpectSameOperatingPoint(before, changed);
 }
 
 // A turned part (a quarter turn: the stored x, y is drawn at -y, x from the origin 8,16):
@@ -309,12 +307,7 @@ TEST_F(MakeMacroCommandTest, DraggingAPinHandleMovesThatPinAndTheMacroStillSimul
 // frame above the box, makes the origin follow it while the drawing stays.
 TEST_F(MakeMacroCommandTest, APinOfATurnedPartIsStoredTurnedBack) {
   ASSERT_NE(OpenCircuit(), nullptr);
-  Box(GridRect{8, 16, 14, 24});
-  for (CircuitElement& e : view->Doc().circuit.elements)
-    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
-  MakeMacroNamed((home.path() / "Feed.MAC").string());
-  view->ActivateFrame();
-  view->SetMode(cirview::kModeSelect);
+  MakeFeedMacro();
   CircuitElement* part = MacroPart();
   ASSERT_NE(part, nullptr);
   part->rotation = 1;
