@@ -192,7 +192,9 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   }
   if (!GetTopDocumentFrame()) DefaultDocument() = NewDocumentOfKind(kWindowSchematic);
   g_window->OnIdle();
-  if (App().g_startupAnalysis >= 0) {
+  // The transfer-function and sensitivity switches print without a window (they never
+  // reach here); only the three analyses have a start-up command.
+  if (App().g_startupAnalysis >= 0 && App().g_startupAnalysis <= 2) {
     static const int kCommands[] = {cmd::kTransient, cmd::kAc, cmd::kDc};
     g_window->Command(kCommands[App().g_startupAnalysis]);
     if (CurrentAnalysis().g_analysisKind != kNoAnalysis) g_window->Command(cmd::kRun);

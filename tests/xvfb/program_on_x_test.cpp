@@ -147,5 +147,30 @@ TEST_F(ProgramOnXTest, TwoDisplaysKeepTwoProgramsOneDisplayHandsItsFileOver) {
   EXPECT_TRUE(test::WindowsNamed(other.Display(), "Quasivolt .*third").empty());
 }
 
+// With a display, a switch that asks for printed results keeps printing them and ends:
+// scripts run the program the same way on a desktop as on a server. The transfer function
+// and the sensitivities once opened the main window instead (and looked up a start-up
+// command past the end of the analyses' table).
+TEST_F(ProgramOnXTest, PrintingSwitchesPrintAndEndOnADisplay) {
+  const fs::path circuit = home.path() / "divider.cir";
+  std::ofstream(circuit, std::ios::binary) << "Divider\nV1 IN 0 DC 5\nR1 IN OUT 3K\nR2 OUT 0 1K\n.TF V(OUT) V1\n"
+                                              ".SENS V(OUT)\n.DC V1 0 5 5\n.PRINT DC V(OUT)\n.END\n";
+  struct Case {
+    const char* option;
+    const char* printed;
+  };
+  const Case cases[] = {{"/D", "DC Analysis of divider"},
+                        {"/TF", "Output Impedance =750"},
+                        {"/sens", "R2.Value"},
+                        {"/SENS", "V1.Value"}};
+  for (const Case& c : cases) {
+    test::ProgramOnX program(display, home.path(), runtime, {circuit.string(), c.option});
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.WaitForExit(30000), 0) << c.option;
+    EXPECT_NE(program.Output().find(c.printed), std::string::npos) << c.option << "\n" << program.Output();
+    EXPECT_TRUE(test::WindowsNamed(display, "Quasivolt .*divider").empty()) << c.option;
+  }
+}
+
 }  // namespace
 }  // namespace qv
