@@ -18,12 +18,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Without ARGS: with a display the main window with the example circuit open; without one
+# Without ARGS: with a display the main window with the example schematic open; without one
 # the examples' batch list, then its report and the first rows of each numeric output.
 # With ARGS the program runs on them (ARGS="examples/rc_lowpass.ckt /A").
 run: build
 ifeq ($(ARGS),)
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD_DIR)/app/quasivolt examples/rc_lowpass.ckt; \
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD_DIR)/app/quasivolt examples/ce_amplifier.cir; \
 	else examples/run-examples $(BUILD_DIR)/app/quasivolt examples/examples.lst; fi
 else
 	@$(BUILD_DIR)/app/quasivolt $(ARGS)

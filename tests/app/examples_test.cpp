@@ -53,7 +53,7 @@ TEST_F(ExamplesTest, TheReportHasARowPerRun) {
   const std::vector<std::string> expected = {
       "rc_lowpass.ckt /T",   "rc_lowpass.ckt /A",   "rc_lowpass.ckt /D",  "rlc_resonato.ckt /T", "rlc_resonato.ckt /A",
       "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D", "rc_schematic.cir /T",
-      "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "opamp_filter.ckt /T", "opamp_filter.ckt /A",
+      "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "ce_amplifier.cir /T", "opamp_filter.ckt /T", "opamp_filter.ckt /A",
       "stepped_rc.ckt /T",   "mc_divider.ckt /D",   "rc_corner.ckt /A"};
   EXPECT_EQ(rows, expected) << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 0"), std::string::npos) << report;
@@ -142,19 +142,31 @@ TEST_F(ExamplesTest, RectifierDischargesWithItsTimeConstant) {
   EXPECT_NEAR(rows.back()[2], 8.6, 0.3);
 }
 
-// The common-emitter stage at mid-band: gain gm (RC || ro), with the collector current
-// of the divider bias and gm = IC / VT (IS = 1e-15, BF = 100, VAF = 100).
-TEST_F(ExamplesTest, TransistorAmplifierGainFollowsItsBias) {
-  const double vt = 0.025852, is = 1e-15, bf = 100, vaf = 100;
-  const double vth = 12 * 10.0 / 57, rth = 47e3 * 10e3 / 57e3, re = 1e3, rc = 3.9e3;
-  double ic = 1e-3, ib = 0;
-  for (int i = 0; i < 50; ++i) {
-    ib = (vth - vt * std::log(ic / is)) / (rth + (bf + 1) * re);
-    ic = bf * ib;
+// The common-emitter stage's bias and mid-band gain gm (RC || ro), gm = IC / VT, from the
+// transistor's equations with IS = 1e-15, BF = 100, VAF = 100: IB = IS/BF exp(VBE/VT),
+// IC = BF IB (1 - VBC/VAF), and the divider's Thevenin source driving base and emitter
+// resistor (VBE found by bisection).
+struct CommonEmitterStage {
+  double ic = 0, ib = 0, vce = 0, gain = 0;
+  CommonEmitterStage() {
+    const double vt = 0.025852, is = 1e-15, bf = 100, vaf = 100, vcc = 12;
+    const double vth = vcc * 10.0 / 57, rth = 47e3 * 10e3 / 57e3, re = 1e3, rc = 3.9e3;
+    double low = 0.4, high = 0.9;
+    for (int i = 0; i < 200; ++i) {
+      const double vbe = (low + high) / 2;
+      ib = is / bf * std::exp(vbe / vt);
+      // IC = BF IB (1 - (VBE - VCE)/VAF) with VCE = VCC - IC RC - (IC + IB) RE, solved for IC.
+      ic = bf * ib * (1 - (vbe - vcc + ib * re) / vaf) / (1 + bf * ib * (rc + re) / vaf);
+      (vth - rth * ib - vbe - re * (ic + ib) > 0 ? low : high) = vbe;
+    }
+    vce = vcc - ic * rc - (ic + ib) * re;
+    const double ro = (vaf + vce) / ic;
+    gain = ic / vt * rc * ro / (rc + ro);
   }
-  const double vce = 12 - ic * rc - (ic + ib) * re;
-  const double ro = (vaf + vce) / ic;
-  const double gainDb = 20 * std::log10(ic / vt * rc * ro / (rc + ro));
+};
+
+TEST_F(ExamplesTest, TransistorAmplifierGainFollowsItsBias) {
+  const double gainDb = 20 * std::log10(CommonEmitterStage().gain);
   const auto rows = Rows("transistor_amplifier.ANO");  // f (MHz), DB(V(COL)), PH(V(COL))
   ASSERT_GE(rows.size(), 40u);
   int midBand = 0;
@@ -164,6 +176,28 @@ TEST_F(ExamplesTest, TransistorAmplifierGainFollowsItsBias) {
     ++midBand;
   }
   EXPECT_GT(midBand, 5);
+}
+
+// The same stage drawn as a schematic (library parts, node-name texts): its operating point
+// is the bias's (V(COL) = 12 - IC RC at t = 0) and from the second period on the collector
+// swings by the gain times the input's 20 mV peak to peak (10 mV against VT = 25.9 mV
+// bends the exponential: sinh(x) / x = 1.025 at x = 0.387, inside the tolerance).
+TEST_F(ExamplesTest, SchematicAmplifierHasTheStagesBiasAndGain) {
+  const CommonEmitterStage stage;
+  const auto rows = Rows("ce_amplifier.TNO");  // t (ms), V(COL), V(IN) (mV)
+  ASSERT_GE(rows.size(), 100u);
+  EXPECT_EQ(rows.front()[0], 0.0);
+  EXPECT_NEAR(rows.front()[1], 12 - stage.ic * 3.9e3, 0.005);
+  double low = 1e9, high = -1e9, inLow = 1e9, inHigh = -1e9;
+  for (const auto& r : rows) {
+    if (r[0] < 1.0) continue;
+    low = std::min(low, r[1]);
+    high = std::max(high, r[1]);
+    inLow = std::min(inLow, r[2] * 1e-3);
+    inHigh = std::max(inHigh, r[2] * 1e-3);
+  }
+  EXPECT_NEAR(inHigh - inLow, 0.02, 2e-4);
+  EXPECT_NEAR((high - low) / (inHigh - inLow), stage.gain, 0.05 * stage.gain);
 }
 
 // The Sallen-Key low-pass with an ideal follower: H = 1 / (1 + s C2 (R1 + R2) + s^2 R1 R2 C1 C2);

@@ -24,6 +24,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "libedit/package_library.h"
+#include "tests/app/shipped_libraries.h"
 #include "tests/app/program_run.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -60,15 +61,7 @@ std::string WithoutStamps(const std::string& text) {
 class PcbNetlistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    SetProgramDirectory(test::ProgramDataFile("Demo.cmp").parent_path().string());
-    const std::string shapes = test::ProgramDataFile("Standard.shp").string();
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
-    library.stamp.path = test::ProgramDataFile("Demo.cmp").string();
-    ASSERT_EQ(ReadComponentLibrary(library, library.stamp.path, false), kMsgOk);
+    test::StartEngineWithShippedLibraries();
     AddDefaultPackageLibrary();
     ASSERT_EQ(LoadPackageLibraries(), kMsgOk);
     ASSERT_EQ(PackageLibraries().g_packageLibraries.size(), 1u);

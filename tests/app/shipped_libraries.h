@@ -16,16 +16,24 @@
 
 namespace qv::test {
 
-inline void StartEngineWithShippedLibraries() {
-  ResetAllState();
-  InstallEngine();
+// The shipped libraries added to an engine already started (a schematic of library parts
+// then finds its components when it is loaded).
+inline void LoadShippedLibraries() {
   SetProgramDirectory(ProgramDataFile("Demo.cmp").parent_path().string());
   const std::string shapes = ProgramDataFile("Standard.shp").string();
-  ASSERT_EQ(AddShapeLibrary(shapes), 0);
-  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
+  const int shapeLibrary = AddShapeLibrary(shapes);
+  ASSERT_GE(shapeLibrary, 0);
+  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(shapeLibrary)], shapes, false),
+            kMsgOk);
   ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
   library.stamp.path = ProgramDataFile("Demo.cmp").string();
   ASSERT_EQ(ReadComponentLibrary(library, library.stamp.path, false), kMsgOk);
+}
+
+inline void StartEngineWithShippedLibraries() {
+  ResetAllState();
+  InstallEngine();
+  LoadShippedLibraries();
 }
 
 }  // namespace qv::test

@@ -17,6 +17,7 @@
 
 #include "circuit/cct_doc.h"
 #include "netlist/reader/netlist_source.h"
+#include "tests/app/shipped_libraries.h"
 #include "tests/app/schematic_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "translate/spice_export.h"
@@ -315,6 +316,7 @@ TEST_F(SpiceExportProgramTest, EachSchematicExportsInEveryDialectAndNgspiceRunsT
   for (const auto& entry : fs::directory_iterator(test::TestDataDir().parent_path().parent_path() / "examples"))
     if (entry.path().extension() == ".cir") schematics.push_back(entry.path());
   ASSERT_FALSE(schematics.empty());
+  test::LoadShippedLibraries();  // the examples' schematics draw library parts
   LoadAmplifier();
   schematics.push_back(schematicPath);
   const bool ngspice = NgspiceInstalled();

@@ -97,6 +97,46 @@ TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
   EXPECT_TRUE(drawn) << "curve pixels: red " << red << ", blue " << blue;
 }
 
+// The bundled schematic example runs in the window as a user runs it: transient limits
+// (Alt+1) and Run (F2) give the stage's operating point and a collector swinging in its
+// plot. With QV_SCREENSHOT_DIR set the screen goes to amplifier-run.png there.
+TEST_F(ProgramOnXTest, TheAmplifierSchematicRunsAndPlotsItsCurves) {
+  const fs::path circuit = CopyExample("ce_amplifier.cir");
+  auto program = Start(circuit);
+  test::PressKeys(display, {"alt+1"});
+  test::WaitUntil(2000, [] { return false; });
+  test::PressKeys(display, {"F2"});
+  std::string text;
+  const bool written = test::WaitUntil(30000, [&] {
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+      if (entry.path().extension() == ".TNO") text = test::ReadBytes(entry.path());
+    return text.find("   3.000 ") != std::string::npos;
+  });
+  ASSERT_TRUE(written) << text;
+  // The operating point: V(COL) = 12 V - IC RC with IC = 1.27 mA (the examples' test works it out).
+  const std::size_t table = text.find("V(COL)");
+  ASSERT_NE(table, std::string::npos) << text;
+  std::istringstream row(text.substr(text.find("   0.000 ", table)));
+  double t = -1, col = 0;
+  row >> t >> col;
+  EXPECT_NEAR(col, 7.03, 0.01);
+  int curve = 0;
+  const bool drawn = test::WaitUntil(10000, [&] {
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    curve = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const QColor c = screen.pixelColor(x, y);
+        if ((c.red() > 200 || c.blue() > 200) && c.green() < 60) ++curve;
+      }
+    return curve > 2000;
+  });
+  EXPECT_TRUE(drawn) << "curve pixels: " << curve;
+  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+  if (!folder.isEmpty())
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) + "/amplifier-run.png");
+}
+
 // Keys with Alt are the program's commands whatever dialog was closed before; none of
 // them ever reaches the text as a character.
 TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
