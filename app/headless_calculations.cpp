@@ -1,9 +1,11 @@
 #include "app/headless_calculations.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "analysis/limits_fields.h"
 #include "analysis/numeric_output.h"
@@ -73,14 +75,31 @@ int SensitivityRun(CCTDoc& document) {
 }  // namespace
 
 bool PrintTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << line << '\n';
-  }
+  // The file's lines with line feeds for ends (a carriage return before a line feed goes,
+  // a last line without one gets it), copied a large piece at a time: a Monte Carlo run's
+  // output runs to tens of megabytes.
   std::cout.flush();
+  std::vector<char> piece(std::size_t{1} << 20), out;
+  out.reserve(piece.size() + 2);
+  bool returnHeld = false;  // a carriage return that ended the last piece
+  char last = '\n';
+  for (std::size_t got; (got = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
+    out.clear();
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = piece[i];
+      if (returnHeld && c != '\n') out.push_back('\r');
+      returnHeld = c == '\r';
+      if (!returnHeld) out.push_back(c);
+    }
+    if (!out.empty()) last = out.back();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  std::fclose(in);
+  // A carriage return at the file's end ends the last line.
+  if (returnHeld || last != '\n') std::fputc('\n', stdout);
+  std::fflush(stdout);
   return true;
 }
 
