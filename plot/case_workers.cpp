@@ -515,7 +515,7 @@ void CaseRecorder::ValueTables(CG2DDoc& doc, int outputPoint) {
   // The tables are written here, from the state this process has: the widths its earlier
   // tables left and the formats of the scales its data extent gives. The run's process
   // takes the text when its own state is the same, and writes the tables itself when not
-  // (cases of earlier blocks widened a column or moved a scale).
+  // (cases of other workers widened a column or moved a scale).
   frame_ += static_cast<char>(kEventTables);
   Put(frame_, outputPoint);
   Put(frame_, NumericOutput().g_numericOutputValuesPending);
