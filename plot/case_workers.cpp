@@ -1,5 +1,6 @@
 #include "plot/case_workers.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -285,6 +287,18 @@ class GrowingRecording {
       used_ -= at_;
       at_ = 0;
     }
+    // The file's pages of replayed frames are let go as the run goes, while this process
+    // waits for the workers: dropping a Monte Carlo run's tens of megabytes at once when
+    // the files close cost the run's end some 30 ms.
+    constexpr std::uint64_t kReleasePiece = std::uint64_t{4} << 20;
+    if (base_ >= released_ + kReleasePiece) {
+      const std::uint64_t upTo = base_ & ~std::uint64_t{4095};
+      if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(released_),
+                      static_cast<off_t>(upTo - released_)) == 0)
+        released_ = upTo;
+      else
+        released_ = std::numeric_limits<std::uint64_t>::max() / 2;  // the file system cannot: the close does it
+    }
     const std::uint64_t have = base_ + used_;
     behind_ = false;
     if (size <= have) return true;
@@ -340,6 +354,7 @@ class GrowingRecording {
   std::size_t capacity_ = 0, used_ = 0;
   std::size_t at_ = 0;      // the first byte not replayed
   std::uint64_t base_ = 0;  // where data_ starts in the file
+  std::uint64_t released_ = 0;  // the file's pages before this are let go
   bool behind_ = false;
 };
 
