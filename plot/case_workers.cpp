@@ -388,7 +388,7 @@ bool WorkersAllowed(const CG2DDoc& doc, int kind) {
 CaseTableCounts CaseTablesReplayed() { return g_tableCounts; }
 
 int CasePieceSize(int remaining, int workers) {
-  // Small pieces: the workers end within a case or so of each other. A piece costs a
+  // Small pieces: the workers end within a piece of each other. A piece costs a
   // worker only its take (the cases it passes over are the others' cases whatever the
   // piece size) and the run's process a change of recording.
   return std::max(1, std::min(kMostCasesPerPiece, remaining / std::max(1, workers * kLeastPiecesPerWorker)));
