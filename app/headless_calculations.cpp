@@ -1,9 +1,12 @@
 #include "app/headless_calculations.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "analysis/limits_fields.h"
 #include "analysis/numeric_output.h"
@@ -73,14 +76,44 @@ int SensitivityRun(CCTDoc& document) {
 }  // namespace
 
 bool PrintTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << line << '\n';
-  }
+  // The file's lines with line feeds for ends (a carriage return before a line feed goes,
+  // a last line without one gets it), copied a large piece at a time: a Monte Carlo run's
+  // output runs to tens of megabytes. Each piece is closed up in place over the carriage
+  // returns it drops.
   std::cout.flush();
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<char> buffer(kPiece + 1);
+  std::size_t held = 0;  // a carriage return that ended the last piece, kept at the front
+  char last = '\n';
+  for (std::size_t got; (got = std::fread(buffer.data() + held, 1, kPiece, in)) > 0;) {
+    char* const begin = buffer.data();
+    const char* const end = begin + held + got;
+    char* to = begin;
+    for (const char* from = begin; from < end;) {
+      const void* found = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
+      const char* cr = found ? static_cast<const char*>(found) : end;
+      const std::size_t keep = static_cast<std::size_t>(cr - from);
+      if (to != from) std::memmove(to, from, keep);
+      to += keep;
+      from = cr;
+      if (from == end) break;
+      // The carriage return: the last byte waits for the next piece.
+      if (from + 1 == end) break;
+      if (from[1] != '\n') *to++ = '\r';
+      ++from;
+    }
+    held = (end > begin && end[-1] == '\r') ? 1 : 0;
+    const std::size_t size = static_cast<std::size_t>(to - begin);
+    if (size) last = begin[size - 1];
+    std::fwrite(begin, 1, size, stdout);
+    if (held) begin[0] = '\r';
+  }
+  std::fclose(in);
+  // A carriage return at the file's end ends the last line.
+  if (held || last != '\n') std::fputc('\n', stdout);
+  std::fflush(stdout);
   return true;
 }
 

@@ -30,8 +30,8 @@ class SteppedRunControl final : public RunCaseControl {
  public:
   MessageId BeginCases(CG2DDoc& doc, int kind, int& cases) override;
   MessageId PrepareCase(CG2DDoc& doc, int index) override { return Prepare(doc, index, kPrepareToRun); }
-  // A case before a worker's block: its draws and stepped values, its compile left for
-  // the block's first case.
+  // A case a worker passes over: its draws and stepped values, its compile left for
+  // the next case the worker runs.
   MessageId PassOverCase(CG2DDoc& doc, int index) { return Prepare(doc, index, kPassOver); }
   MessageId ApplyCaseValues(CG2DDoc& doc) override;
   void DescribeBranch(CG2DDoc& doc, BranchRecord& record) override;
@@ -60,7 +60,7 @@ class SteppedRunControl final : public RunCaseControl {
   MessageId RegenerateForSweep(CG2DDoc& doc);
 
  private:
-  // A case to run here; one a worker passes over before its block; one a worker ran,
+  // A case to run here; one a worker passes over; one a worker ran,
   // followed by the run's process as the case's end is replayed.
   enum PrepareMode { kPrepareToRun, kPassOver, kFollowCase };
   MessageId Prepare(CG2DDoc& doc, int index, PrepareMode mode);

@@ -1,5 +1,5 @@
 #pragma once
-// How a worker process passes over the cases before its block: the run's case control
+// How a worker process passes over the cases before each of its pieces: the run's case control
 // installs it (the draws and stepped values without the compiles). Unset, a passed-over
 // case is prepared in full.
 #include "core/message_id.h"

@@ -1,6 +1,8 @@
 #include "plot/case_workers.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,9 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <type_traits>
@@ -43,6 +48,9 @@ constexpr int kMaxCaseWorkers = 64;
 // started for no less than 30 ms of cases.
 constexpr double kReplaySecondsPerPoint = 0.6e-6;
 constexpr double kLeastWorkPerWorker = 0.03;
+// The hand-out's pieces: at least this many a worker, of no more than this many cases.
+constexpr int kLeastPiecesPerWorker = 64;
+constexpr int kMostCasesPerPiece = 4;
 // How long the run's process sleeps while no worker has ended a case.
 constexpr useconds_t kPollMicroseconds = 4000;
 // What replaying a case came to.
@@ -246,6 +254,7 @@ int PanelIndex(const CG2DDoc& doc, const PlotPanel& panel) {
 }
 
 PassOverCaseFunction g_passOverCase = nullptr;
+CaseWorkerWatch g_watch = nullptr;
 
 // The worker's recorder, for the message destination.
 CaseRecorder* g_recorder = nullptr;
@@ -277,6 +286,18 @@ class GrowingRecording {
       base_ += at_;
       used_ -= at_;
       at_ = 0;
+    }
+    // The file's pages of replayed frames are let go as the run goes, while this process
+    // waits for the workers: dropping a Monte Carlo run's tens of megabytes at once when
+    // the files close cost the run's end some 30 ms.
+    constexpr std::uint64_t kReleasePiece = std::uint64_t{4} << 20;
+    if (base_ >= released_ + kReleasePiece) {
+      const std::uint64_t upTo = base_ & ~std::uint64_t{4095};
+      if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(released_),
+                      static_cast<off_t>(upTo - released_)) == 0)
+        released_ = upTo;
+      else
+        released_ = std::numeric_limits<std::uint64_t>::max() / 2;  // the file system cannot: the close does it
     }
     const std::uint64_t have = base_ + used_;
     behind_ = false;
@@ -333,6 +354,7 @@ class GrowingRecording {
   std::size_t capacity_ = 0, used_ = 0;
   std::size_t at_ = 0;      // the first byte not replayed
   std::uint64_t base_ = 0;  // where data_ starts in the file
+  std::uint64_t released_ = 0;  // the file's pages before this are let go
   bool behind_ = false;
 };
 
@@ -364,6 +386,15 @@ bool WorkersAllowed(const CG2DDoc& doc, int kind) {
 }  // namespace
 
 CaseTableCounts CaseTablesReplayed() { return g_tableCounts; }
+
+int CasePieceSize(int remaining, int workers) {
+  // Small pieces: the workers end within a piece of each other. A piece costs a
+  // worker only its take (the cases it passes over are the others' cases whatever the
+  // piece size) and the run's process a change of recording.
+  return std::max(1, std::min(kMostCasesPerPiece, remaining / std::max(1, workers * kLeastPiecesPerWorker)));
+}
+
+void SetCaseWorkerWatch(CaseWorkerWatch watch) { g_watch = watch; }
 
 void SetPassOverCase(PassOverCaseFunction function) { g_passOverCase = function; }
 PassOverCaseFunction GetPassOverCase() { return g_passOverCase; }
@@ -439,13 +470,15 @@ void CaseRecorder::TakeText() {
   RewindText();
 }
 
-void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int branchCounter) {
+void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int index, int branchCounter) {
   TakeText();
   recording_ = record;
   // The frame's length goes first, written when the case ends.
   frame_.assign(sizeof(std::uint64_t), '\0');
   PlotRunState& run = PlotRun();
   if (record) {
+    // The case's number: the run's process checks it is the case it waits for.
+    Put(frame_, index);
     // Branch labels count the run's branches: the case's first is taken to follow as
     // many as the first case made for each case before it. The run's process checks it.
     run.g_branchCounter = run.g_currentBranchNumber = branchCounter;
@@ -497,7 +530,7 @@ void CaseRecorder::ValueTables(CG2DDoc& doc, int outputPoint) {
   // The tables are written here, from the state this process has: the widths its earlier
   // tables left and the formats of the scales its data extent gives. The run's process
   // takes the text when its own state is the same, and writes the tables itself when not
-  // (cases of earlier blocks widened a column or moved a scale).
+  // (cases of other workers widened a column or moved a scale).
   frame_ += static_cast<char>(kEventTables);
   Put(frame_, outputPoint);
   Put(frame_, NumericOutput().g_numericOutputValuesPending);
@@ -581,10 +614,62 @@ bool CaseRecorder::FinishOutput() {
 
 namespace {
 
-// The worker process: prepares the cases before its block in order, runs its block and
-// leaves the recording in `fd`. It never returns, and ends without running the process's
-// exit handlers (they belong to the run's process: its windows, its files).
-[[noreturn]] void RunWorkerBlock(CG2DDoc& doc, MessageId (CG2DDoc::*once)(), int first, int end, int fd) {
+// The hand-out of the cases after the first, shared by the run's process and its workers
+// (mapped before the fork). The cases go in pieces of `size` in order; a worker takes a
+// piece by setting its owner from -1 to the worker's number in one step, so the run's
+// process knows, for every piece taken, whose recording holds it.
+class CasePieces {
+ public:
+  CasePieces() = default;
+  ~CasePieces() {
+    if (cells_) ::munmap(cells_, bytes_);
+  }
+  CasePieces(const CasePieces&) = delete;
+  CasePieces& operator=(const CasePieces&) = delete;
+
+  bool Open(int cases, int size) {
+    static_assert(std::atomic<int>::is_always_lock_free, "the processes share the cells");
+    cases_ = cases;
+    size_ = std::max(size, 1);
+    pieces_ = (cases - 1 + size_ - 1) / size_;
+    bytes_ = sizeof(std::atomic<int>) * static_cast<std::size_t>(pieces_ + 1);
+    void* memory = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    cells_ = static_cast<std::atomic<int>*>(memory);
+    new (cells_) std::atomic<int>(0);
+    for (int p = 0; p < pieces_; ++p) new (cells_ + 1 + p) std::atomic<int>(-1);
+    return true;
+  }
+  // The next free piece, now the worker's; -1 when every piece is taken.
+  int Take(int worker) {
+    std::atomic<int>& hint = cells_[0];
+    for (int p = hint.load(std::memory_order_relaxed); p < pieces_; ++p) {
+      int free = -1;
+      if (cells_[1 + p].compare_exchange_strong(free, worker, std::memory_order_acq_rel)) {
+        hint.store(p + 1, std::memory_order_relaxed);
+        return p;
+      }
+    }
+    return -1;
+  }
+  // The worker that took piece `p`, or -1.
+  int Owner(int p) const { return cells_[1 + p].load(std::memory_order_acquire); }
+  int PieceOf(int caseIndex) const { return (caseIndex - 1) / size_; }
+  int First(int p) const { return 1 + p * size_; }
+  int End(int p) const { return std::min(cases_, First(p) + size_); }
+
+ private:
+  std::atomic<int>* cells_ = nullptr;
+  std::size_t bytes_ = 0;
+  int cases_ = 0, size_ = 1, pieces_ = 0;
+};
+
+// The worker process: takes pieces until none is left, passing over the cases since its
+// last piece and running the piece's cases, and leaves the recording in `fd`. It never
+// returns, and ends without running the process's exit handlers (they belong to the run's
+// process: its windows, its files).
+[[noreturn]] void RunWorkerPieces(CG2DDoc& doc, MessageId (CG2DDoc::*once)(), CasePieces& pieces, int worker,
+                                  int fd) {
   int status = 1;
   try {
     // The load threads of the run's process do not exist here: the loads run on this
@@ -607,27 +692,39 @@ namespace {
     MessageDestinationHooks().caseWorker.isOpen = [] { return g_recorder != nullptr; };
     MessageDestinationHooks().caseWorker.write = [](const MessageRecord& record) { g_recorder->Message(record); };
     const int perCase = PlotRun().g_branchCounter;
-    for (int i = 1; i < end; ++i) {
-      const bool inBlock = i >= first;
-      recorder.BeginCase(doc, inBlock, i * perCase);
-      doc.continuingRun = true;
-      doc.moreCasesFollow = true;
-      doc.caseClosed = false;
-      MessageId r = inBlock ? doc.caseControl->PrepareCase(doc, i) : PassOverCase(doc, i);
-      if (r) {
-        recorder.CaseNotRun(doc, r);
-        break;
-      }
-      if (!inBlock) continue;
-      SavedData().continuingCase = true;
-      r = (doc.*once)();
-      SavedData().continuingCase = false;
-      if (!doc.caseClosed) {
-        recorder.CaseNotRun(doc, r ? r : kMsgStoppedByUser);
-        break;
+    int prepared = 0;  // the last case prepared or passed over (the first is the run's)
+    bool done = false;
+    for (int p; !done && (p = pieces.Take(worker)) >= 0;) {
+      const int first = pieces.First(p), end = pieces.End(p);
+      for (int i = prepared + 1; i < end && !done; ++i) {
+        prepared = i;
+        const bool inPiece = i >= first;
+        recorder.BeginCase(doc, inPiece, i, i * perCase);
+        doc.continuingRun = true;
+        doc.moreCasesFollow = true;
+        doc.caseClosed = false;
+        if (inPiece && g_watch) g_watch(i, false);
+        MessageId r = inPiece ? doc.caseControl->PrepareCase(doc, i) : PassOverCase(doc, i);
+        if (r) {
+          // The run ends with this case (a worker that ran it says so): no more pieces.
+          recorder.CaseNotRun(doc, r);
+          done = true;
+          break;
+        }
+        if (!inPiece) continue;
+        SavedData().continuingCase = true;
+        r = (doc.*once)();
+        SavedData().continuingCase = false;
+        if (!doc.caseClosed) {
+          recorder.CaseNotRun(doc, r ? r : kMsgStoppedByUser);
+          done = true;
+          break;
+        }
+        // Its frame went out as it ended.
+        if (g_watch) g_watch(i, true);
       }
     }
-    recorder.BeginCase(doc, false, 0);
+    recorder.BeginCase(doc, false, 0, 0);
     if (recorder.FinishOutput()) status = 0;
   } catch (...) {
     status = 2;
@@ -638,7 +735,6 @@ namespace {
 struct CaseWorker {
   pid_t pid = -1;
   int fd = -1;
-  int first = 0, end = 0;
   bool reaped = false;
   int status = 0;
 };
@@ -690,20 +786,20 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
   const int remaining = cases - 1;
   const int count = CaseWorkersFor(remaining, SecondsClock() - runStartClock, PlotRun().g_enginePointCounter);
   if (count < 2 || !caseControl || !WorkersAllowed(*this, analysisKind)) return 1;
+  CasePieces pieces;
+  if (!pieces.Open(cases, CasePieceSize(remaining, count))) return 1;
   // Nothing buffered may be written twice (once by a worker's copy of the buffer).
   std::fflush(nullptr);
   std::vector<CaseWorker> workers(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     CaseWorker& w = workers[static_cast<std::size_t>(k)];
-    w.first = 1 + static_cast<int>(static_cast<long long>(k) * remaining / count);
-    w.end = 1 + static_cast<int>(static_cast<long long>(k + 1) * remaining / count);
     std::FILE* file = std::tmpfile();
     w.fd = file ? ::dup(::fileno(file)) : -1;
     if (file) std::fclose(file);
     if (w.fd >= 0) w.pid = ::fork();
-    if (w.pid == 0) RunWorkerBlock(*this, once, w.first, w.end, w.fd);
+    if (w.pid == 0) RunWorkerPieces(*this, once, pieces, k, w.fd);
     if (w.pid < 0) {
-      // No worker for this block (no file, no process): the cases stay here.
+      // No worker (no file, no process): the cases stay here.
       EndWorkers(workers);
       return 1;
     }
@@ -711,22 +807,37 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
   MessageId r = kMsgOk;
   int next = 1;
   bool ended = false, stopped = false, failed = false, mismatch = false;
-  // The cases are replayed in order as the workers end them: those of the first block
-  // while its worker runs, then each later block's, most of it waiting by then.
-  for (CaseWorker& w : workers) {
-    GrowingRecording recording;
-    bool exited = false;
-    for (;;) {
+  std::vector<GrowingRecording> recordings(workers.size());
+  // The cases are replayed in order as the workers end them, each from the recording of
+  // the worker that took its piece (a worker's recording holds its pieces in order).
+  while (next < cases) {
+    const int piece = pieces.PieceOf(next);
+    int owner = pieces.Owner(piece);
+    bool replayed = false, behind = false;
+    if (owner < 0) {
+      // Not taken yet: a failure when no worker is left to take it.
+      bool running = false;
+      for (CaseWorker& w : workers) running = !WorkerEnded(w) || running;
+      if (!running && pieces.Owner(piece) < 0) {
+        failed = true;
+        break;
+      }
+    } else {
+      CaseWorker& w = workers[static_cast<std::size_t>(owner)];
+      GrowingRecording& recording = recordings[static_cast<std::size_t>(owner)];
       // Ended before the read: all it wrote is in the file (read in pieces).
-      exited = WorkerEnded(w);
+      const bool exited = WorkerEnded(w);
       if (!recording.Refresh(w.fd)) {
         failed = true;
         break;
       }
-      bool replayed = false;
       std::string_view frame;
-      while (!ended && !mismatch && recording.NextFrame(frame)) {
+      while (!ended && !mismatch && pieces.PieceOf(next) == piece && recording.NextFrame(frame)) {
         std::size_t frameAt = 0;
+        if (FrameReader(frame, frameAt).Get<int>() != next) {
+          failed = true;
+          break;
+        }
         const int replay = ReplayCase(frame, frameAt, next == cases - 1, r);
         if (replay == kReplayMismatch) {
           mismatch = true;
@@ -736,20 +847,21 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
         ++next;
         replayed = true;
       }
-      if (ended || mismatch || (exited && !recording.Behind())) break;
-      if (StopAsked()) {
-        stopped = true;
+      if (ended || mismatch || failed) break;
+      behind = recording.Behind();
+      // The worker is gone without the case it took: it died or failed.
+      if (!replayed && exited && !behind) {
+        failed = true;
         break;
       }
-      // Nothing new: the worker is still on its case (each wake costs this process time
-      // that the workers could use).
-      if (!replayed && !recording.Behind()) ::usleep(kPollMicroseconds);
     }
-    if (ended || mismatch || stopped || failed) break;
-    if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || next != w.end) {
-      failed = true;
+    if (StopAsked()) {
+      stopped = true;
       break;
     }
+    // Nothing new: the worker is still on its case (each wake costs this process time
+    // that the workers could use).
+    if (!replayed && !behind) ::usleep(kPollMicroseconds);
   }
   EndWorkers(workers);
   if (mismatch) {

@@ -1,9 +1,10 @@
 #pragma once
 // The cases of a stepped or Monte Carlo run on every core. The run's own process runs the
 // first case (it opens the store, the numeric output and the windows' run), then forks
-// worker processes that each run a block of the remaining cases; a worker first passes
-// over every case before its block (the draws and stepped values follow each other)
-// without running them. What a worker's cases give the run's process is recorded case by
+// worker processes that share the remaining cases out in small pieces: a worker takes the
+// next free piece when it has ended its last, so the workers end together whatever each
+// case costs. Before a piece a worker passes over the cases since its last piece (the
+// draws and stepped values follow each other) without running them. What a worker's cases give the run's process is recorded case by
 // case and written out as each case ends: the numeric output text, the branches and the
 // points of the store, the messages, the run log, and the value tables the worker wrote
 // with the column widths and scales it had. The run's process replays each case as soon
@@ -30,6 +31,14 @@ struct PlotPanel;
 // without QUASIVOLT_THREADS may use fewer when its cases are too cheap to pay for them.
 int CaseWorkerCount();
 
+// The cases in a piece of the hand-out, of `remaining` cases shared by `workers`.
+int CasePieceSize(int remaining, int workers);
+
+// Called in a worker before each case of its pieces runs (`ended` false) and after it
+// ended (true); tests use it to watch the hand-out and to make a worker fail.
+using CaseWorkerWatch = void (*)(int caseIndex, bool ended);
+void SetCaseWorkerWatch(CaseWorkerWatch watch);
+
 // How the value tables of the cases the workers ran were written in the run's process
 // since the program started: the worker's text taken as it stood, or written again here
 // (the worker's column widths or scales were not those of the run).
@@ -50,9 +59,9 @@ class CaseRecorder {
   // there is taken from it into the recording. Null when it cannot be made.
   std::FILE* OpenText();
 
-  // Before a case is prepared: `record` false for a case before the worker's block (its
+  // Before case `index` is prepared: `record` false for a case the worker passes over (its
   // events are dropped); a recorded case's branches are counted from `branchCounter`.
-  void BeginCase(CG2DDoc& doc, bool record, int branchCounter);
+  void BeginCase(CG2DDoc& doc, bool record, int index, int branchCounter);
   void Branch(CG2DDoc& doc, const BranchRecord& record);
   void SecondSweepValue(CG2DDoc& doc, double value);
   void StorePoint(CG2DDoc& doc, const PlotPanel& panel);
@@ -67,7 +76,7 @@ class CaseRecorder {
   void CaseNotRun(CG2DDoc& doc, MessageId result);
   // The recorded cases go to the file `fd` as they end ...
   void WriteFramesTo(int fd) { output_ = fd; }
-  // ... and the last of them at the block's end: false when a write failed.
+  // ... and the last of them when the worker is done: false when a write failed.
   bool FinishOutput();
 
  private:

@@ -200,6 +200,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"liveSolution", "a call parameter of FormatNodeLabel"},
     {"formatValue", "a call parameter of FormatNodeLabel"},
     {"allocateVector", "a test seam whose default is the real allocation"},
+    {"SetCaseWorkerWatch", "a test seam: the program watches no case worker"},
     {"destroy", "a device list's own release routine, set with its kind"},
     {"nodeSize", "not a hook"},
     {"onBusy", "the attribute plot window's callback around a computation of its own document"},
