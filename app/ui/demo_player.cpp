@@ -594,12 +594,17 @@ bool DemoPlayer::ChooseInList(int id, const std::string& wanted, ListChoice how)
       else guarded->setCurrentRow(row);
     };
   } else if (auto* tree = dynamic_cast<QTreeWidget*>(control)) {
-    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (found.isEmpty()) return false;
+    // A tree's rows at every depth (a library's parts lie inside their groups); the row
+    // is found again when its turn comes, and its group opens to show it.
+    const Qt::MatchFlags match = Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive;
+    if (tree->findItems(text, match).isEmpty()) return false;
     QPointer<QTreeWidget> guarded(tree);
-    QTreeWidgetItem* item = found.front();
-    choose = [guarded, item] {
-      if (guarded) guarded->setCurrentItem(item);
+    choose = [guarded, text, match] {
+      if (!guarded) return;
+      const QList<QTreeWidgetItem*> found = guarded->findItems(text, match);
+      if (found.isEmpty()) return;
+      guarded->scrollToItem(found.front());
+      guarded->setCurrentItem(found.front());
     };
   } else if (auto* combo = dynamic_cast<QComboBox*>(control)) {
     const int index = combo->findText(text, Qt::MatchStartsWith);

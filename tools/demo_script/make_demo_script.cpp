@@ -118,6 +118,8 @@ class Script {
   // A combo box of the active dialog made to hold the text (clicked and typed into unless
   // it holds it already).
   Script& ComboText(int id, const std::string& text) { return Op(68).Word(id).Op(34).Text(text).Pause(3); }
+  // The row of a list view (or tree) of the active dialog that holds exactly the text.
+  Script& ListViewChoice(int id, const std::string& text) { return Op(65).Word(id).Text(text).Pause(5); }
   // The entry of a list box of the active dialog that begins with the text.
   Script& ListChoice(int id, const std::string& text) { return Op(43).Word(id).Text(text).Pause(5); }
   // A radio button or check box of the active dialog set to the state (clicked when it
@@ -188,7 +190,7 @@ constexpr int kDynamicAcDemo = 17839, kProbeDemo = 17831, kAnimationDemo = 17825
 constexpr int kDynamicAc = 17626, kLimits = 16071, kDynamicAcFrequencies = 117;
 constexpr int kProbeTransient = 17623;
 constexpr int kAddingNewPartsDemo = 17822, kIbisDemo = 17840, kRfDemo = 17838;
-constexpr int kComponentEditor = 17306, kAddPartWizard = 12310;
+constexpr int kComponentEditor = 17306, kAddPartWizard = 12310, kLibraryTree = 12309;
 constexpr int kWizardNext = 0x3024, kWizardFinish = 0x3025;
 constexpr int kWizardName = 12301, kWizardDefinitions = 12303, kWizardFile = 12612, kWizardShapes = 12302,
               kWizardMemo = 12327, kWizardPalettes = 12315, kWizardShowModel = 12320;
@@ -873,8 +875,10 @@ int main(int argc, char** argv) {
                "Component Editor. Esc stops the demo at any time.")
       .MenuWalk(kComponentEditor)
       .Pause(10)
-      .Message("The Component Editor lists the library's groups and parts. Its Add Part Wizard asks for "
-               "everything a new part needs, page by page.",
+      .ListViewChoice(kLibraryTree, "Zener")
+      .Message("The Component Editor lists the library's groups and parts; the zener diode is chosen, so "
+               "the new part joins it among the semiconductors. The Add Part Wizard asks for everything "
+               "a new part needs, page by page.",
                30, 60)
       .DialogCommand(kAddPartWizard)
       .Pause(10)
@@ -910,10 +914,9 @@ int main(int argc, char** argv) {
       .Pause(5)
       .ClickControl(kWizardFinish)
       .Pause(10)
-      .Message("GENERIC_ZENER now stands in the library beside the part that was selected, with the "
-               "zener's shape and pins, its memo and palette; placed in a schematic its MODEL names the "
-               "model. OK closes the editor (a demo leaves the library as it was). This is the end of "
-               "the demo.",
+      .Message("GENERIC_ZENER now stands in the library beside the zener, with its shape and pins, its "
+               "memo and palette; placed in a schematic its MODEL names the model. OK closes the editor "
+               "(a demo leaves the library as it was). This is the end of the demo.",
                30, 60)
       .DialogCommand(kOkButton)
       .Pause(10)

@@ -626,6 +626,7 @@ TEST_F(ShippedDemosTest, TheAddingNewPartsDemoAddsAPartWithTheWizard) {
   std::set<std::string> pages;
   ComponentDefinition added;
   std::string selected;
+  bool pictured = false;
   ASSERT_TRUE(PlayShippedDemo(17822, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
@@ -634,6 +635,10 @@ TEST_F(ShippedDemosTest, TheAddingNewPartsDemoAddsAPartWithTheWizard) {
     } else if (auto* editor = dynamic_cast<CComponentEditorDlg*>(modal)) {
       if (const ComponentDefinition* d = FindComponentByName("GENERIC_ZENER", nullptr, false)) added = *d;
       if (editor->CurrentDefinition()) selected = editor->CurrentDefinition()->name;
+      if (selected == "GENERIC_ZENER" && !pictured) {
+        SaveDemoPicture(editor, "adding_new_parts_demo.png");
+        pictured = true;
+      }
     }
   })) << "the demo did not end";
   for (const char* page : {"Name", "Definition", "File", "Shape", "Memo", "Palette", "Display", "Assign Component Name",
@@ -644,6 +649,7 @@ TEST_F(ShippedDemosTest, TheAddingNewPartsDemoAddsAPartWithTheWizard) {
   EXPECT_EQ(added.type, FindElectricalTypeByName("Diode"));
   const ComponentDefinition* zener = FindComponentByName("Zener", nullptr, false);
   ASSERT_TRUE(zener);
+  EXPECT_EQ(added.groupId, zener->groupId) << "chosen in the tree, the zener gave the new part its group";
   EXPECT_EQ(added.shape, zener->shape);
   ASSERT_EQ(added.pins.size(), zener->pins.size());
   for (std::size_t i = 0; i < added.pins.size(); ++i) EXPECT_EQ(added.pins[i].name, zener->pins[i].name) << i;
@@ -686,7 +692,10 @@ TEST_F(ShippedDemosTest, TheIbisDemoReadsABufferAndShowsItsWaveformsAndTables) {
     if (!pulldown || !pullup || !rising) return;
     const std::array<double, 4> range{preview->xMin, preview->xMax, preview->yMin, preview->yMax};
     if (rising->isChecked() && !pulldown->isChecked()) waves = range, sawWaves = true;
-    if (pulldown->isChecked() && pullup->isChecked()) tables = range, sawTables = true;
+    if (pulldown->isChecked() && pullup->isChecked()) {
+      if (!sawTables) SaveDemoPicture(modal, "ibis_demo.png");
+      tables = range, sawTables = true;
+    }
   })) << "the demo did not end";
   EXPECT_EQ(components, std::vector<std::string>{"DemoBuf"});
   EXPECT_GE(pins, 1) << "the output pin is listed";
@@ -716,7 +725,10 @@ TEST_F(ShippedDemosTest, TheRfDemoMatchesALoadWithAQuarterWaveLine) {
   ASSERT_TRUE(PlayShippedDemo(17838, [&] {
     if (CurrentAnalysis().g_analysisKind != 1) return;
     if (auto c = CompleteBranches(0, 201e6); !c.empty()) load = c;
-    if (auto c = CompleteBranches(1, 201e6); !c.empty()) reflection = c;
+    if (auto c = CompleteBranches(1, 201e6); !c.empty()) {
+      if (reflection.empty() && !QApplication::activeModalWidget()) SaveDemoPicture(window->Frame(), "rf_demo.png");
+      reflection = c;
+    }
   })) << "the demo did not end";
   ASSERT_EQ(load.size(), 1u);
   ASSERT_EQ(reflection.size(), 1u);
