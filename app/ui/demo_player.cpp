@@ -42,6 +42,7 @@
 #include "editor/part_placement.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "filter/ui/filter_sheet.h"
+#include "platform/dialog2.h"
 #include "platform/property_sheet.h"
 #include "plot/g2d_doc.h"
 #include "circuit/io_doc.h"
@@ -530,11 +531,19 @@ void DemoPlayer::Deliver(const DemoEvent& e) {
       break;
     }
     case DemoEventKind::kDialogCommand: {
-      auto* dialog = dynamic_cast<QDialog*>(e.target.data());
+      // The command reaches the dialog as its own controls' commands do: a tool bar
+      // command or a key command has no button, and a command may open a dialog of its
+      // own, so it runs from the event loop and the player plays on inside that dialog.
+      QPointer<QDialog> dialog(dynamic_cast<QDialog*>(e.target.data()));
       if (!dialog) break;
-      if (auto* button = dynamic_cast<QAbstractButton*>(FindControl(dialog, e.value))) button->click();
-      else if (e.value == 1) dialog->accept();
-      else if (e.value == 2) dialog->reject();
+      const int id = e.value;
+      QTimer::singleShot(0, QApplication::instance(), [dialog, id] {
+        if (!dialog) return;
+        if (auto* button = dynamic_cast<QAbstractButton*>(FindControl(dialog, id))) button->click();
+        else if (auto* own = dynamic_cast<CDialog2*>(dialog.data())) own->DispatchCommand(id);
+        else if (id == 1) dialog->accept();
+        else if (id == 2) dialog->reject();
+      });
       break;
     }
     case DemoEventKind::kClick:
@@ -585,12 +594,17 @@ bool DemoPlayer::ChooseInList(int id, const std::string& wanted, ListChoice how)
       else guarded->setCurrentRow(row);
     };
   } else if (auto* tree = dynamic_cast<QTreeWidget*>(control)) {
-    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (found.isEmpty()) return false;
+    // A tree's rows at every depth (a library's parts lie inside their groups); the row
+    // is found again when its turn comes, and its group opens to show it.
+    const Qt::MatchFlags match = Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive;
+    if (tree->findItems(text, match).isEmpty()) return false;
     QPointer<QTreeWidget> guarded(tree);
-    QTreeWidgetItem* item = found.front();
-    choose = [guarded, item] {
-      if (guarded) guarded->setCurrentItem(item);
+    choose = [guarded, text, match] {
+      if (!guarded) return;
+      const QList<QTreeWidgetItem*> found = guarded->findItems(text, match);
+      if (found.isEmpty()) return;
+      guarded->scrollToItem(found.front());
+      guarded->setCurrentItem(found.front());
     };
   } else if (auto* combo = dynamic_cast<QComboBox*>(control)) {
     const int index = combo->findText(text, Qt::MatchStartsWith);

@@ -180,6 +180,8 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   WindowHooks().showHelp = [](int) { OpenHelpFile(); };
   // Printouts and previews paint the windows' backgrounds only when the user asked.
   WindowHooks().printBackground = [] { return Preferences().printBackground != 0; };
+  // While a demo plays, windows keep no positions and editors drop their edits unasked.
+  WindowHooks().demoPlaying = [] { return App().g_demoPlaying != 0; };
   ShowMainFrameAtSavedPlacement(*frame, screen);
   frame->activateWindow();  // without a window manager nothing else makes it active
   CloseVerboseLog();
@@ -214,6 +216,7 @@ void EndMainWindow() {
   DocumentCloseGuard() = nullptr;
   WindowHooks().showHelp = nullptr;
   WindowHooks().printBackground = nullptr;
+  WindowHooks().demoPlaying = nullptr;
   if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis) {
     // The limits, watch and state windows read the analysis: they go before it ends.
     AnalysisEnding();

@@ -18,8 +18,11 @@
 // Plots and 3D Plots Demos add the windows that measure each run of a stepped analysis; the
 // Optimizer Demo finds the resistor that puts an RC low-pass's corner at 1 kHz; the
 // Dynamic AC Demo shows an RC low-pass's AC values at its corner frequency; the Probe Demo
-// plots the clicked node and part of a divider; the Animation Demo closes and opens a
-// switch in Dynamic DC.
+// plots the clicked node and part of a divider under a sine source; the Animation Demo closes and opens a
+// switch in Dynamic DC; the Adding New Parts Demo makes a part for a library model with the
+// Component Editor's Add Part Wizard; the IBIS Demo reads the buffer file demo.ibs (written
+// here into the program's library folder) and shows its waveforms and I-V tables; the RF
+// Demo runs a quarter-wave transformer in AC.
 // The demo player puts the user's open work aside meanwhile and brings it back at the end.
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +56,8 @@ class Script {
     return Pause(readingTenths).Op(39).Pause(5);
   }
   Script& MainCommand(int command) { return Op(56).Word(command); }
+  // A command posted to the active dialog, as its tool bar or keys give it.
+  Script& DialogCommand(int command) { return Op(47).Word(command); }
   Script& ClickControl(int id) { return Op(28).Word(id); }
   // The text of the new window's editor.
   Script& TypeText(const std::string& text) { return Op(34).Text(text); }
@@ -113,6 +118,8 @@ class Script {
   // A combo box of the active dialog made to hold the text (clicked and typed into unless
   // it holds it already).
   Script& ComboText(int id, const std::string& text) { return Op(68).Word(id).Op(34).Text(text).Pause(3); }
+  // The row of a list view (or tree) of the active dialog that holds exactly the text.
+  Script& ListViewChoice(int id, const std::string& text) { return Op(65).Word(id).Text(text).Pause(5); }
   // The entry of a list box of the active dialog that begins with the text.
   Script& ListChoice(int id, const std::string& text) { return Op(43).Word(id).Text(text).Pause(5); }
   // A radio button or check box of the active dialog set to the state (clicked when it
@@ -182,6 +189,13 @@ constexpr int kSelectMode = 17561, kWireMode = 17564;
 constexpr int kDynamicAcDemo = 17839, kProbeDemo = 17831, kAnimationDemo = 17825;
 constexpr int kDynamicAc = 17626, kLimits = 16071, kDynamicAcFrequencies = 117;
 constexpr int kProbeTransient = 17623;
+constexpr int kAddingNewPartsDemo = 17822, kIbisDemo = 17840, kRfDemo = 17838;
+constexpr int kComponentEditor = 17306, kAddPartWizard = 12310, kLibraryTree = 12309;
+constexpr int kWizardNext = 0x3024, kWizardFinish = 0x3025;
+constexpr int kWizardName = 12301, kWizardDefinitions = 12303, kWizardFile = 12612, kWizardShapes = 12302,
+              kWizardMemo = 12327, kWizardPalettes = 12315, kWizardShowModel = 12320;
+constexpr int kEnter = 13;
+constexpr int kIbisToSpice = 18509, kIbisBrowse = 1385, kIbisPullup = 1403, kIbisPulldown = 1402, kCloseCommand = 8;
 
 const char* const kCircuit =
     "RC low-pass filter (the General Demo)\r\n"
@@ -306,11 +320,135 @@ const char* const kCornerCircuit =
     ".PRINT AC DB(V(OUT))\r\n"
     ".END\n";
 
+const char* const kQuarterWaveCircuit =
+    "Quarter-wave transformer (the RF Demo)\r\n"
+    "* A 100 Ohm line 2.5 ns long, a quarter wave at 100 MHz, matches the 200 Ohm load RL\r\n"
+    "* to the 50 Ohm source: 100 x 100 / 200 = 50 Ohm. V1 gives 1 V into a matched load,\r\n"
+    "* so MAG(V(A)-1) is the size of the reflection at the line's input.\r\n"
+    "V1 IN 0 AC 2\r\n"
+    "RS IN A 50\r\n"
+    "T1 A 0 LOAD 0 Z0=100 TD=2.5N\r\n"
+    "RL LOAD 0 200\r\n"
+    ".AC LIN 201 1MEG 201MEG\r\n"
+    ".PRINT AC MAG(V(LOAD)) MAG(V(A)-1)\r\n"
+    ".END\n";
+
+// The IBIS Demo's buffer: straight-line tables, so that what it shows has closed forms.
+const char* const kDemoIbis =
+    "[IBIS Ver]       3.2\n"
+    "[File Name]      demo.ibs\n"
+    "[File Rev]       1.0\n"
+    "[Date]           December 2026\n"
+    "[Source]         The IBIS Demo's buffer: its tables are straight lines.\n"
+    "[Notes]          The pull-up is 25 ohm to VCC, the pull-down 20 ohm to GND;\n"
+    "                 into 50 ohm to GND the output rises to 3.3 x 50 / 75 = 2.2 V.\n"
+    "[Disclaimer]     An example of the file format, no real part.\n"
+    "[Copyright]      None.\n"
+    "|\n"
+    "[Component]      DemoBuf\n"
+    "[Manufacturer]   Quasivolt demo\n"
+    "[Package]\n"
+    "| variable       typ        min        max\n"
+    "R_pkg            0.01       0.01       0.01\n"
+    "L_pkg            1e-12      1e-12      1e-12\n"
+    "C_pkg            1e-15      1e-15      1e-15\n"
+    "|\n"
+    "[Pin]  signal_name  model_name\n"
+    "1      OUT1         buf\n"
+    "2      GND          GND\n"
+    "3      IN1          rcv\n"
+    "|\n"
+    "[Model]          buf\n"
+    "Model_type       Output\n"
+    "Vinl = 0.8\n"
+    "Vinh = 2.0\n"
+    "C_comp           1e-15      1e-15      1e-15\n"
+    "[Voltage Range]  3.3        3.3        3.3\n"
+    "[Pulldown]\n"
+    "| voltage  I(typ)  I(min)  I(max)\n"
+    "-3.3     -0.165     -0.165     -0.165\n"
+    "0        0          0          0\n"
+    "3.3      0.165      0.165      0.165\n"
+    "6.6      0.33       0.33       0.33\n"
+    "[Pullup]\n"
+    "-3.3     0.132      0.132      0.132\n"
+    "0        0          0          0\n"
+    "3.3      -0.132     -0.132     -0.132\n"
+    "6.6      -0.264     -0.264     -0.264\n"
+    "[GND Clamp]\n"
+    "-3.3     -0.5       -0.5       -0.5\n"
+    "-1       -0.1       -0.1       -0.1\n"
+    "-0.6     0          0          0\n"
+    "0        0          0          0\n"
+    "3.3      0          0          0\n"
+    "[POWER Clamp]\n"
+    "-3.3     0.5        0.5        0.5\n"
+    "-1       0.1        0.1        0.1\n"
+    "-0.6     0          0          0\n"
+    "0        0          0          0\n"
+    "3.3      0          0          0\n"
+    "[Ramp]\n"
+    "| variable  typ             min             max\n"
+    "dV/dt_r     1.32/0.6n       1.32/0.6n       1.32/0.6n\n"
+    "dV/dt_f     1.32/0.6n       1.32/0.6n       1.32/0.6n\n"
+    "R_load = 50\n"
+    "[Rising Waveform]\n"
+    "R_fixture = 50\n"
+    "V_fixture = 0\n"
+    "| time  V(typ)  V(min)  V(max)\n"
+    "0n 0 0 0\n"
+    "0.2n 0.2 0.2 0.2\n"
+    "0.4n 0.7 0.7 0.7\n"
+    "0.6n 1.4 1.4 1.4\n"
+    "0.8n 1.9 1.9 1.9\n"
+    "1n 2.15 2.15 2.15\n"
+    "1.2n 2.2 2.2 2.2\n"
+    "2n 2.2 2.2 2.2\n"
+    "[Falling Waveform]\n"
+    "R_fixture = 50\n"
+    "V_fixture = 0\n"
+    "0n 2.2 2.2 2.2\n"
+    "0.2n 2 2 2\n"
+    "0.4n 1.5 1.5 1.5\n"
+    "0.6n 0.8 0.8 0.8\n"
+    "0.8n 0.3 0.3 0.3\n"
+    "1n 0.05 0.05 0.05\n"
+    "1.2n 0 0 0\n"
+    "2n 0 0 0\n"
+    "|\n"
+    "[Model]          rcv\n"
+    "Model_type       Input\n"
+    "Vinl = 0.8\n"
+    "Vinh = 2.0\n"
+    "C_comp           2e-12      1.5e-12    2.5e-12\n"
+    "[Voltage Range]  3.3        3.0        3.6\n"
+    "[GND Clamp]\n"
+    "-3.3     -0.5       -0.5       -0.5\n"
+    "-1       -0.1       -0.1       -0.1\n"
+    "-0.6     0          0          0\n"
+    "0        0          0          0\n"
+    "3.3      0          0          0\n"
+    "[POWER Clamp]\n"
+    "-3.3     0.5        0.5        0.5\n"
+    "-1       0.1        0.1        0.1\n"
+    "-0.6     0          0          0\n"
+    "0        0          0          0\n"
+    "3.3      0          0          0\n"
+    "|\n"
+    "[End]\n";
+
+bool WriteTextFile(const char* path, const char* text) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  const bool written = std::fputs(text, out) >= 0;
+  return std::fclose(out) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_script demo.qv8\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_demo_script demo.qv8 demo.ibs\n");
     return 2;
   }
   Script s;
@@ -673,16 +811,16 @@ int main(int argc, char** argv) {
                "ahead. This is the end of the demo.",
                30, 60)
       .End();
-  // The Dynamic DC Demo's divider run in Probe Transient: a new schematic's transient run
-  // starts from the operating point, so each curve holds its DC value over the 1 us run.
+  // The Dynamic DC Demo's divider under a 1 MHz sine of 10 V run in Probe Transient: a
+  // new schematic's run lasts 1 us, one period.
   s.Entry(kProbeDemo)
       .Fast(true)
       .GlideStep(4)
-      .Message("This demo draws a voltage divider and probes it: Probe Transient runs the analysis "
-               "once, and each click on the schematic plots what it lands on. Esc stops the demo at any "
-               "time.")
+      .Message("This demo draws a voltage divider under a sine source and probes it: Probe Transient "
+               "runs the analysis once, and each click on the schematic plots what it lands on. Esc stops "
+               "the demo at any time.")
       .NewSchematic()
-      .Loop("Battery", "10", "Resistor", "1K", "Resistor", "3K")
+      .Loop("Voltage Source", "SIN(0 10 1MEG)", "Resistor", "1K", "Resistor", "3K")
       .Message("Analysis > Probe Transient (Ctrl+Alt+1) runs the circuit and puts a plot beside the "
                "schematic.",
                30, 60)
@@ -696,8 +834,9 @@ int main(int argc, char** argv) {
       .CircuitOnTop()
       .ClickGridPoint(16, 10)
       .Pause(15)
-      .Message("The middle node holds 3k / 4k of the battery's 10 V, 7.5 V, and R1 the other 2.5 V, "
-               "from the start of the run to its end. This is the end of the demo.",
+      .Message("One period of the 1 MHz sine: the middle node swings 3k / 4k of the source's 10 V, "
+               "7.5 V at its peak, and R1 the other 2.5 V, in step with the source. This is the end of "
+               "the demo.",
                30, 60)
       .End();
   // A switch in series with a resistor: open, nothing flows; closed, 10 V / 1 kOhm.
@@ -726,6 +865,112 @@ int main(int argc, char** argv) {
                "of the demo.",
                30, 60)
       .End();
+  // The Component Editor's Add Part Wizard makes a part for the zener diode model of the
+  // default model library; the demo closes the editor, and a demo's library edits are
+  // dropped, so the library stays as it was.
+  s.Entry(kAddingNewPartsDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo adds a new part to the component library with the Add Part Wizard of the "
+               "Component Editor. Esc stops the demo at any time.")
+      .MenuWalk(kComponentEditor)
+      .Pause(10)
+      .ListViewChoice(kLibraryTree, "Zener")
+      .Message("The Component Editor lists the library's groups and parts; the zener diode is chosen, so "
+               "the new part joins it among the semiconductors. The Add Part Wizard asks for everything "
+               "a new part needs, page by page.",
+               30, 60)
+      .DialogCommand(kAddPartWizard)
+      .Pause(10)
+      .EditText(kWizardName, "GENERIC_ZENER")
+      .Message("The part's name: GENERIC_ZENER, the name of a zener diode model in the default model "
+               "library NOM.LIB.",
+               30, 60)
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .ListChoice(kWizardDefinitions, "Diode")
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .EditText(kWizardFile, "NOM.LIB")
+      .Message("The file that holds the part's .MODEL statement. A subcircuit's file gives the part its "
+               "pins from the .SUBCKT line.",
+               30, 60)
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .ListChoice(kWizardShapes, "Zener")
+      .Message("The shapes of similar parts are offered: the zener's shape is chosen.", 30, 60)
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .EditText(kWizardMemo, "5.1 V zener diode")
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .ListChoice(kWizardPalettes, "Palette 1")
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .CheckState(kWizardShowModel, true)
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .ClickControl(kWizardNext)
+      .Pause(5)
+      .ClickControl(kWizardFinish)
+      .Pause(10)
+      .Message("GENERIC_ZENER now stands in the library beside the zener, with its shape and pins, its "
+               "memo and palette; placed in a schematic its MODEL names the model. OK closes the editor "
+               "(a demo leaves the library as it was). This is the end of the demo.",
+               30, 60)
+      .DialogCommand(kOkButton)
+      .Pause(10)
+      .End();
+  // The IBIS dialog is wide (its preview and log beside the lists): its buttons are given
+  // their commands, which reach them wherever the dialog lies on a narrow screen.
+  s.Entry(kIbisDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo reads an IBIS file, the buffer description chip makers publish, in File > IBIS "
+               "to SPICE File. Esc stops the demo at any time.")
+      .MenuWalk(kIbisToSpice)
+      .Pause(10)
+      .DialogCommand(kIbisBrowse)
+      .Pause(10)
+      .TypeText("demo.ibs")
+      .Pause(5)
+      .Key(kEnter)
+      .Pause(20)
+      .Message("The file is read and checked (the log on the right), its component, pins and models are "
+               "listed, and the waveforms of the output pin's model are drawn: into a 50 Ohm load the "
+               "output rises to 3.3 V x 50 / (25 + 50) = 2.2 V and falls back to 0.",
+               30, 60)
+      .DialogCommand(kIbisPulldown)
+      .Pause(5)
+      .DialogCommand(kIbisPullup)
+      .Pause(10)
+      .Message("The I-V tables of the same model: the pull-down is a 20 Ohm line (165 mA at 3.3 V), the "
+               "pull-up a 25 Ohm line from the supply. Create Standard IBIS Models would write them as "
+               "SPICE buffer models. This is the end of the demo.",
+               30, 60)
+      .DialogCommand(kCloseCommand)
+      .Pause(10)
+      .End();
+  s.Entry(kRfDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo runs an RF circuit: a transmission line used as a quarter-wave transformer, "
+               "in an AC analysis from 1 to 201 MHz. Esc stops the demo at any time.")
+      .NewSpiceText(kQuarterWaveCircuit)
+      .AltKey('2')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(20)
+      .Message("At 100 MHz the line is a quarter wave long: it turns the 200 Ohm load into 50 Ohm, the "
+               "reflection falls to 0 and the load takes all the power, 2 V. At low frequencies and at "
+               "200 MHz, half a wave, the load is seen as it is: a reflection of (200 - 50) / (200 + 50) "
+               "= 0.6 and 1.6 V. This is the end of the demo.",
+               30, 60)
+      .End();
+  if (!WriteTextFile(argv[2], kDemoIbis)) {
+    std::fprintf(stderr, "make_demo_script: cannot write %s\n", argv[2]);
+    return 1;
+  }
   const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());
   if (written != 0) {
     std::fprintf(stderr, "make_demo_script: cannot write %s (%d)\n", argv[1], static_cast<int>(written));

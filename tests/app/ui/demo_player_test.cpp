@@ -20,6 +20,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/ui/g2d_view.h"
 #include "platform/control_ids.h"
+#include "platform/dialog2.h"
 #include "platform/pointer_moves.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -398,6 +399,56 @@ TEST_F(DemoPlayerTest, AGridPointWithoutASchematicEndsTheDemoAtOnce) {
   ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
   window->Command(17820);
   EXPECT_TRUE(PlayToEnd([] {}, 10000));
+}
+
+
+// A dialog that notes the commands it is given; command 777 (no button carries it, as a
+// tool bar's command) opens a dialog of its own.
+class CommandNotingDialog : public CDialog2 {
+ public:
+  explicit CommandNotingDialog(QWidget* parent) : CDialog2(1, static_cast<PointValue*>(nullptr), parent) {}
+  void OnCommand(int id) override {
+    noted.push_back(id);
+    if (id != 777) return;
+    CommandNotingDialog inner(this);
+    inner.setWindowTitle("inner");
+    innerOpened = true;
+    inner.DoModal();
+    innerClosed = true;
+  }
+  static inline std::vector<int> noted;
+  static inline bool innerOpened = false, innerClosed = false;
+};
+
+// A command posted to the active dialog reaches the dialog's own handler when no button
+// carries it, and the dialog that command opens does not hold the demo: the next posted
+// command (Cancel) closes the inner dialog, the last one the outer.
+TEST_F(DemoPlayerTest, ADialogCommandWithoutAButtonReachesTheDialogAndTheDemoPlaysOnInsideWhatItOpens) {
+  Code c;
+  c.Entry(17820);
+  c.B(15).W(5).B(47).W(777).B(15).W(5);  // the command no button carries
+  c.B(47).W(2).B(15).W(5);               // Cancel to the dialog it opened
+  c.B(47).W(2).B(15).W(5);               // Cancel to the first dialog
+  c.B(100);
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  CommandNotingDialog::noted.clear();
+  CommandNotingDialog::innerOpened = CommandNotingDialog::innerClosed = false;
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  // The dialog opens while the demo's first pause plays.
+  bool outerClosed = false;
+  QTimer::singleShot(0, window->Frame(), [&] {
+    CommandNotingDialog outer(window->Frame());
+    outer.DoModal();
+    outerClosed = true;
+  });
+  EXPECT_TRUE(PlayToEnd([] {}, 20000)) << "the demo went on inside the dialog the command opened";
+  EXPECT_EQ(CommandNotingDialog::noted, std::vector<int>{777});
+  EXPECT_TRUE(CommandNotingDialog::innerOpened);
+  EXPECT_TRUE(CommandNotingDialog::innerClosed);
+  for (int i = 0; i < 50 && !outerClosed; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(outerClosed);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

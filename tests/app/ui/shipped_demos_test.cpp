@@ -2,7 +2,9 @@
 // and Digital, Monte Carlo Analysis, Transfer Function and Sensitivity Demos, and the
 // Filter Demo, which works the filter designer, the Dynamic DC, Dynamic AC, Probe and
 // Animation Demos, which draw a schematic, the Fourier, Performance Plots and 3D Plots
-// Demos, which add the windows derived from a run, and the Optimizer Demo, each played
+// Demos, which add the windows derived from a run, the Optimizer Demo, the Adding New
+// Parts Demo (the Component Editor's wizard), the IBIS Demo (an IBIS file read and
+// previewed) and the RF Demo (a quarter-wave line in AC), each played
 // from the shipped demo.qv8 through its Help menu command as the program starts. The curves and numbers
 // they show are checked against closed forms; afterwards no analysis, dialog or demo
 // circuit is left and the user's unsaved work is back.
@@ -11,9 +13,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -25,6 +32,10 @@
 #include "app/ui/demo_player.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
+#include "circuit/cir_sections_compdef.h"
+#include "circuit/electrical_types.h"
+#include "libedit/ui/component_editor.h"
+#include "translate/ui/ibis_preview.h"
 #include "filter/ui/filter_sheet.h"
 #include "perf/surface_grid.h"
 #include "perf/ui/derived_documents.h"
@@ -409,9 +420,10 @@ TEST_F(ShippedDemosTest, TheDynamicAcDemoShowsAnRcLowPassAtItsCorner) {
   ExpectEndedWhereItStarted("Dynamic AC");
 }
 
-// A divider of R1 1k over R2 3k under a 10 V battery, drawn and run in Probe Transient from
-// its operating point: the click on the wire between R1 and R2 plots 10 V x 3k / 4k = 7.5 V
-// over the whole run, the click on R1 its voltage 10 V x 1k / 4k = 2.5 V.
+// A divider of R1 1k over R2 3k under a sine source of 10 V at 1 MHz, drawn and run in
+// Probe Transient over a new schematic's 1 us: the click on the wire between R1 and R2
+// plots 10 V x 3k / 4k x sin(2 pi 1 MHz t), the click on R1 its voltage, a quarter of the
+// source's.
 TEST_F(ShippedDemosTest, TheProbeDemoPlotsTheClickedNodeAndPart) {
   ASSERT_TRUE(OpenUsersWork());
   std::vector<ShownCurve> curves;
@@ -439,10 +451,16 @@ TEST_F(ShippedDemosTest, TheProbeDemoPlotsTheClickedNodeAndPart) {
   ASSERT_EQ(curves.size(), 2u) << "a curve for each click";
   EXPECT_EQ(expressions[1], "V(R1)");
   for (std::size_t c = 0; c < 2; ++c) {
-    ASSERT_GT(curves[c].x.size(), 10u) << expressions[c];
+    ASSERT_GT(curves[c].x.size(), 20u) << expressions[c];
     EXPECT_NEAR(curves[c].x.back(), 1e-6, 1e-12) << "a new schematic's 1 us";
-    for (std::size_t i = 0; i < curves[c].x.size(); ++i)
-      EXPECT_NEAR(curves[c].y[i], c == 0 ? 7.5 : 2.5, 1e-6) << expressions[c] << " at " << curves[c].x[i];
+    const double peak = c == 0 ? 7.5 : 2.5;
+    double low = 0, high = 0;
+    for (std::size_t i = 0; i < curves[c].x.size(); ++i) {
+      const double t = curves[c].x[i];
+      EXPECT_NEAR(curves[c].y[i], peak * std::sin(2 * std::numbers::pi * 1e6 * t), 1e-4 * peak) << expressions[c] << " at " << t;
+      low = std::min(low, curves[c].y[i]), high = std::max(high, curves[c].y[i]);
+    }
+    EXPECT_GT(high - low, 1.9 * peak * 0.95) << expressions[c] << " swings over the period";
   }
   ExpectEndedWhereItStarted("Probe");
 }
@@ -594,6 +612,151 @@ TEST_F(ShippedDemosTest, TheOptimizerDemoFindsTheResistorOfA1kHzCorner) {
   EXPECT_NEAR(found, closedForm, 0.01 * closedForm);
   EXPECT_NE(applied.find("R1 IN OUT 1.59"), std::string::npos) << "Apply wrote R1 into the text: " << applied;
   ExpectEndedWhereItStarted("the Optimizer Demo");
+}
+
+// The Component Editor's Add Part Wizard walked page by page: a part named after the
+// zener model of NOM.LIB, of the Diode definition, with the Zener's shape (and so its two
+// pins), a memo, palette 1 and its MODEL shown. The part stands in the library while the
+// editor is open; closing the editor in a demo drops the edit, and NOM.LIB, the file the
+// part names, is not touched.
+TEST_F(ShippedDemosTest, TheAddingNewPartsDemoAddsAPartWithTheWizard) {
+  ASSERT_TRUE(OpenUsersWork());
+  const fs::path nomLib = home.path() / "library" / "NOM.LIB";
+  const std::string nomLibBefore = ReadFile(nomLib);
+  std::set<std::string> pages;
+  ComponentDefinition added;
+  std::string selected;
+  bool pictured = false;
+  ASSERT_TRUE(PlayShippedDemo(17822, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (modal->windowTitle() == "Component Wizard") {
+      if (auto* title = modal->findChild<QLabel*>("PageTitle")) pages.insert(title->text().toStdString());
+    } else if (auto* editor = dynamic_cast<CComponentEditorDlg*>(modal)) {
+      if (const ComponentDefinition* d = FindComponentByName("GENERIC_ZENER", nullptr, false)) added = *d;
+      if (editor->CurrentDefinition()) selected = editor->CurrentDefinition()->name;
+      if (selected == "GENERIC_ZENER" && !pictured) {
+        SaveDemoPicture(editor, "adding_new_parts_demo.png");
+        pictured = true;
+      }
+    }
+  })) << "the demo did not end";
+  for (const char* page : {"Name", "Definition", "File", "Shape", "Memo", "Palette", "Display", "Assign Component Name",
+                           "Finish"})
+    EXPECT_TRUE(pages.count(page)) << "the wizard showed its " << page << " page";
+  ASSERT_EQ(added.name, "GENERIC_ZENER") << "Finish added the part";
+  EXPECT_EQ(selected, "GENERIC_ZENER") << "the editor selects the new part";
+  EXPECT_EQ(added.type, FindElectricalTypeByName("Diode"));
+  const ComponentDefinition* zener = FindComponentByName("Zener", nullptr, false);
+  ASSERT_TRUE(zener);
+  EXPECT_EQ(added.groupId, zener->groupId) << "chosen in the tree, the zener gave the new part its group";
+  EXPECT_EQ(added.shape, zener->shape);
+  ASSERT_EQ(added.pins.size(), zener->pins.size());
+  for (std::size_t i = 0; i < added.pins.size(); ++i) EXPECT_EQ(added.pins[i].name, zener->pins[i].name) << i;
+  EXPECT_EQ(added.memo, "5.1 V zener diode");
+  EXPECT_EQ(added.mask & kMaskPaletteBits, 1);
+  EXPECT_NE(added.mask & kMaskShowModel, 0);
+  EXPECT_EQ(FindComponentByName("GENERIC_ZENER", nullptr, false), nullptr) << "a demo's library edit is dropped";
+  EXPECT_EQ(ReadFile(nomLib), nomLibBefore);
+  ExpectEndedWhereItStarted("GENERIC_ZENER");
+}
+
+// File > IBIS to SPICE File reads the demo's buffer (chosen with Browse in the library
+// folder): its component and pins are listed, the check finds nothing wrong, and the
+// preview draws the output model's waveforms (into 50 ohm the output settles at
+// 3.3 V x 50 / (25 + 50) = 2.2 V over 2 ns), then its pull-down and pull-up tables (the
+// lines I = V / 20 ohm and I = -V / 25 ohm from -3.3 to 6.6 V: -0.264 A to 0.33 A).
+TEST_F(ShippedDemosTest, TheIbisDemoReadsABufferAndShowsItsWaveformsAndTables) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<std::string> components;
+  int pins = 0;
+  std::string log;
+  std::array<double, 4> waves{}, tables{};
+  bool sawWaves = false, sawTables = false;
+  ASSERT_TRUE(PlayShippedDemo(17840, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->windowTitle() != "IBIS to SPICE") return;
+    auto* list = dynamic_cast<QListWidget*>(FindControl(modal, 1418));
+    auto* pinList = dynamic_cast<QTreeWidget*>(FindControl(modal, 1386));
+    IbisPreview* preview = nullptr;
+    for (QWidget* child : modal->findChildren<QWidget*>())
+      if (auto* p = dynamic_cast<IbisPreview*>(child)) preview = p;
+    if (!list || !pinList || !preview || list->count() == 0) return;
+    components.clear();
+    for (int i = 0; i < list->count(); ++i) components.push_back(list->item(i)->text().toStdString());
+    pins = pinList->topLevelItemCount();
+    if (auto* text = dynamic_cast<QPlainTextEdit*>(FindControl(modal, 1393))) log = text->toPlainText().toStdString();
+    auto* pulldown = dynamic_cast<QCheckBox*>(FindControl(modal, 1402));
+    auto* pullup = dynamic_cast<QCheckBox*>(FindControl(modal, 1403));
+    auto* rising = dynamic_cast<QCheckBox*>(FindControl(modal, 1404));
+    if (!pulldown || !pullup || !rising) return;
+    const std::array<double, 4> range{preview->xMin, preview->xMax, preview->yMin, preview->yMax};
+    if (rising->isChecked() && !pulldown->isChecked()) waves = range, sawWaves = true;
+    if (pulldown->isChecked() && pullup->isChecked()) {
+      if (!sawTables) SaveDemoPicture(modal, "ibis_demo.png");
+      tables = range, sawTables = true;
+    }
+  })) << "the demo did not end";
+  EXPECT_EQ(components, std::vector<std::string>{"DemoBuf"});
+  EXPECT_GE(pins, 1) << "the output pin is listed";
+  EXPECT_NE(log.find("Errors  : 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("File Failed"), std::string::npos) << log;
+  ASSERT_TRUE(sawWaves) << "the waveforms were drawn first";
+  EXPECT_DOUBLE_EQ(waves[0], 0);
+  EXPECT_NEAR(waves[1], 2e-9, 1e-15);
+  EXPECT_LE(waves[2], 0);
+  EXPECT_GE(waves[3], 3.3 * 50 / (25 + 50));
+  EXPECT_LT(waves[3], 3.3);
+  ASSERT_TRUE(sawTables) << "then the pull-down and pull-up tables";
+  EXPECT_LE(tables[2], -6.6 / 25);
+  EXPECT_GE(tables[3], 6.6 / 20);
+  EXPECT_GT(tables[2], 2 * -6.6 / 25);
+  EXPECT_LT(tables[3], 2 * 6.6 / 20);
+  ExpectEndedWhereItStarted("DemoBuf");
+}
+
+// A 50 ohm source (2 V, 1 V into a match) drives a 100 ohm line of 2.5 ns ended in
+// 200 ohm. With theta = 2 pi f 2.5 ns the line's chain matrix is [cos, j Z0 sin; j sin /
+// Z0, cos]: Zin = (ZL cos + j Z0 sin) / (cos + j ZL sin / Z0), V(A) = 2 Zin / (Zin + 50),
+// V(LOAD) = V(A) / (cos + j Z0 sin / ZL), and V(A) - 1 is the reflection at the input.
+TEST_F(ShippedDemosTest, TheRfDemoMatchesALoadWithAQuarterWaveLine) {
+  ASSERT_TRUE(OpenUsersWork());
+  std::vector<ShownCurve> load, reflection;
+  ASSERT_TRUE(PlayShippedDemo(17838, [&] {
+    if (CurrentAnalysis().g_analysisKind != 1) return;
+    if (auto c = CompleteBranches(0, 201e6); !c.empty()) load = c;
+    if (auto c = CompleteBranches(1, 201e6); !c.empty()) {
+      if (reflection.empty() && !QApplication::activeModalWidget()) SaveDemoPicture(window->Frame(), "rf_demo.png");
+      reflection = c;
+    }
+  })) << "the demo did not end";
+  ASSERT_EQ(load.size(), 1u);
+  ASSERT_EQ(reflection.size(), 1u);
+  ASSERT_GE(load[0].x.size(), 201u) << "1 MHz steps";
+  ASSERT_EQ(reflection[0].x.size(), load[0].x.size());
+  using C = std::complex<double>;
+  const double z0 = 100, zl = 200, rs = 50;
+  for (std::size_t i = 0; i < load[0].x.size(); ++i) {
+    const double f = load[0].x[i], theta = 2 * std::numbers::pi * f * 2.5e-9;
+    const C j(0, 1);
+    const C zin = (zl * std::cos(theta) + j * z0 * std::sin(theta)) / (std::cos(theta) + j * zl * std::sin(theta) / z0);
+    const C va = 2.0 * zin / (zin + rs);
+    const C vl = va / (std::cos(theta) + j * z0 * std::sin(theta) / zl);
+    EXPECT_NEAR(load[0].y[i], std::abs(vl), 1e-3) << f << " Hz";
+    EXPECT_NEAR(reflection[0].y[i], std::abs(va - 1.0), 1e-3) << f << " Hz";
+  }
+  // Next to the quarter wave (100 MHz) the line matches; next to the half wave (200 MHz)
+  // it shows the load as it is.
+  const auto at = [&](double f) {
+    const auto nearest = std::min_element(load[0].x.begin(), load[0].x.end(),
+                                          [f](double a, double b) { return std::abs(a - f) < std::abs(b - f); });
+    EXPECT_NEAR(*nearest, f, 1e6);
+    return static_cast<std::size_t>(nearest - load[0].x.begin());
+  };
+  EXPECT_LT(reflection[0].y[at(100e6)], 0.01);
+  EXPECT_NEAR(load[0].y[at(100e6)], 2, 1e-3) << "the available 10 mW: 2 V across 200 ohm";
+  EXPECT_NEAR(reflection[0].y[at(200e6)], 0.6, 5e-3);
+  ExpectEndedWhereItStarted("the RF Demo");
 }
 
 }  // namespace
