@@ -6,8 +6,10 @@
 # The period is the mean time between the rising crossings of half the supply at node 1
 # after the first two (linear interpolation between printed points, 20 000 rows; the runs
 # are made long enough for about five periods). Prints each period and the relative
-# deviations from the reference. RINGS (level1, bsim1, bsim2, bsim3) picks some of them.
-#   usage: [RINGS="level1 bsim3"] bench/ring_period_accuracy.sh [program]
+# deviations from the reference. RINGS (level1, bsim1, bsim2, bsim3) picks some of them;
+# STEP_DIVIDE=n runs this program's ring at 1/n of the benchmark's maximum step (how the
+# period converges with the step; ngspice's run keeps the benchmark's).
+#   usage: [RINGS="level1 bsim3"] [STEP_DIVIDE=2] bench/ring_period_accuracy.sh [program]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/app/quasivolt}
@@ -83,7 +85,7 @@ for bench in ring_oscillator_101:level1:6 bsim1_ring_oscillator_101:bsim1:8 bsim
   theirs="$dir/ring101_ngspice.cir"
   [ -f "$theirs" ] || theirs="$ours"
   supply=$(awk 'toupper($1) == "VSUP" { v = $5; sub(/\)$/, "", v); print v }' "$ours")
-  refine "$ours" "$dir/ours.cir" "" 1 "$longer"
+  refine "$ours" "$dir/ours.cir" "" "${STEP_DIVIDE:-1}" "$longer"
   refine "$theirs" "$dir/theirs.cir" "" 1 "$longer"
   refine "$theirs" "$dir/reference.cir" "$tight" 10 "$longer"
   reference=$(their_rows "$dir/reference.cir" | period "$supply")

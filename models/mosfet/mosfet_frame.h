@@ -332,6 +332,23 @@ QV_LOAD_STEP int MosfetConvergenceCode(bool limited, bool testCurrents, double c
   return 0;
 }
 
+// The gate-charge counterpart of the current tests (capacitor-model loads of levels 1-3).
+// The last pass put each gate charge into the matrix as its companion, the current
+// i + g (v - v_last) with g = a0 C; `predicted` holds those currents at this pass's
+// voltages, `present` the currents of the charges recomputed at them. The Meyer charges
+// are not linear in the voltages (C moves with them) and the predicted pass of a time
+// point extrapolates them from the history, so a solution can satisfy the drain and bulk
+// tests while its gate currents are still those of the last linearization. True when
+// every one agrees within RELTOL of the larger plus ABSTOL, as the currents must.
+QV_LOAD_STEP bool MosfetGateCurrentsConverged(const double (&predicted)[3], const double (&present)[3]) {
+  const SolverOptions& o = Options();
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(predicted[k] - present[k]) >=
+        o.RELTOL * std::max(std::fabs(predicted[k]), std::fabs(present[k])) + o.ABSTOL)
+      return false;
+  return true;
+}
+
 // Step 7: counts and records the instance when the junction was limited or a predicted
 // current differs from the new one by more than RELTOL of the larger plus ABSTOL.
 // A family with one report line for every failure (EKV) passes its code as onlyCode.

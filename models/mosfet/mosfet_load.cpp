@@ -178,7 +178,16 @@ struct Level123Pass {
   double gmin;
   bool timeLoop;   // the transient time loop
   bool predicted;  // modes 5 and 6: the trial voltages are predicted
+  bool testGateCharges;  // the last pass integrated the gate charges at this time point
 };
+
+// The time point and integration coefficient of the last pass that put the gate charges
+// into the matrix as companions (a time of -1: none). The next pass at the same point
+// tests its gate currents against them.
+struct GateChargeLinearization {
+  double time = -1.0, a0 = 0.0;
+};
+GateChargeLinearization g_gateChargesIntegrated;
 
 // Steps A to L of one instance into its output (the power totals are added with it).
 template <class Out>
@@ -212,6 +221,10 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
   }
 
   double vbd = 0.0, vgd = 0.0, cdrain = 0.0;
+  int failureCode = 0;
+  double failureValue = 0.0;
+  bool testGateCharges = false;
+  double gateCurrentHat[3] = {0.0, 0.0, 0.0};
   MosfetPrediction prediction;
   bool bypass = false, limited = false;
   if (!trial.direct) {
@@ -270,10 +283,16 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
     }
 
     if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal))) {
-      double value = 0.0;
-      if (const int code = MosfetConvergenceCode(limited, !trial.direct, prediction.cdhat, d->cd, prediction.cbhat,
-                                                 d->cbs + d->cbd, &value))
-        out.Fail(code, value);
+      failureCode = MosfetConvergenceCode(limited, !trial.direct, prediction.cdhat, d->cd, prediction.cbhat,
+                                          d->cbs + d->cbd, &failureValue);
+      testGateCharges = failureCode == 0 && pass.testGateCharges && s.g_chargeLoad;
+    }
+    if (testGateCharges) {
+      // The gate currents the last pass's companions give at these voltages.
+      const double cap[3] = {d->capgs, d->capgd, d->capgb};
+      const double now[3] = {vgs, vgd, vgb}, last[3] = {d->vgs, d->vgs - d->vds, d->vgs - d->vbs};
+      for (int k = 0; k < 3; ++k)
+        gateCurrentHat[k] = ih[k * kHistorySlots] + (pass.rule.known ? pass.rule.a[0] : 0.0) * cap[k] * (now[k] - last[k]);
     }
     d->vbs = vbs;
     d->vbd = vbd;
@@ -313,6 +332,13 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
   MosfetGateCompanions(pass.rule, qh, ih, {d->capgs, d->capgd, d->capgb}, {vgs, vgd, vgb},
                        timeLoop && s.g_initMode != kInitFirstTimePoint, s.g_initMode == kInitFirstTimePoint, gc, ceq);
   const double gcgs = gc[0], gcgd = gc[1], gcgb = gc[2], ceqgs = ceq[0], ceqgd = ceq[1], ceqgb = ceq[2];
+  if (failureCode) {
+    out.Fail(failureCode, failureValue);
+  } else if (testGateCharges) {
+    const double present[3] = {ih[0], ih[kHistorySlots], ih[2 * kHistorySlots]};
+    // Counted without a report line: none of the report's lines names a gate charge.
+    if (!MosfetGateCurrentsConverged(gateCurrentHat, present)) out.Fail(0, 0.0);
+  }
 
   const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
   const double ceqbs = pol * (d->cbs - gbs * vbs);
@@ -375,8 +401,21 @@ MessageId LoadMosfetDevices() {
   const std::size_t count = static_cast<std::size_t>(DeviceCount(DeviceKind::Mosfet));
   if (g_keptLevel123.size() < count) g_keptLevel123.resize(count);
   const int firstState = MosfetStateBase(DeviceKind::Mosfet);
-  const Level123Pass pass{&s,          CurrentIntegrationRule(), firstState, Options().GMIN,
-                          s.g_dcSolution == 0 && s.g_runPhase == 2, s.g_firstOrPredictedStep != 0};
+  const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
+  const double a0 = s.g_integrationCoefficients[0];
+  const Level123Pass pass{&s,
+                          CurrentIntegrationRule(),
+                          firstState,
+                          Options().GMIN,
+                          timeLoop,
+                          s.g_firstOrPredictedStep != 0,
+                          timeLoop && s.g_firstOrPredictedStep == 0 && g_gateChargesIntegrated.time == s.g_time &&
+                              g_gateChargesIntegrated.a0 == a0};
+  // This pass's companions are the linearization the next pass at this point tests.
+  if (timeLoop && s.g_initMode != kInitFirstTimePoint && s.g_chargeLoad)
+    g_gateChargesIntegrated = GateChargeLinearization{s.g_time, a0};
+  else
+    g_gateChargesIntegrated = GateChargeLinearization{};
   return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
       g_level123Pass, DeviceKind::Mosfet, firstState, kMosfetStates, 1.0,
       [](const Mosfet& d) { return IsLevel123(d.level); },

@@ -104,19 +104,33 @@ TEST(SemiconductorCircuits, MosfetStagesOfLevels3And2AcFollowTheReference) {
   test::CompareProgramRun("mosfet_levels23_ac", "/A", 1e-3);
 }
 
-// The ring's period (about 1.08 ns) against ngspice's, within 3e-3: the device equations
-// and the step sequence are the same, but this program's Newton loop may accept a time
-// point after a single solve where ngspice solves twice, which leaves a first-order error
-// in the step through the voltage-dependent Meyer capacitances (the netlist gives the
-// numbers).
-TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
+// The ring's period (about 1.08 ns) against ngspice's at its own step (0.002 ns), with
+// the ring run at half, the same and twice that maximum step. The device equations and
+// the step sequence are the same; what the step leaves is the integration's error,
+// second order in the step. The voltage-dependent Meyer gate charges must be held to
+// their linearization as the drain and bulk currents are: a time point accepted with the
+// gate currents of the predicted linearization leaves an error of the first order (once
+// +1.5e-2 at 0.004 ns, +2.8e-3 at 0.002 ns, +2.5e-3 at 0.001 ns).
+TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReferenceAtEveryStep) {
   test::TempHome home;
-  const test::ProgramRun run = test::RunReference("ring_oscillator_tran", "/T");
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const double ours = test::RingPeriod(test::ValueTableRows(run.output), 1.5);
   const double theirs = test::RingPeriod(test::ReadReferenceRows("ring_oscillator_tran"), 1.5);
   ASSERT_GT(theirs, 1e-9);
-  EXPECT_NEAR(ours, theirs, 3e-3 * theirs);
+  const std::string netlist =
+      test::ReadFileText(test::TestDataDir() / "app" / "reference" / "ring_oscillator_tran.cir");
+  const std::string tran = ".TRAN 0.05N 30N 0 0.002N";
+  ASSERT_NE(netlist.find(tran), std::string::npos);
+  struct Case {
+    const char* maxStep;
+    double tolerance;  // relative to the reference's period
+  };
+  for (const Case& c : {Case{"0.004N", 1e-3}, Case{"0.002N", 2.5e-3}, Case{"0.001N", 1e-3}}) {
+    std::string text = netlist;
+    text.replace(text.find(tran), tran.size(), std::string(".TRAN 0.05N 30N 0 ") + c.maxStep);
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "ring.cir", text, "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const double ours = test::RingPeriod(test::ValueTableRows(run.output), 1.5);
+    EXPECT_NEAR(ours / theirs - 1.0, 0.0, c.tolerance) << "maximum step " << c.maxStep;
+  }
 }
 
 // BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an
