@@ -226,7 +226,10 @@ std::string PasteRenameMap::UniqueText(const CCirDoc& d, const GridTextRecord& t
 
 void LayoutAttributeTexts(CircuitElement& part, const TextMeasure& measure) {
   if (!part.definition) return;
-  int p = 0, q = 0;
+  // The texts run down from the position the component gives them: the second offset for
+  // the orientations that draw the component as it stands or mirrored, the fourth for the
+  // quarter-turned ones (the first and third are their left edges).
+  int p = part.definition->labelOffset[1], q = part.definition->labelOffset[3];
   for (AttributeRecord& a : part.attributes) {
     if (!(a.displayFlags & (kAttrShowName | kAttrShowValue))) continue;
     const GridPoint at = GetAttributeTextRect(part, measure, a, part.rotation & 7, p, q);

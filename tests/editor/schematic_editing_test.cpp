@@ -316,6 +316,40 @@ TEST(Placement, PartsGetTheNextNamesAndInheritTheValueOfTheirComponent) {
   EXPECT_EQ(GetAttributeValue(second, kAttrValue), "2.2k") << "the value of the last part of the component";
 }
 
+// The texts of a placed part start at the position its component gives them, the first
+// for the component as drawn and the second for it turned by a quarter, and run down a
+// line at a time; the turned-over orientations mirror those positions with the body.
+TEST(Placement, PlacedPartTextsStartAtTheComponentsTextPositions) {
+  test::RecordingUi ui;
+  // FixedTextMeasure: 6 units a character, lines 12 high; "R1" is 12 wide, "2.2k" 24.
+  struct Case {
+    int rotation;
+    GridPoint name, value;
+  } cases[] = {{0, {12, 7}, {12, 19}},      {1, {9, -5}, {9, 7}},      {2, {-24, -19}, {-36, -31}},
+               {3, {-21, -7}, {-33, -19}}, {4, {12, -19}, {12, -31}}, {5, {9, -7}, {9, -19}},
+               {6, {-24, 7}, {-36, 19}},   {7, {-21, -5}, {-33, 7}}};
+  for (const Case& c : cases) {
+    EditDrawing d;
+    d.lib.resistor->labelOffset[0] = 12;
+    d.lib.resistor->labelOffset[1] = 7;
+    d.lib.resistor->labelOffset[2] = 9;
+    d.lib.resistor->labelOffset[3] = -5;
+    d.lib.resistor->mask = static_cast<std::uint16_t>(kMaskShowPart | kMaskShowValue | (c.rotation << kMaskOrientationShift));
+    CircuitElement* part = AddPartAt(d.doc, d.lib.resistor.get(), 0, {20, 20});
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(PlaceNewPart(d.doc, *part, [&](CircuitElement& p) {
+      SetAttributeValue(d.doc.circuit, p, kAttrValue, "2.2k");
+      return true;
+    }, FixedTextMeasure()));
+    const AttributeRecord* name = FindAttribute(part, kAttrPart);
+    const AttributeRecord* value = FindAttribute(part, kAttrValue);
+    ASSERT_TRUE(name && value);
+    ASSERT_EQ(GetAttributeValue(part, kAttrPart), "R1");
+    EXPECT_EQ((GridPoint{name->offsetX, name->offsetY}), c.name) << "rotation " << c.rotation;
+    EXPECT_EQ((GridPoint{value->offsetX, value->offsetY}), c.value) << "rotation " << c.rotation;
+  }
+}
+
 TEST(Placement, RefusedPointsAndCancelledEditorsLeaveNothingBehind) {
   test::RecordingUi ui;
   EditDrawing d;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit/electrical_types.h"
+#include "tools/program_library/label_offsets.h"
 #include "tools/program_library/msi_parts.h"
 
 namespace qv::symbols {
@@ -311,6 +312,7 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
       return false;
     }
     SetComponentShape(d, shape);
+    ChooseLabelOffsets(d, *shape);
     library.definitions.push_back(std::move(d));
   }
   return true;
