@@ -23,6 +23,8 @@ constexpr double kMinParallelWork = 160.0;
 // How long a worker spins for the next pass before it sleeps: the passes of one time
 // point follow each other within a solve, and a sleeping worker takes far longer to wake.
 constexpr std::chrono::microseconds kSpinTime{20};
+// How long a sleeping worker waits before it looks at the generation again by itself.
+constexpr std::chrono::milliseconds kSleepRecheck{50};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -139,9 +141,12 @@ class WorkerPool {
         for (int spins = 0; (now = generation_.load(std::memory_order_acquire)) == seen; ++spins) {
           if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) {
             // Asleep until the generation moves on: the test is made under the lock that
-            // the waking side takes before it notifies, so no wake-up falls between.
+            // the waking side takes before it notifies, so no wake-up falls between. The
+            // wait still looks again now and then: a worker once slept through the stop's
+            // notification at the program's end (seen under heavy load), and the join
+            // waited for ever.
             std::unique_lock<std::mutex> lock(sleepMutex_);
-            sleepCv_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+            while (generation_.load(std::memory_order_acquire) == seen) sleepCv_.wait_for(lock, kSleepRecheck);
             spins = 0;
           } else {
             CpuRelax();
