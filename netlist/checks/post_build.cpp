@@ -26,16 +26,18 @@
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expansion/expand_report.h"
+#include "netlist/statements/text_node.h"
 
 namespace qv {
 namespace {
 
 PostBuildSettings g_settings;
 
-// The hashes of the node-name table's names as bits, made in one pass over the table: a
-// name whose bit is clear is in no entry, so most parts of a large netlist are checked
-// without a look-up in the node-name index (a cache miss each). A set bit is only a
-// maybe: the look-up decides.
+// The hashes of the node-name table's names without a point as bits, made in one pass
+// over the table: a name without a point whose bit is clear is in no entry, so most parts
+// of a large netlist are checked without a look-up in the node-name index (a cache miss
+// each). A set bit is only a maybe: the look-up decides. Names with a point (the nodes of
+// subcircuit scopes, whose names grow with the depth) are not hashed here.
 class NodeNameFilter {
  public:
   explicit NodeNameFilter(const std::vector<NodeNameEntry>& names) {
@@ -44,11 +46,13 @@ class NodeNameFilter {
     words_.assign(bits / 64, 0);
     mask_ = bits - 1;
     for (const NodeNameEntry& entry : names) {
+      if (entry.name.find('.') != std::string::npos) continue;
       const std::size_t bit = HashName(entry.name) & mask_;
       words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
   bool MayHold(std::string_view key) const {
+    if (key.find('.') != std::string_view::npos) return true;
     const std::size_t bit = HashName(key) & mask_;
     return (words_[bit / 64] >> (bit % 64)) & 1u;
   }
@@ -164,21 +168,39 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
   return kMsgOk;
 }
 
+// Whether the node-name look-ups of this compile go through the text nodes' index, and
+// the compiled scope names are the expansion's: a part's name is then looked up by its
+// scope and local name, without writing out the scope's path.
+bool NodesIndexedByScope(const CompileDocument& document) {
+  const CompilerNodeNames& nodes = CompilerNodes();
+  const auto* index = nodes.nameIndex.target<int (*)(std::string_view)>();
+  return index && *index == &FindTextNodeEntry && document.expansion &&
+         nodes.scopeNames.size() == document.expansion->scopeTable.size();
+}
+
 MessageId WarnPartNodeSameName(CompileDocument& document) {
   int* warning = ProgramCompileSettings().partNodeSameWarning;
   if (!document.circuit || !*warning || RunInProgress()) return kMsgOk;
   const NodeNameFilter filter(CompilerNodes().g_nodeNames);
+  const bool byScope = NodesIndexedByScope(document);
   std::string name;  // each part's name in upper case, in one buffer
   for (const CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart || !part.nameRegistered) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
     name.assign(GetAttributeValue(&part, AttributeKeyRef(kAttrPart)));
     for (char& c : name) c = UpperChar(c);  // as GetPartNameUpper
-    // At the top scope an upper-case ASCII name is its own node-name key (no copy).
-    const bool ownKey = (scope == 0 || scope == 1) &&
-                        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
-    if (FindNodeEntry(name, scope, -1) >= 0) {
+    bool same;
+    if (byScope && scope != 0 && scope != 1 && name != "0") {
+      // Any page: the index answers the last entry of the name.
+      same = FindTextNodeEntryInScope(document.expansion, scope, name) >= 0;
+    } else {
+      // At the top scope an upper-case ASCII name is its own node-name key (no copy).
+      const bool ownKey = (scope == 0 || scope == 1) &&
+                          std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
+      same = FindNodeEntry(name, scope, -1) >= 0;
+    }
+    if (same) {
       ReportMessage("NEC", &part, kMsgPartNodeSameName, warning);
       break;
     }

@@ -9,11 +9,13 @@
 #include "circuit/component_library.h"
 #include "circuit/electrical_types.h"
 #include "circuit/selection_ops.h"
+#include "core/char_class.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
+#include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/netlist_include_stack.h"
 #include "netlist/reader/part_name_chars.h"
 #include "netlist/reader/statement_report.h"
@@ -38,24 +40,22 @@ bool IsGlobalNodeName(std::string_view name) {
          name == "$D_X";
 }
 
-// The name of a node-name table entry; an entry the table no longer has matches no name.
-struct EntryName {
-  const std::vector<NodeNameEntry>& table;
-  std::string_view operator()(int entry) const {
-    return entry < static_cast<int>(table.size()) ? std::string_view(table[static_cast<std::size_t>(entry)].name)
-                                                 : std::string_view("\0", 1);
-  }
-};
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
+  return out;
+}
 
 }  // namespace
 
-int FindTextNodeEntry(std::string_view name) {
-  return g_textNodes.nameIndex.Find(name, EntryName{CompilerNodes().g_nodeNames});
+int FindTextNodeEntry(std::string_view name) { return g_textNodes.nameIndex.Find(name, CompilerNodes().g_nodeNames); }
+
+int FindTextNodeEntryInScope(const ExpansionCircuit* circuit, int scope, std::string_view name) {
+  return g_textNodes.nameIndex.FindInScope(PartScopesOf(circuit), scope, name, CompilerNodes().g_nodeNames);
 }
 
 void IndexTextNodeEntry(int entry) {
-  const std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
-  g_textNodes.nameIndex.Assign(table[static_cast<std::size_t>(entry)].name, entry, EntryName{table});
+  g_textNodes.nameIndex.Assign(PartScopesOf(Expansion().g_currentCircuitDoc), entry, CompilerNodes().g_nodeNames);
 }
 
 void ReserveTextNodeNames(std::size_t names) {
@@ -102,19 +102,23 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     number = 0;
   }
   const bool notConnected = name == "$D_NC";
-  std::string key = MakeScopedName(Expansion().g_currentCircuitDoc, name, scope);
+  // Looked up by scope and local name: the whole name (the scope's path, a point and the
+  // name) is written out only for a new entry.
+  const ExpansionCircuit* circuit = Expansion().g_currentCircuitDoc;
+  const std::string local = Upper(name);
+  std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   if (!notConnected && (number == -1 || number == 0 || reuse)) {
-    int hit = FindTextNodeEntry(key);
+    int hit = FindTextNodeEntryInScope(circuit, scope, local);
     if (hit >= 0) {
       out = hit;
       return kMsgOk;
     }
   }
   int entryScope = scope;
-  if (!declare && IsGlobalNodeName(name)) {
-    key = std::string(name);
+  const bool global = !declare && IsGlobalNodeName(name);
+  if (global) {
     entryScope = 1;
-    int hit = FindTextNodeEntry(key);
+    int hit = FindTextNodeEntry(name);
     // An existing global entry answers; a node given with it (a macro's label of a global
     // node) becomes one node with it.
     if (hit >= 0) {
@@ -129,9 +133,10 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     }
   }
 
-  std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   try {
     if (table.empty()) {
+      // Whatever the index holds is of names the table no longer has.
+      g_textNodes.nameIndex.Clear();
       table.push_back(NodeNameEntry{"0", 0, 1, 0});
       g_textNodes.nodeKinds.push_back(-1);
       IndexTextNodeEntry(0);
@@ -148,13 +153,16 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
       g_textNodes.highestNode = number;
     }
     NodeNameEntry entry;
-    entry.name = key;
+    entry.name = global ? std::string(name) : MakeScopedName(circuit, name, scope);
     entry.node = node;
     entry.scope = static_cast<std::int16_t>(entryScope);
     table.push_back(std::move(entry));
     g_textNodes.nodeKinds.push_back(-1);
     out = static_cast<int>(table.size()) - 1;
-    if (!notConnected) IndexTextNodeEntry(out);
+    if (!notConnected) {
+      if (global) IndexTextNodeEntry(out);
+      else g_textNodes.nameIndex.AssignInScope(PartScopesOf(circuit), scope, local, out, table);
+    }
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);
     return kMsgAlreadyReported;
