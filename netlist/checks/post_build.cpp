@@ -22,6 +22,7 @@
 #include "devices/source_records.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_settings.h"
+#include "netlist/reader/node_name_index.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
@@ -33,11 +34,11 @@ namespace {
 
 PostBuildSettings g_settings;
 
-// The hashes of the node-name table's names without a point as bits, made in one pass
-// over the table: a name without a point whose bit is clear is in no entry, so most parts
-// of a large netlist are checked without a look-up in the node-name index (a cache miss
-// each). A set bit is only a maybe: the look-up decides. Names with a point (the nodes of
-// subcircuit scopes, whose names grow with the depth) are not hashed here.
+// The hashes of the node-name table's names as bits, made in one pass over the table: a
+// name whose bit is clear is in no entry, so most parts of a large netlist are checked
+// without a look-up in the node-name index (a cache miss each). A set bit is only a
+// maybe: the look-up decides. Long names (deep in a hierarchy, where a name grows with
+// the depth) are not hashed: the index finds them by scope and local name.
 class NodeNameFilter {
  public:
   explicit NodeNameFilter(const std::vector<NodeNameEntry>& names) {
@@ -46,13 +47,13 @@ class NodeNameFilter {
     words_.assign(bits / 64, 0);
     mask_ = bits - 1;
     for (const NodeNameEntry& entry : names) {
-      if (entry.name.find('.') != std::string::npos) continue;
+      if (entry.name.size() > NodeNameIndex::kWholeNameLength) continue;
       const std::size_t bit = HashName(entry.name) & mask_;
       words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
   bool MayHold(std::string_view key) const {
-    if (key.find('.') != std::string_view::npos) return true;
+    if (key.size() > NodeNameIndex::kWholeNameLength) return true;
     const std::size_t bit = HashName(key) & mask_;
     return (words_[bit / 64] >> (bit % 64)) & 1u;
   }
@@ -169,8 +170,8 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
 }
 
 // Whether the node-name look-ups of this compile go through the text nodes' index, and
-// the compiled scope names are the expansion's: a part's name is then looked up by its
-// scope and local name, without writing out the scope's path.
+// the compiled scope names are the expansion's: a part's long name is then looked up by
+// its scope and local name, without writing out the scope's path.
 bool NodesIndexedByScope(const CompileDocument& document) {
   const CompilerNodeNames& nodes = CompilerNodes();
   const auto* index = nodes.nameIndex.target<int (*)(std::string_view)>();
@@ -190,7 +191,7 @@ MessageId WarnPartNodeSameName(CompileDocument& document) {
     name.assign(GetAttributeValue(&part, AttributeKeyRef(kAttrPart)));
     for (char& c : name) c = UpperChar(c);  // as GetPartNameUpper
     bool same;
-    if (byScope && scope != 0 && scope != 1 && name != "0") {
+    if (byScope && scope != 0 && scope != 1 && name != "0" && TextNodeKeptByScope(document.expansion, scope, name.size())) {
       // Any page: the index answers the last entry of the name.
       same = FindTextNodeEntryInScope(document.expansion, scope, name) >= 0;
     } else {

@@ -17,6 +17,15 @@ std::string WholeOf(const PartScopeSource& scopes, int scope, std::string_view n
   return whole;
 }
 
+// The length of the whole name of a local name in a scope; 0 where the scope carries no
+// prefix (the name is its own whole name).
+std::size_t PrefixedLength(const PartScopeSource& scopes, int scope, std::string_view name) {
+  std::string_view path;
+  int caller = -1;
+  if (scope == 1 || !scopes.prefix || !scopes.prefix(scopes.circuit, scope, path, caller)) return 0;
+  return path.size() + 1 + name.size();
+}
+
 }  // namespace
 
 void NodeNameIndex::Clear() {
@@ -24,7 +33,7 @@ void NodeNameIndex::Clear() {
   scoped_.Clear();
   circuit_ = nullptr;
   circuitSet_ = false;
-  flatWithPoint_ = 0;
+  flatLong_ = 0;
 }
 
 bool NodeNameIndex::ScopesAgree(const PartScopeSource& scopes) {
@@ -36,60 +45,58 @@ bool NodeNameIndex::ScopesAgree(const PartScopeSource& scopes) {
   return circuit_ == scopes.circuit;
 }
 
-int NodeNameIndex::Find(std::string_view name, const std::vector<NodeNameEntry>& table) const {
-  if (scoped_.Count() > 0 && name.find('.') != std::string_view::npos) {
-    const int entry = scoped_.FindWhole(name);
-    if (entry >= 0 && entry < static_cast<int>(table.size()) && table[static_cast<std::size_t>(entry)].name == name)
-      return entry;
-    if (flatWithPoint_ == 0) return -1;
-  }
-  return flat_.Find(name, EntryName{table});
+int NodeNameIndex::FindLong(std::string_view name, const std::vector<NodeNameEntry>& table) const {
+  if (name.find('.') == std::string_view::npos) return flat_.Find(name, EntryName{table});  // never scoped
+  const int entry = scoped_.FindWhole(name);
+  if (entry >= 0 && entry < static_cast<int>(table.size()) && table[static_cast<std::size_t>(entry)].name == name) return entry;
+  return flatLong_ > 0 ? flat_.Find(name, EntryName{table}) : -1;
 }
 
 int NodeNameIndex::FindInScope(const PartScopeSource& scopes, int scope, std::string_view name,
                                const std::vector<NodeNameEntry>& table) {
   if (scope == 1) return Find(name, table);
-  if (name.empty() || !ScopesAgree(scopes) || !scoped_.HasPrefix(scopes, scope)) return Find(WholeOf(scopes, scope, name), table);
+  const std::size_t length = PrefixedLength(scopes, scope, name);
+  if (length <= wholeLength_ || name.empty() || !ScopesAgree(scopes)) return Find(WholeOf(scopes, scope, name), table);
   const int entry = scoped_.Find(scopes, scope, name);
   if (entry >= 0 && entry < static_cast<int>(table.size())) {
     // The row is the entry's only while the entry still holds a name of this form (the
     // table may have been cut back and written again since).
     const std::string& whole = table[static_cast<std::size_t>(entry)].name;
-    const std::size_t path = scoped_.PathLength(scope);
-    if (whole.size() == path + 1 + name.size() && whole[path] == '.' && std::string_view(whole).ends_with(name)) return entry;
+    if (whole.size() == length && whole[length - name.size() - 1] == '.' && std::string_view(whole).ends_with(name))
+      return entry;
   }
-  if (flatWithPoint_ == 0) return -1;
-  return flat_.Find(scoped_.WholeName(scope, name), EntryName{table});
+  return flatLong_ > 0 ? flat_.Find(WholeOf(scopes, scope, name), EntryName{table}) : -1;
 }
 
 void NodeNameIndex::AssignWhole(std::string_view name, int entry, const std::vector<NodeNameEntry>& table) {
-  const bool point = name.find('.') != std::string_view::npos;
-  if (point && scoped_.Count() > 0 && scoped_.Replace(name, entry)) return;
-  if (point && flat_.Find(name, EntryName{table}) < 0) ++flatWithPoint_;
+  if (name.size() > wholeLength_ && name.find('.') != std::string_view::npos) {
+    if (scoped_.Count() > 0 && scoped_.Replace(name, entry)) return;
+    if (flat_.Find(name, EntryName{table}) < 0) ++flatLong_;
+  }
   flat_.Assign(name, entry, EntryName{table});
 }
 
-void NodeNameIndex::Assign(const PartScopeSource& scopes, int entry, const std::vector<NodeNameEntry>& table) {
+void NodeNameIndex::AssignLong(const PartScopeSource& scopes, int entry, const std::vector<NodeNameEntry>& table) {
   const NodeNameEntry& row = table[static_cast<std::size_t>(entry)];
   const int scope = row.scope;
-  if (scope != 1 && scope >= 0 && ScopesAgree(scopes) && scoped_.HasPrefix(scopes, scope)) {
-    std::string_view path;
-    int caller = -1;
-    const std::string_view name = row.name;
-    if (scopes.prefix(scopes.circuit, scope, path, caller) && name.size() > path.size() + 1 && name[path.size()] == '.' &&
-        name.starts_with(path))
-      return AssignInScope(scopes, scope, name.substr(path.size() + 1), entry, table);
-  }
-  AssignWhole(row.name, entry, table);
+  const std::string_view name = row.name;
+  std::string_view path;
+  int caller = -1;
+  // A long name that begins with its scope's path and a point is entered by scope.
+  if (scope != 1 && scope >= 0 && scopes.prefix &&
+      scopes.prefix(scopes.circuit, scope, path, caller) && name.size() > path.size() + 1 && name[path.size()] == '.' &&
+      name.starts_with(path))
+    return AssignInScope(scopes, scope, name.substr(path.size() + 1), entry, table);
+  AssignWhole(name, entry, table);
 }
 
 void NodeNameIndex::AssignInScope(const PartScopeSource& scopes, int scope, std::string_view name, int entry,
                                   const std::vector<NodeNameEntry>& table) {
-  if (scope == 1 || name.empty() || !ScopesAgree(scopes) || !scoped_.HasPrefix(scopes, scope))
+  if (scope == 1 || name.empty() || PrefixedLength(scopes, scope, name) <= wholeLength_ || !ScopesAgree(scopes))
     return AssignWhole(table[static_cast<std::size_t>(entry)].name, entry, table);
-  if (flatWithPoint_ > 0) {
+  if (flatLong_ > 0) {
     // The same name entered whole before stays where it is.
-    const std::string whole = scoped_.WholeName(scope, name);
+    const std::string whole = WholeOf(scopes, scope, name);
     if (flat_.Find(whole, EntryName{table}) >= 0) return flat_.Assign(whole, entry, EntryName{table});
   }
   if (!scoped_.Insert(scopes, scope, name, entry)) throw std::bad_alloc();

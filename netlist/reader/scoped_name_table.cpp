@@ -21,61 +21,69 @@ bool ScopedNameTable<Value>::InAlphabet(std::string_view text) const {
   return true;
 }
 
+// The row of a scope whose caller's row, if it has a caller, is made: the scope's path
+// is kept as the caller's path, a point and a tail where it reads so.
+template <typename Value>
+void ScopedNameTable<Value>::ReadScope(const PartScopeSource& source, int number, bool hasPrefix, std::string_view path,
+                                       int caller) {
+  Scope row;
+  row.known = true;
+  row.hasPrefix = hasPrefix;
+  if (hasPrefix) {
+    std::string_view tail = path;
+    std::string_view callerPath;
+    int callerOfCaller = -1;
+    if (caller > 1 && caller < number && scopes_[static_cast<std::size_t>(caller)].hasPrefix &&
+        source.prefix(source.circuit, caller, callerPath, callerOfCaller) && path.size() > callerPath.size() &&
+        path[callerPath.size()] == '.' && path.starts_with(callerPath)) {
+      const Scope& parent = scopes_[static_cast<std::size_t>(caller)];
+      row.parent = caller;
+      tail = path.substr(callerPath.size() + 1);
+      row.hash = NameHash::Extend(NameHash::Extend(parent.hash, '.'), tail);
+      row.inAlphabet = parent.inAlphabet && InAlphabet(tail);
+    } else {
+      row.hash = NameHash::Of(path);
+      row.inAlphabet = InAlphabet(path);
+    }
+    row.tailStart = static_cast<std::uint32_t>(text_.size());
+    row.tailLength = static_cast<std::uint32_t>(tail.size());
+    text_.append(tail);
+  }
+  scopes_[static_cast<std::size_t>(number)] = row;
+}
+
 // Scopes are read from the source the first time they are asked for, callers first, and
 // kept: a scope's path is written when its row is made and does not change until the
 // table is cleared with the compile's other tables.
 template <typename Value>
 typename ScopedNameTable<Value>::Scope const* ScopedNameTable<Value>::ScopeOf(const PartScopeSource& source, int scope) {
-  static const Scope kNoPrefix{true, false, true, -1, 0, 0, 0, 0};
+  static const Scope kNoPrefix{true, false, true, -1, 0, 0, 0};
   if (scope < 0 || !source.prefix) return &kNoPrefix;
   if (scope < static_cast<int>(scopes_.size()) && scopes_[static_cast<std::size_t>(scope)].known)
     return &scopes_[static_cast<std::size_t>(scope)];
+  std::string_view path;
+  int caller = -1;
+  const bool hasPrefix = source.prefix(source.circuit, scope, path, caller);
   if (scope >= static_cast<int>(scopes_.size())) {
-    // A scope the circuit does not have takes no room.
-    std::string_view path;
-    int caller = -1;
-    if (!source.prefix(source.circuit, scope, path, caller)) return &kNoPrefix;
+    if (!hasPrefix) return &kNoPrefix;  // a scope the circuit does not have takes no room
     scopes_.resize(static_cast<std::size_t>(scope) + 1);
+  }
+  // Most scopes are first asked for after their caller (or have none): no walk.
+  if (!hasPrefix || caller <= 1 || caller >= scope || scopes_[static_cast<std::size_t>(caller)].known) {
+    ReadScope(source, scope, hasPrefix, path, caller);
+    return &scopes_[static_cast<std::size_t>(scope)];
   }
   // The callers not read yet, nearest first. A caller is followed only when it was made
   // before the scope it called, so a malformed table cannot make the walk go round.
   std::vector<int> pending{scope};
   for (;;) {
-    std::string_view path;
-    int caller = -1;
     if (!source.prefix(source.circuit, pending.back(), path, caller) || caller <= 1 || caller >= pending.back()) break;
     if (scopes_[static_cast<std::size_t>(caller)].known) break;
     pending.push_back(caller);
   }
   for (auto at = pending.rbegin(); at != pending.rend(); ++at) {
-    const int number = *at;
-    Scope row;
-    row.known = true;
-    std::string_view path;
-    int caller = -1;
-    row.hasPrefix = source.prefix(source.circuit, number, path, caller);
-    if (row.hasPrefix) {
-      std::string_view tail = path;
-      std::string_view callerPath;
-      int callerOfCaller = -1;
-      if (caller > 1 && caller < number && scopes_[static_cast<std::size_t>(caller)].hasPrefix &&
-          source.prefix(source.circuit, caller, callerPath, callerOfCaller) && path.size() > callerPath.size() &&
-          path[callerPath.size()] == '.' && path.starts_with(callerPath)) {
-        const Scope& parent = scopes_[static_cast<std::size_t>(caller)];
-        row.parent = caller;
-        tail = path.substr(callerPath.size() + 1);
-        row.hash = NameHash::Extend(NameHash::Extend(parent.hash, '.'), tail);
-        row.inAlphabet = parent.inAlphabet && InAlphabet(tail);
-      } else {
-        row.hash = NameHash::Of(path);
-        row.inAlphabet = InAlphabet(path);
-      }
-      row.pathLength = path.size();
-      row.tailStart = static_cast<std::uint32_t>(text_.size());
-      row.tailLength = static_cast<std::uint32_t>(tail.size());
-      text_.append(tail);
-    }
-    scopes_[static_cast<std::size_t>(number)] = row;
+    const bool prefixed = source.prefix(source.circuit, *at, path, caller);
+    ReadScope(source, *at, prefixed, path, caller);
   }
   return &scopes_[static_cast<std::size_t>(scope)];
 }

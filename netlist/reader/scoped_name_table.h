@@ -67,11 +67,6 @@ class ScopedNameTable {
   bool HasPrefix(const PartScopeSource& source, int scope);
   // The whole name of a scope's local name: the path, a point and the name.
   std::string WholeName(int scope, std::string_view name) const;
-  // The length of a scope's path as HasPrefix, Insert or Find read it (0 for a scope not
-  // read or without a prefix).
-  std::size_t PathLength(int scope) const {
-    return scope >= 0 && scope < static_cast<int>(scopes_.size()) ? scopes_[static_cast<std::size_t>(scope)].pathLength : 0;
-  }
 
   // Stores name in a scope with a prefix (another value for a name stored before). False
   // when memory runs out; a name outside the alphabet is not stored (true).
@@ -90,7 +85,6 @@ class ScopedNameTable {
     bool inAlphabet = true;      // the whole path is of the alphabet
     int parent = -1;             // the scope whose path, a point and the tail make this one's
     std::uint32_t tailStart = 0, tailLength = 0;  // in text_
-    std::size_t pathLength = 0;  // of the whole path
     std::uint64_t hash = 0;      // of the whole path
   };
   struct Row {
@@ -101,6 +95,7 @@ class ScopedNameTable {
   };
 
   const Scope* ScopeOf(const PartScopeSource& source, int scope);
+  void ReadScope(const PartScopeSource& source, int number, bool hasPrefix, std::string_view path, int caller);
   bool InAlphabet(std::string_view text) const;
   std::string_view Text(std::uint32_t start, std::uint32_t length) const {
     return std::string_view(text_).substr(start, length);

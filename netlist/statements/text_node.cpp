@@ -46,12 +46,25 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+// The length of the whole name MakeScopedName writes for a name of this length in a
+// scope; 0 where the scope adds no prefix.
+std::size_t ScopedNameLength(const ExpansionCircuit* circuit, int scope, std::size_t length) {
+  if (scope == 1 || scope < 0) return 0;
+  if (scope == 0) return std::string_view(kGlobalIncludeScopeName).size() + 1 + length;
+  if (!circuit || scope > circuit->LastScope()) return 0;
+  return circuit->scopeTable[static_cast<std::size_t>(scope)].scopeName.size() + 1 + length;
+}
+
 }  // namespace
 
 int FindTextNodeEntry(std::string_view name) { return g_textNodes.nameIndex.Find(name, CompilerNodes().g_nodeNames); }
 
 int FindTextNodeEntryInScope(const ExpansionCircuit* circuit, int scope, std::string_view name) {
   return g_textNodes.nameIndex.FindInScope(PartScopesOf(circuit), scope, name, CompilerNodes().g_nodeNames);
+}
+
+bool TextNodeKeptByScope(const ExpansionCircuit* circuit, int scope, std::size_t length) {
+  return g_textNodes.nameIndex.KeepsByScope(PartScopesOf(circuit), ScopedNameLength(circuit, scope, length));
 }
 
 void IndexTextNodeEntry(int entry) {
@@ -102,13 +115,15 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     number = 0;
   }
   const bool notConnected = name == "$D_NC";
-  // Looked up by scope and local name: the whole name (the scope's path, a point and the
-  // name) is written out only for a new entry.
+  // Deep in a hierarchy a name is looked up by scope and local name: its whole name (the
+  // scope's path, a point and the name) is written out only for a new entry.
   const ExpansionCircuit* circuit = Expansion().g_currentCircuitDoc;
-  const std::string local = Upper(name);
+  const PartScopeSource scopes = PartScopesOf(circuit);
+  const bool byScope = scope != 1 && g_textNodes.nameIndex.KeepsByScope(scopes, ScopedNameLength(circuit, scope, name.size()));
+  std::string key = byScope ? Upper(name) : MakeScopedName(circuit, name, scope);  // local or whole
   std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   if (!notConnected && (number == -1 || number == 0 || reuse)) {
-    int hit = FindTextNodeEntryInScope(circuit, scope, local);
+    int hit = byScope ? g_textNodes.nameIndex.FindInScope(scopes, scope, key, table) : FindTextNodeEntry(key);
     if (hit >= 0) {
       out = hit;
       return kMsgOk;
@@ -153,15 +168,15 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
       g_textNodes.highestNode = number;
     }
     NodeNameEntry entry;
-    entry.name = global ? std::string(name) : MakeScopedName(circuit, name, scope);
+    entry.name = global ? std::string(name) : byScope ? MakeScopedName(circuit, name, scope) : std::move(key);
     entry.node = node;
     entry.scope = static_cast<std::int16_t>(entryScope);
     table.push_back(std::move(entry));
     g_textNodes.nodeKinds.push_back(-1);
     out = static_cast<int>(table.size()) - 1;
     if (!notConnected) {
-      if (global) IndexTextNodeEntry(out);
-      else g_textNodes.nameIndex.AssignInScope(PartScopesOf(circuit), scope, local, out, table);
+      if (byScope && !global) g_textNodes.nameIndex.AssignInScope(scopes, scope, key, out, table);
+      else IndexTextNodeEntry(out);
     }
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);

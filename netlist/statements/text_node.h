@@ -72,6 +72,9 @@ int FindTextNodeEntry(std::string_view name);
 // The same for an upper-case name in a scope of the circuit: the entry of the scope's path,
 // a point and the name, found without writing that out.
 int FindTextNodeEntryInScope(const ExpansionCircuit* circuit, int scope, std::string_view name);
+// Whether a name of this length in a scope of the circuit is indexed by scope and local
+// name (a long whole name), where FindTextNodeEntryInScope finds it without writing it out.
+bool TextNodeKeptByScope(const ExpansionCircuit* circuit, int scope, std::size_t length);
 // Makes the name of the entry find it (an entry of the same name found until now is no
 // longer found). May throw std::bad_alloc.
 void IndexTextNodeEntry(int entry);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,10 @@ struct HandScopes {
 };
 
 // Run with every hash bit (rows told apart by their hashes) and with none (every name's
-// hash collides with every other's, so each answer rests on comparing the names).
-class NodeNameIndexTest : public ::testing::TestWithParam<std::uint64_t> {
+// hash collides with every other's, so each answer rests on comparing the names), and with
+// every prefixed name kept by scope (0), names up to 5 characters kept whole (X1.N whole,
+// X1.X2.N by scope), and the program's length (all of these whole).
+class NodeNameIndexTest : public ::testing::TestWithParam<std::tuple<std::uint64_t, std::size_t>> {
  protected:
   void SetUp() override {
     // X1.A extends X1; Y9 is called from X1.X2 but its path does not extend the caller's.
@@ -52,7 +55,7 @@ class NodeNameIndexTest : public ::testing::TestWithParam<std::uint64_t> {
 
   HandScopes scopes_;
   std::vector<NodeNameEntry> table_;
-  NodeNameIndex index_{GetParam()};
+  NodeNameIndex index_{std::get<0>(GetParam()), std::get<1>(GetParam())};
 };
 
 TEST_P(NodeNameIndexTest, NamesAreFoundByScopeAndLocalNameAndByWholeName) {
@@ -113,7 +116,11 @@ TEST_P(NodeNameIndexTest, EntriesCutFromTheTableAreNotAnswered) {
   EXPECT_EQ(Whole("X1.N"), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(HashBits, NodeNameIndexTest, ::testing::Values(~std::uint64_t{0}, std::uint64_t{0}));
+constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
+INSTANTIATE_TEST_SUITE_P(HashBitsAndLengths, NodeNameIndexTest,
+                         ::testing::Values(std::make_tuple(kAllBits, std::size_t{0}), std::make_tuple(std::uint64_t{0}, std::size_t{0}),
+                                           std::make_tuple(std::uint64_t{0}, std::size_t{5}),
+                                           std::make_tuple(kAllBits, NodeNameIndex::kWholeNameLength)));
 
 // The text reader's node look-ups in a chain of calls thousands of levels deep, its scope
 // rows made as the subcircuit expansion makes them: each level declares its pins A and B
