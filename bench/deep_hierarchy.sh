@@ -59,7 +59,7 @@ for depth in $depths; do
     fi
     if [ "${INSTRUCTIONS:-0}" = 1 ]; then
       valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$program" "$work/deep.cir" /T > /dev/null 2>&1 || true
-      awk -v d="$depth" -v l="$label" '/^summary:/ { printf "%s levels, %s: %.3g instructions\n", d, l, $2 }' "$work/callgrind.out"
+      awk -v d="$depth" -v l="$label" '/^summary:/ { printf "%s levels, %s: %.4g instructions\n", d, l, $2 }' "$work/callgrind.out"
     fi
   done
 done

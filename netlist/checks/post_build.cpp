@@ -22,10 +22,12 @@
 #include "devices/source_records.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_settings.h"
+#include "netlist/reader/node_name_index.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expansion/expand_report.h"
+#include "netlist/statements/text_node.h"
 
 namespace qv {
 namespace {
@@ -35,7 +37,8 @@ PostBuildSettings g_settings;
 // The hashes of the node-name table's names as bits, made in one pass over the table: a
 // name whose bit is clear is in no entry, so most parts of a large netlist are checked
 // without a look-up in the node-name index (a cache miss each). A set bit is only a
-// maybe: the look-up decides.
+// maybe: the look-up decides. Long names (deep in a hierarchy, where a name grows with
+// the depth) are not hashed: the index finds them by scope and local name.
 class NodeNameFilter {
  public:
   explicit NodeNameFilter(const std::vector<NodeNameEntry>& names) {
@@ -44,11 +47,13 @@ class NodeNameFilter {
     words_.assign(bits / 64, 0);
     mask_ = bits - 1;
     for (const NodeNameEntry& entry : names) {
+      if (entry.name.size() > NodeNameIndex::kWholeNameLength) continue;
       const std::size_t bit = HashName(entry.name) & mask_;
       words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
   bool MayHold(std::string_view key) const {
+    if (key.size() > NodeNameIndex::kWholeNameLength) return true;
     const std::size_t bit = HashName(key) & mask_;
     return (words_[bit / 64] >> (bit % 64)) & 1u;
   }
@@ -164,21 +169,39 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
   return kMsgOk;
 }
 
+// Whether the node-name look-ups of this compile go through the text nodes' index, and
+// the compiled scope names are the expansion's: a part's long name is then looked up by
+// its scope and local name, without writing out the scope's path.
+bool NodesIndexedByScope(const CompileDocument& document) {
+  const CompilerNodeNames& nodes = CompilerNodes();
+  const auto* index = nodes.nameIndex.target<int (*)(std::string_view)>();
+  return index && *index == &FindTextNodeEntry && document.expansion &&
+         nodes.scopeNames.size() == document.expansion->scopeTable.size();
+}
+
 MessageId WarnPartNodeSameName(CompileDocument& document) {
   int* warning = ProgramCompileSettings().partNodeSameWarning;
   if (!document.circuit || !*warning || RunInProgress()) return kMsgOk;
   const NodeNameFilter filter(CompilerNodes().g_nodeNames);
+  const bool byScope = NodesIndexedByScope(document);
   std::string name;  // each part's name in upper case, in one buffer
   for (const CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart || !part.nameRegistered) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
     name.assign(GetAttributeValue(&part, AttributeKeyRef(kAttrPart)));
     for (char& c : name) c = UpperChar(c);  // as GetPartNameUpper
-    // At the top scope an upper-case ASCII name is its own node-name key (no copy).
-    const bool ownKey = (scope == 0 || scope == 1) &&
-                        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
-    if (FindNodeEntry(name, scope, -1) >= 0) {
+    bool same;
+    if (byScope && scope != 0 && scope != 1 && name != "0" && TextNodeKeptByScope(document.expansion, scope, name.size())) {
+      // Any page: the index answers the last entry of the name.
+      same = FindTextNodeEntryInScope(document.expansion, scope, name) >= 0;
+    } else {
+      // At the top scope an upper-case ASCII name is its own node-name key (no copy).
+      const bool ownKey = (scope == 0 || scope == 1) &&
+                          std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
+      same = FindNodeEntry(name, scope, -1) >= 0;
+    }
+    if (same) {
       ReportMessage("NEC", &part, kMsgPartNodeSameName, warning);
       break;
     }

@@ -124,7 +124,7 @@ bool IsAlphabetMember(char c) { return Letters().index[static_cast<unsigned char
 // entered by scope are one name, whose latest part answers.
 struct PartNames {
   NameTable<CircuitElement*> flat{nullptr};
-  ScopedNameTable scoped{IsAlphabetMember};
+  ScopedNameTable<CircuitElement*> scoped{IsAlphabetMember, nullptr};
   int flatWithPoint = 0;  // flat names holding a point: they may equal a scoped whole name
 
   void Clear() {
@@ -166,46 +166,25 @@ struct PartNames {
   }
 };
 
-struct NameIndexes {
-  PartNames parts;
-  NameTable<int> nodes{-1};
-};
-
-NameIndexes& Indexes() {
-  static NameIndexes indexes;
-  return indexes;
+PartNames& Parts() {
+  static PartNames parts;
+  return parts;
 }
 
 [[maybe_unused]] const bool g_registered = RegisterStateReset(ClearNameIndexes);
 
 }  // namespace
 
-void BuildNameAlphabets() { (void)Letters(); }
-int NameAlphabetIndex(char c) { return Letters().index[static_cast<unsigned char>(c)]; }
-int NameAlphabetSize() { return Letters().size; }
-
-MessageId InsertPartName(std::string_view name, CircuitElement* part) {
-  return Indexes().parts.InsertWhole(name, part) ? kMsgOk : kMsgOutOfMemory;
-}
 MessageId InsertPartNameInScope(const PartScopeSource& scopes, int scope, std::string_view name, CircuitElement* part) {
-  return Indexes().parts.Insert(scopes, scope, name, part) ? kMsgOk : kMsgOutOfMemory;
+  return Parts().Insert(scopes, scope, name, part) ? kMsgOk : kMsgOutOfMemory;
 }
-void ReservePartNames(std::size_t names, std::size_t bytes) { Indexes().parts.flat.Reserve(names, bytes); }
-CircuitElement* LookUpPartName(std::string_view name) { return Indexes().parts.FindWhole(name); }
+void ReservePartNames(std::size_t names, std::size_t bytes) { Parts().flat.Reserve(names, bytes); }
+CircuitElement* LookUpPartName(std::string_view name) { return Parts().FindWhole(name); }
 CircuitElement* LookUpPartNameInScope(const PartScopeSource& scopes, int scope, std::string_view name) {
-  return Indexes().parts.Find(scopes, scope, name);
+  return Parts().Find(scopes, scope, name);
 }
-int PartNameIndexSize() { return Indexes().parts.Count(); }
+int PartNameIndexSize() { return Parts().Count(); }
 
-MessageId InsertNodeName(std::string_view name, int index) {
-  return Indexes().nodes.Insert(name, index) ? kMsgOk : kMsgOutOfMemory;
-}
-int LookUpNodeName(std::string_view name) { return Indexes().nodes.Find(name); }
-int NodeNameIndexSize() { return Indexes().nodes.Count(); }
-
-void ClearNameIndexes() {
-  Indexes().parts.Clear();
-  Indexes().nodes.Clear();
-}
+void ClearNameIndexes() { Parts().Clear(); }
 
 }  // namespace qv

@@ -5,77 +5,91 @@
 
 namespace qv {
 
-void ScopedNameTable::Clear() {
+template <typename Value>
+void ScopedNameTable<Value>::Clear() {
   text_ = std::string();
   scopes_ = std::vector<Scope>();
   rows_ = std::vector<Row>();
   slots_ = std::vector<std::int32_t>();
 }
 
-bool ScopedNameTable::InAlphabet(std::string_view text) const {
+template <typename Value>
+bool ScopedNameTable<Value>::InAlphabet(std::string_view text) const {
+  if (!isMember_) return true;
   for (char c : text)
     if (!isMember_(c)) return false;
   return true;
 }
 
+// The row of a scope whose caller's row, if it has a caller, is made: the scope's path
+// is kept as the caller's path, a point and a tail where it reads so.
+template <typename Value>
+void ScopedNameTable<Value>::ReadScope(const PartScopeSource& source, int number, bool hasPrefix, std::string_view path,
+                                       int caller) {
+  Scope row;
+  row.known = true;
+  row.hasPrefix = hasPrefix;
+  if (hasPrefix) {
+    std::string_view tail = path;
+    std::string_view callerPath;
+    int callerOfCaller = -1;
+    if (caller > 1 && caller < number && scopes_[static_cast<std::size_t>(caller)].hasPrefix &&
+        source.prefix(source.circuit, caller, callerPath, callerOfCaller) && path.size() > callerPath.size() &&
+        path[callerPath.size()] == '.' && path.starts_with(callerPath)) {
+      const Scope& parent = scopes_[static_cast<std::size_t>(caller)];
+      row.parent = caller;
+      tail = path.substr(callerPath.size() + 1);
+      row.hash = NameHash::Extend(NameHash::Extend(parent.hash, '.'), tail);
+      row.inAlphabet = parent.inAlphabet && InAlphabet(tail);
+    } else {
+      row.hash = NameHash::Of(path);
+      row.inAlphabet = InAlphabet(path);
+    }
+    row.tailStart = static_cast<std::uint32_t>(text_.size());
+    row.tailLength = static_cast<std::uint32_t>(tail.size());
+    text_.append(tail);
+  }
+  scopes_[static_cast<std::size_t>(number)] = row;
+}
+
 // Scopes are read from the source the first time they are asked for, callers first, and
 // kept: a scope's path is written when its row is made and does not change until the
 // table is cleared with the compile's other tables.
-const ScopedNameTable::Scope* ScopedNameTable::ScopeOf(const PartScopeSource& source, int scope) {
+template <typename Value>
+typename ScopedNameTable<Value>::Scope const* ScopedNameTable<Value>::ScopeOf(const PartScopeSource& source, int scope) {
   static const Scope kNoPrefix{true, false, true, -1, 0, 0, 0};
   if (scope < 0 || !source.prefix) return &kNoPrefix;
   if (scope < static_cast<int>(scopes_.size()) && scopes_[static_cast<std::size_t>(scope)].known)
     return &scopes_[static_cast<std::size_t>(scope)];
+  std::string_view path;
+  int caller = -1;
+  const bool hasPrefix = source.prefix(source.circuit, scope, path, caller);
   if (scope >= static_cast<int>(scopes_.size())) {
-    // A scope the circuit does not have takes no room.
-    std::string_view path;
-    int caller = -1;
-    if (!source.prefix(source.circuit, scope, path, caller)) return &kNoPrefix;
+    if (!hasPrefix) return &kNoPrefix;  // a scope the circuit does not have takes no room
     scopes_.resize(static_cast<std::size_t>(scope) + 1);
+  }
+  // Most scopes are first asked for after their caller (or have none): no walk.
+  if (!hasPrefix || caller <= 1 || caller >= scope || scopes_[static_cast<std::size_t>(caller)].known) {
+    ReadScope(source, scope, hasPrefix, path, caller);
+    return &scopes_[static_cast<std::size_t>(scope)];
   }
   // The callers not read yet, nearest first. A caller is followed only when it was made
   // before the scope it called, so a malformed table cannot make the walk go round.
   std::vector<int> pending{scope};
   for (;;) {
-    std::string_view path;
-    int caller = -1;
     if (!source.prefix(source.circuit, pending.back(), path, caller) || caller <= 1 || caller >= pending.back()) break;
     if (scopes_[static_cast<std::size_t>(caller)].known) break;
     pending.push_back(caller);
   }
   for (auto at = pending.rbegin(); at != pending.rend(); ++at) {
-    const int number = *at;
-    Scope row;
-    row.known = true;
-    std::string_view path;
-    int caller = -1;
-    row.hasPrefix = source.prefix(source.circuit, number, path, caller);
-    if (row.hasPrefix) {
-      std::string_view tail = path;
-      std::string_view callerPath;
-      int callerOfCaller = -1;
-      if (caller > 1 && caller < number && scopes_[static_cast<std::size_t>(caller)].hasPrefix &&
-          source.prefix(source.circuit, caller, callerPath, callerOfCaller) && path.size() > callerPath.size() &&
-          path[callerPath.size()] == '.' && path.starts_with(callerPath)) {
-        const Scope& parent = scopes_[static_cast<std::size_t>(caller)];
-        row.parent = caller;
-        tail = path.substr(callerPath.size() + 1);
-        row.hash = NameHash::Extend(NameHash::Extend(parent.hash, '.'), tail);
-        row.inAlphabet = parent.inAlphabet && InAlphabet(tail);
-      } else {
-        row.hash = NameHash::Of(path);
-        row.inAlphabet = InAlphabet(path);
-      }
-      row.tailStart = static_cast<std::uint32_t>(text_.size());
-      row.tailLength = static_cast<std::uint32_t>(tail.size());
-      text_.append(tail);
-    }
-    scopes_[static_cast<std::size_t>(number)] = row;
+    const bool prefixed = source.prefix(source.circuit, *at, path, caller);
+    ReadScope(source, *at, prefixed, path, caller);
   }
   return &scopes_[static_cast<std::size_t>(scope)];
 }
 
-bool ScopedNameTable::HasPrefix(const PartScopeSource& source, int scope) {
+template <typename Value>
+bool ScopedNameTable<Value>::HasPrefix(const PartScopeSource& source, int scope) {
   try {
     return ScopeOf(source, scope)->hasPrefix;
   } catch (const std::bad_alloc&) {
@@ -85,7 +99,8 @@ bool ScopedNameTable::HasPrefix(const PartScopeSource& source, int scope) {
   }
 }
 
-std::string ScopedNameTable::WholeName(int scope, std::string_view name) const {
+template <typename Value>
+std::string ScopedNameTable<Value>::WholeName(int scope, std::string_view name) const {
   std::vector<std::string_view> pieces{name};
   std::size_t size = name.size();
   for (int s = scope; s >= 0 && s < static_cast<int>(scopes_.size()) && scopes_[static_cast<std::size_t>(s)].hasPrefix;
@@ -103,7 +118,8 @@ std::string ScopedNameTable::WholeName(int scope, std::string_view name) const {
   return whole;
 }
 
-bool ScopedNameTable::RowIs(const Row& row, std::string_view whole) const {
+template <typename Value>
+bool ScopedNameTable<Value>::RowIs(const Row& row, std::string_view whole) const {
   std::string_view rest = whole;
   const std::string_view local = Text(row.start, row.length);
   if (!rest.ends_with(local)) return false;
@@ -122,7 +138,8 @@ bool ScopedNameTable::RowIs(const Row& row, std::string_view whole) const {
 
 // The row of a name: a row of the same scope compares its local name, another (a
 // different split of the same whole name, or a hash that merely agrees) the whole name.
-int ScopedNameTable::FindRow(std::uint64_t hash, int scope, std::string_view name, std::string_view whole) const {
+template <typename Value>
+int ScopedNameTable<Value>::FindRow(std::uint64_t hash, int scope, std::string_view name, std::string_view whole) const {
   if (slots_.empty()) return -1;
   const std::size_t mask = slots_.size() - 1;
   std::string built;
@@ -144,7 +161,8 @@ int ScopedNameTable::FindRow(std::uint64_t hash, int scope, std::string_view nam
   }
 }
 
-void ScopedNameTable::Grow() {
+template <typename Value>
+void ScopedNameTable<Value>::Grow() {
   const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
   std::vector<std::int32_t> slots(size, -1);
   const std::size_t mask = size - 1;
@@ -156,7 +174,8 @@ void ScopedNameTable::Grow() {
   slots_.swap(slots);
 }
 
-bool ScopedNameTable::Insert(const PartScopeSource& source, int scope, std::string_view name, CircuitElement* value) {
+template <typename Value>
+bool ScopedNameTable<Value>::Insert(const PartScopeSource& source, int scope, std::string_view name, Value value) {
   try {
     const Scope* row = ScopeOf(source, scope);
     if (!row->hasPrefix || !row->inAlphabet || name.empty() || !InAlphabet(name)) return true;
@@ -180,30 +199,36 @@ bool ScopedNameTable::Insert(const PartScopeSource& source, int scope, std::stri
   }
 }
 
-CircuitElement* ScopedNameTable::Find(const PartScopeSource& source, int scope, std::string_view name) {
-  if (rows_.empty()) return nullptr;
+template <typename Value>
+Value ScopedNameTable<Value>::Find(const PartScopeSource& source, int scope, std::string_view name) {
+  if (rows_.empty()) return none_;
   try {
     const Scope* row = ScopeOf(source, scope);
-    if (!row->hasPrefix || !row->inAlphabet || name.empty() || !InAlphabet(name)) return nullptr;
+    if (!row->hasPrefix || !row->inAlphabet || name.empty() || !InAlphabet(name)) return none_;
     const int found = FindRow(NameHash::Extend(NameHash::Extend(row->hash, '.'), name), scope, name, {});
-    return found < 0 ? nullptr : rows_[static_cast<std::size_t>(found)].value;
+    return found < 0 ? none_ : rows_[static_cast<std::size_t>(found)].value;
   } catch (const std::bad_alloc&) {
-    return nullptr;  // the scope could not be read in: the name is not known
+    return none_;  // the scope could not be read in: the name is not known
   }
 }
 
-CircuitElement* ScopedNameTable::FindWhole(std::string_view name) const {
-  if (rows_.empty() || name.empty()) return nullptr;
+template <typename Value>
+Value ScopedNameTable<Value>::FindWhole(std::string_view name) const {
+  if (rows_.empty() || name.empty()) return none_;
   const int found = FindRow(NameHash::Of(name), -1, {}, name);
-  return found < 0 ? nullptr : rows_[static_cast<std::size_t>(found)].value;
+  return found < 0 ? none_ : rows_[static_cast<std::size_t>(found)].value;
 }
 
-bool ScopedNameTable::Replace(std::string_view name, CircuitElement* value) {
+template <typename Value>
+bool ScopedNameTable<Value>::Replace(std::string_view name, Value value) {
   if (rows_.empty() || name.empty()) return false;
   const int found = FindRow(NameHash::Of(name), -1, {}, name);
   if (found < 0) return false;
   rows_[static_cast<std::size_t>(found)].value = value;
   return true;
 }
+
+template class ScopedNameTable<CircuitElement*>;
+template class ScopedNameTable<int>;
 
 }  // namespace qv

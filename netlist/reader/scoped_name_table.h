@@ -1,6 +1,6 @@
 #pragma once
-// A table of the part names of scopes whose names carry a prefix (the instance path of a
-// subcircuit or macro call: X1.X2.R1), keyed by scope and local name. The whole name is
+// A table of the names (part names, node names) of scopes whose names carry a prefix (the
+// instance path of a subcircuit or macro call: X1.X2.R1), keyed by scope and local name. The whole name is
 // never stored: each scope keeps the hash of its path and, where its path is its caller's
 // path, a point and a tail, only that tail and the caller. A row's hash is its scope's hash
 // extended by a point and the local name, the same as the hash of the whole name written
@@ -48,14 +48,17 @@ class NameHash {
   }
 };
 
+// Value: what a name stands for (a part, a node-name table entry); none answers a name not
+// stored.
+template <typename Value>
 class ScopedNameTable {
  public:
   // isMember(c): whether a character belongs to the names' alphabet; a name with another
-  // character is neither stored nor found.
+  // character is neither stored nor found (null: every character does).
   // keyMask: the hash bits rows are told apart by (all; tests pass fewer to make names
   // collide).
-  explicit ScopedNameTable(bool (*isMember)(char c), std::uint64_t keyMask = ~std::uint64_t{0})
-      : isMember_(isMember), keyMask_(keyMask) {}
+  explicit ScopedNameTable(bool (*isMember)(char c), Value none, std::uint64_t keyMask = ~std::uint64_t{0})
+      : isMember_(isMember), none_(none), keyMask_(keyMask) {}
 
   void Clear();
   int Count() const { return static_cast<int>(rows_.size()); }
@@ -67,13 +70,13 @@ class ScopedNameTable {
 
   // Stores name in a scope with a prefix (another value for a name stored before). False
   // when memory runs out; a name outside the alphabet is not stored (true).
-  bool Insert(const PartScopeSource& source, int scope, std::string_view name, CircuitElement* value);
-  // The value of a name in a scope with a prefix, or null.
-  CircuitElement* Find(const PartScopeSource& source, int scope, std::string_view name);
-  // The value of a whole name (X1.X2.R1), or null.
-  CircuitElement* FindWhole(std::string_view name) const;
+  bool Insert(const PartScopeSource& source, int scope, std::string_view name, Value value);
+  // The value of a name in a scope with a prefix, or none.
+  Value Find(const PartScopeSource& source, int scope, std::string_view name);
+  // The value of a whole name (X1.X2.R1), or none.
+  Value FindWhole(std::string_view name) const;
   // Gives the row of a whole name another value; false when no row has that name.
-  bool Replace(std::string_view name, CircuitElement* value);
+  bool Replace(std::string_view name, Value value);
 
  private:
   struct Scope {
@@ -88,10 +91,11 @@ class ScopedNameTable {
     std::uint32_t start, length;  // the local name in text_
     int scope;
     std::uint64_t hash;           // of the whole name
-    CircuitElement* value;
+    Value value;
   };
 
   const Scope* ScopeOf(const PartScopeSource& source, int scope);
+  void ReadScope(const PartScopeSource& source, int number, bool hasPrefix, std::string_view path, int caller);
   bool InAlphabet(std::string_view text) const;
   std::string_view Text(std::uint32_t start, std::uint32_t length) const {
     return std::string_view(text_).substr(start, length);
@@ -107,11 +111,15 @@ class ScopedNameTable {
   }
 
   bool (*isMember_)(char c);
+  Value none_;
   std::uint64_t keyMask_;
   std::string text_;
   std::vector<Scope> scopes_;
   std::vector<Row> rows_;
   std::vector<std::int32_t> slots_;  // open addressing: row numbers, -1 empty
 };
+
+extern template class ScopedNameTable<CircuitElement*>;
+extern template class ScopedNameTable<int>;
 
 }  // namespace qv

@@ -9,11 +9,13 @@
 #include "circuit/component_library.h"
 #include "circuit/electrical_types.h"
 #include "circuit/selection_ops.h"
+#include "core/char_class.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
+#include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/netlist_include_stack.h"
 #include "netlist/reader/part_name_chars.h"
 #include "netlist/reader/statement_report.h"
@@ -38,24 +40,35 @@ bool IsGlobalNodeName(std::string_view name) {
          name == "$D_X";
 }
 
-// The name of a node-name table entry; an entry the table no longer has matches no name.
-struct EntryName {
-  const std::vector<NodeNameEntry>& table;
-  std::string_view operator()(int entry) const {
-    return entry < static_cast<int>(table.size()) ? std::string_view(table[static_cast<std::size_t>(entry)].name)
-                                                 : std::string_view("\0", 1);
-  }
-};
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+// The length of the whole name MakeScopedName writes for a name of this length in a
+// scope; 0 where the scope adds no prefix.
+std::size_t ScopedNameLength(const ExpansionCircuit* circuit, int scope, std::size_t length) {
+  if (scope == 1 || scope < 0) return 0;
+  if (scope == 0) return std::string_view(kGlobalIncludeScopeName).size() + 1 + length;
+  if (!circuit || scope > circuit->LastScope()) return 0;
+  return circuit->scopeTable[static_cast<std::size_t>(scope)].scopeName.size() + 1 + length;
+}
 
 }  // namespace
 
-int FindTextNodeEntry(std::string_view name) {
-  return g_textNodes.nameIndex.Find(name, EntryName{CompilerNodes().g_nodeNames});
+int FindTextNodeEntry(std::string_view name) { return g_textNodes.nameIndex.Find(name, CompilerNodes().g_nodeNames); }
+
+int FindTextNodeEntryInScope(const ExpansionCircuit* circuit, int scope, std::string_view name) {
+  return g_textNodes.nameIndex.FindInScope(PartScopesOf(circuit), scope, name, CompilerNodes().g_nodeNames);
+}
+
+bool TextNodeKeptByScope(const ExpansionCircuit* circuit, int scope, std::size_t length) {
+  return g_textNodes.nameIndex.KeepsByScope(PartScopesOf(circuit), ScopedNameLength(circuit, scope, length));
 }
 
 void IndexTextNodeEntry(int entry) {
-  const std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
-  g_textNodes.nameIndex.Assign(table[static_cast<std::size_t>(entry)].name, entry, EntryName{table});
+  g_textNodes.nameIndex.Assign(PartScopesOf(Expansion().g_currentCircuitDoc), entry, CompilerNodes().g_nodeNames);
 }
 
 void ReserveTextNodeNames(std::size_t names) {
@@ -102,19 +115,25 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     number = 0;
   }
   const bool notConnected = name == "$D_NC";
-  std::string key = MakeScopedName(Expansion().g_currentCircuitDoc, name, scope);
+  // Deep in a hierarchy a name is looked up by scope and local name: its whole name (the
+  // scope's path, a point and the name) is written out only for a new entry.
+  const ExpansionCircuit* circuit = Expansion().g_currentCircuitDoc;
+  const PartScopeSource scopes = PartScopesOf(circuit);
+  const bool byScope = scope != 1 && g_textNodes.nameIndex.KeepsByScope(scopes, ScopedNameLength(circuit, scope, name.size()));
+  std::string key = byScope ? Upper(name) : MakeScopedName(circuit, name, scope);  // local or whole
+  std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   if (!notConnected && (number == -1 || number == 0 || reuse)) {
-    int hit = FindTextNodeEntry(key);
+    int hit = byScope ? g_textNodes.nameIndex.FindInScope(scopes, scope, key, table) : FindTextNodeEntry(key);
     if (hit >= 0) {
       out = hit;
       return kMsgOk;
     }
   }
   int entryScope = scope;
-  if (!declare && IsGlobalNodeName(name)) {
-    key = std::string(name);
+  const bool global = !declare && IsGlobalNodeName(name);
+  if (global) {
     entryScope = 1;
-    int hit = FindTextNodeEntry(key);
+    int hit = FindTextNodeEntry(name);
     // An existing global entry answers; a node given with it (a macro's label of a global
     // node) becomes one node with it.
     if (hit >= 0) {
@@ -129,9 +148,10 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     }
   }
 
-  std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   try {
     if (table.empty()) {
+      // Whatever the index holds is of names the table no longer has.
+      g_textNodes.nameIndex.Clear();
       table.push_back(NodeNameEntry{"0", 0, 1, 0});
       g_textNodes.nodeKinds.push_back(-1);
       IndexTextNodeEntry(0);
@@ -148,13 +168,16 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
       g_textNodes.highestNode = number;
     }
     NodeNameEntry entry;
-    entry.name = key;
+    entry.name = global ? std::string(name) : byScope ? MakeScopedName(circuit, name, scope) : std::move(key);
     entry.node = node;
     entry.scope = static_cast<std::int16_t>(entryScope);
     table.push_back(std::move(entry));
     g_textNodes.nodeKinds.push_back(-1);
     out = static_cast<int>(table.size()) - 1;
-    if (!notConnected) IndexTextNodeEntry(out);
+    if (!notConnected) {
+      if (byScope && !global) g_textNodes.nameIndex.AssignInScope(scopes, scope, key, out, table);
+      else IndexTextNodeEntry(out);
+    }
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);
     return kMsgAlreadyReported;

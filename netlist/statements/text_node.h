@@ -14,13 +14,14 @@
 
 #include "circuit/electrical_types.h"
 #include "core/message_id.h"
-#include "netlist/reader/numbered_name_index.h"
+#include "netlist/reader/node_name_index.h"
 
 namespace qv {
 
 struct CircuitElement;
 struct ComponentDefinition;
 class CircuitModel;
+struct ExpansionCircuit;
 
 inline constexpr unsigned kTextComponentFlag = 0x10;  // marks components made for text parts
 
@@ -36,8 +37,9 @@ struct TextNodeState {
   int highestNode = 0;            // highest provisional node number given so far
   bool g_groundSeen = false;      // a "0" node was named
   bool pendingTypeBinding = false;  // an N-type part may become its P variant at pass end
-  // Node-name table entries by name; the names themselves are kept once, in the table.
-  NumberedNameIndex nameIndex;
+  // Node-name table entries by name (subcircuit nodes by scope and local name); the whole
+  // names are kept once, in the table.
+  NodeNameIndex nameIndex;
   std::vector<int> nodeKinds;     // per node-name entry: -1 undecided, 0 analog, 1 digital
   // Text components per document, with stable addresses for the parts that point at them.
   struct DocumentComponents {
@@ -67,6 +69,12 @@ void ReserveTextNodeNames(std::size_t names);
 
 // The node-name table entry the index gives for a (scoped) name, or -1.
 int FindTextNodeEntry(std::string_view name);
+// The same for an upper-case name in a scope of the circuit: the entry of the scope's path,
+// a point and the name, found without writing that out.
+int FindTextNodeEntryInScope(const ExpansionCircuit* circuit, int scope, std::string_view name);
+// Whether a name of this length in a scope of the circuit is indexed by scope and local
+// name (a long whole name), where FindTextNodeEntryInScope finds it without writing it out.
+bool TextNodeKeptByScope(const ExpansionCircuit* circuit, int scope, std::size_t length);
 // Makes the name of the entry find it (an entry of the same name found until now is no
 // longer found). May throw std::bad_alloc.
 void IndexTextNodeEntry(int entry);

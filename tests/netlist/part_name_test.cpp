@@ -44,6 +44,9 @@ TEST(IsNotIdentifierTest, Cases) {
   EXPECT_TRUE(IsNotIdentifier(nullptr));
 }
 
+// Whole names, entered as the top scope's names are.
+const PartScopeSource kNoScopes{};
+
 class NameIndexTest : public ::testing::Test {
  protected:
   void SetUp() override { ClearNameIndexes(); }
@@ -53,9 +56,9 @@ class NameIndexTest : public ::testing::Test {
 TEST_F(NameIndexTest, PartsAreFoundByTheirWholeName) {
   CircuitElement r1, r12, x;
   EXPECT_EQ(PartNameIndexSize(), 0);
-  ASSERT_EQ(InsertPartName("R1", &r1), 0);
-  ASSERT_EQ(InsertPartName("R12", &r12), 0);
-  ASSERT_EQ(InsertPartName("X1.R1", &x), 0);
+  ASSERT_EQ(InsertPartNameInScope(kNoScopes, 1, "R1", &r1), 0);
+  ASSERT_EQ(InsertPartNameInScope(kNoScopes, 1, "R12", &r12), 0);
+  ASSERT_EQ(InsertPartNameInScope(kNoScopes, 1, "X1.R1", &x), 0);
   EXPECT_GT(PartNameIndexSize(), 0);
   EXPECT_EQ(LookUpPartName("R1"), &r1);
   EXPECT_EQ(LookUpPartName("R12"), &r12);
@@ -65,41 +68,16 @@ TEST_F(NameIndexTest, PartsAreFoundByTheirWholeName) {
   EXPECT_EQ(LookUpPartName("r1"), nullptr);    // callers upper-case first
   EXPECT_EQ(LookUpPartName(""), nullptr);
   // Outside the alphabet: nothing stored, nothing found, no failure.
-  EXPECT_EQ(InsertPartName("R#1", &r1), 0);
+  EXPECT_EQ(InsertPartNameInScope(kNoScopes, 1, "R#1", &r1), 0);
   EXPECT_EQ(LookUpPartName("R#1"), nullptr);
   // A name inserted again finds its new part, and is kept once.
   const int size = PartNameIndexSize();
-  ASSERT_EQ(InsertPartName("R12", &x), 0);
+  ASSERT_EQ(InsertPartNameInScope(kNoScopes, 1, "R12", &x), 0);
   EXPECT_EQ(LookUpPartName("R12"), &x);
   EXPECT_EQ(PartNameIndexSize(), size);
   ClearNameIndexes();
   EXPECT_EQ(PartNameIndexSize(), 0);
   EXPECT_EQ(LookUpPartName("R1"), nullptr);
-}
-
-TEST_F(NameIndexTest, NodesDefaultToNone) {
-  ASSERT_EQ(InsertNodeName("OUT", 4), 0);
-  ASSERT_EQ(InsertNodeName("X1.OUT", 7), 0);
-  ASSERT_EQ(InsertNodeName("", 9), 0);
-  EXPECT_EQ(LookUpNodeName("OUT"), 4);
-  EXPECT_EQ(LookUpNodeName("X1.OUT"), 7);
-  EXPECT_EQ(LookUpNodeName("OU"), -1);
-  EXPECT_EQ(LookUpNodeName("IN"), -1);
-  EXPECT_GT(NodeNameIndexSize(), 0);
-  ClearNameIndexes();
-  EXPECT_EQ(LookUpNodeName("OUT"), -1);
-  EXPECT_EQ(NodeNameIndexSize(), 0);
-}
-
-TEST_F(NameIndexTest, AlphabetHasLabelCharactersAndPointInCodeOrder) {
-  BuildNameAlphabets();
-  EXPECT_LT(NameAlphabetIndex('$'), NameAlphabetIndex('.'));
-  EXPECT_LT(NameAlphabetIndex('.'), NameAlphabetIndex('0'));
-  EXPECT_EQ(NameAlphabetIndex('a'), -1);
-  EXPECT_EQ(NameAlphabetIndex('#'), -1);
-  EXPECT_EQ(NameAlphabetIndex(' '), -1);
-  // 26 letters, 10 digits, $ % * + - / _ and the point.
-  EXPECT_EQ(NameAlphabetSize(), 26 + 10 + 7 + 1);
 }
 
 class PartNameTest : public ExpandFixture {
@@ -127,7 +105,7 @@ class PartNameTest : public ExpandFixture {
   }
   void IndexAll() {
     for (CircuitElement& part : model_.elements)
-      ASSERT_EQ(InsertPartName(GetScopedPartName(circuit_.get(), &part), &part), 0);
+      ASSERT_EQ(InsertPartNameInScope(kNoScopes, 1, GetScopedPartName(circuit_.get(), &part), &part), 0);
   }
   // As the compiler enters built parts: the local name in the part's scope.
   void IndexAllByScope() {

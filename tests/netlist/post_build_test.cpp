@@ -6,6 +6,7 @@
 #include "netlist/expansion/expand_definitions.h"
 #include "devices/model_records.h"
 #include "core/analysis_kind.h"
+#include "netlist/statements/text_node.h"
 #include "tests/netlist/post_build_fixture.h"
 
 namespace qv::test {
@@ -383,6 +384,50 @@ TEST_F(PostBuildFixture, PartNamedLikeANodeWarnsOnceUnlessSwitchedOffOrRunning) 
   *ProgramCompileSettings().partNodeSameWarning = 0;
   EXPECT_EQ(WarnPartNodeSameName(document), kMsgOk);
   EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+
+// Parts in subcircuit scopes against nodes named by the text reader in those scopes: a
+// part shares a node's name only in its own scope (X1.N is not X1.X2.N), and a top-level
+// name with a point is the whole name of a scope's node.
+TEST_F(PostBuildFixture, PartNamedLikeANodeOfItsOwnScopeOnly) {
+  std::map<const CircuitElement*, int> scopes;
+  expansion.partScope = [&scopes](const CircuitElement& part) {
+    auto it = scopes.find(&part);
+    return it == scopes.end() ? 1 : it->second;
+  };
+  CircuitElement& callX1 = AddPart(kResistorType, "X1", {1, 0});
+  const int x1 = expansion.AddCalledScope(callX1, 1, kScopeSubcircuit);
+  expansion.scopeTable[static_cast<std::size_t>(x1)].scopeName = "X1";
+  CircuitElement& callX2 = AddPart(kResistorType, "X2", {1, 0});
+  scopes[&callX2] = x1;
+  const int x2 = expansion.AddCalledScope(callX2, x1, kScopeSubcircuit);
+  expansion.scopeTable[static_cast<std::size_t>(x2)].scopeName = "X1.X2";
+  int entry = -1;
+  ASSERT_EQ(LookupTextNode("in", entry, 1, -1, false, false), kMsgOk);
+  ASSERT_EQ(LookupTextNode("n", entry, x1, -1, false, false), kMsgOk);
+  ASSERT_EQ(LookupTextNode("m.k", entry, x2, -1, false, false), kMsgOk);
+  for (const ScopeEntry& row : expansion.scopeTable) CompilerNodes().scopeNames.push_back(row.scopeName);
+
+  struct Case {
+    const char* name;
+    int scope;
+    bool warns;
+  };
+  const Case cases[] = {{"N", 2, false}, {"n", 1, true},    {"N", 0, false},     {"M", 2, false},
+                        {"K", 2, false}, {"M.K", 2, true},  {"X2.M.K", 1, true}, {"X2.M.K", 0, false},
+                        {"IN", 0, true}, {"X1.N", 0, true}, {"X1.N", 1, false},  {"R7", 2, false}};
+  for (const Case& c : cases) {
+    // scope: 0 the top level, 1 X1, 2 X1.X2
+    const int scope = c.scope == 0 ? 1 : c.scope == 1 ? x1 : x2;
+    ui.messages.clear();
+    circuit.elements.remove_if([&](const CircuitElement& part) { return part.nameRegistered; });
+    CircuitElement& part = AddPart(kResistorType, c.name, {1, 0});
+    part.nameRegistered = 1;
+    scopes[&part] = scope;
+    EXPECT_EQ(WarnPartNodeSameName(document), kMsgOk);
+    EXPECT_EQ(ui.messages.size(), c.warns ? 1u : 0u) << c.name << " in scope " << scope;
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class ScopedNameTableTest : public ::testing::Test {
   CircuitElement* Part(int n) { return reinterpret_cast<CircuitElement*>(&parts_[static_cast<std::size_t>(n)]); }
 
   HandScopes scopes_;
-  ScopedNameTable table_{UpperLabelChar};
+  ScopedNameTable<CircuitElement*> table_{UpperLabelChar, nullptr};
   std::vector<int> parts_ = std::vector<int>(20);
 };
 
@@ -114,7 +114,7 @@ TEST_F(ScopedNameTableTest, ClearedTableReadsItsScopesAgain) {
 // With every hash alike, names are told apart by their comparison alone: from the end,
 // local name, then each scope's tail up the callers.
 TEST_F(ScopedNameTableTest, NamesWhoseHashesAgreeAreComparedPieceByPiece) {
-  ScopedNameTable colliding(UpperLabelChar, 0);
+  ScopedNameTable<CircuitElement*> colliding(UpperLabelChar, nullptr, 0);
   for (int s : {2, 3, 4, 5, 6, 7}) ASSERT_TRUE(colliding.Insert(scopes_.Source(), s, "R1", Part(s)));
   ASSERT_TRUE(colliding.Insert(scopes_.Source(), 3, "R2", Part(10)));
   ASSERT_TRUE(colliding.Insert(scopes_.Source(), 2, "X2.R2", Part(11)));  // the same name as X1.X2.R2
