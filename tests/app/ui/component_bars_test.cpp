@@ -29,20 +29,9 @@ class ComponentBarsTest : public MainWindowTest {
  protected:
   // The window starts as the program does with the shipped library: the library is read
   // at start-up and the buttons are bound before the bars are shown.
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    StartWithLibrary();
-    Preferences().quitWarning = 0;
-  }
+  void SetUp() override { StartWithLibrary(); }
   void StartWithLibrary() {
-    // The shipped symbols first: the components find their shapes by name as they load.
-    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
-    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-    window = MainWindow::Instance();
+    StartWithShippedLibraries();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
     ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 115u);
   }

@@ -18,15 +18,7 @@ namespace qv::test_ui {
 class DemoWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
-    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-    window = MainWindow::Instance();
-    Preferences().quitWarning = 0;
+    StartWithShippedLibraries();
     programFolder = ProgramDirectory();
     SetProgramDirectory(home.path().string());
   }

@@ -49,6 +49,9 @@
 #include "editor/ui/text_edit_window.h"
 #include "circuit/cir_doc.h"
 #include "circuit/component_library.h"
+#include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "circuit/shape_library_file.h"
 #include "core/analysis_kind.h"
 #include "core/message_record.h"
 #include "core/path_groups.h"
@@ -182,6 +185,21 @@ class MainWindowTest : public ::testing::Test {
     EndMainWindow();
     ResetAllState();
   }
+#ifdef QV_PROGRAM_DATA_DIR
+  // The engine started afresh and the main window opened with the shipped symbols and
+  // component library (the shapes first: the components find them by name as they load).
+  void StartWithShippedLibraries() {
+    ResetAllState();
+    InstallEngine();
+    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
+    ASSERT_EQ(AddShapeLibrary(shapes), 0);
+    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+  }
+#endif
   bool Enabled(int id) {
     window->OnIdle();
     return window->Action(id)->isEnabled();
