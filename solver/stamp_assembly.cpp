@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "solver/parallel_loads.h"
@@ -41,36 +40,37 @@ bool StampAssembly::Make(std::uint64_t serial, ElementHandle* first, const void*
   Clear();
   const int participants = std::max(1, chunks.participants);
   const int grain = std::max(1, chunks.grain);
-  // Every value as (participant, element, its offset), in stamping order; sorted by
-  // participant and element with the order kept among each element's values. The
-  // participant of an element is that of the first instance adding into it.
+  // Every value as (element, its offset, participant), in stamping order; sorted by
+  // element with the order kept among each element's values, then by participant (the
+  // participant of an element is that of the first instance adding into it).
   struct Addition {
-    int participant;
     double* element;
     std::uint32_t offset;
+    std::uint32_t participant;
   };
   std::vector<Addition> additions;
   std::size_t total = 0;
   for (int c : counts) total += static_cast<std::size_t>(std::max(c, 0));
   if (total >= std::numeric_limits<std::uint32_t>::max()) return false;
   additions.reserve(total);
-  std::unordered_map<double*, int> owner;
   ElementHandle* handle = first;
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    const int participant = static_cast<int>(i / static_cast<std::size_t>(grain) % static_cast<std::size_t>(participants));
+    const auto participant =
+        static_cast<std::uint32_t>(i / static_cast<std::size_t>(grain) % static_cast<std::size_t>(participants));
     for (int k = 0; k < counts[i]; ++k) {
       if (!handle) return false;
       const std::int64_t offset = offsets[i] + k;
       if (offset < 0 || offset >= std::numeric_limits<std::uint32_t>::max()) return false;
-      const int p = owner.try_emplace(handle->value, participant).first->second;
-      additions.push_back({p, handle->value, static_cast<std::uint32_t>(offset)});
+      additions.push_back({handle->value, static_cast<std::uint32_t>(offset), participant});
       handle = handle->next;
     }
   }
-  std::stable_sort(additions.begin(), additions.end(), [](const Addition& a, const Addition& b) {
-    if (a.participant != b.participant) return a.participant < b.participant;
-    return std::less<double*>()(a.element, b.element);
-  });
+  std::stable_sort(additions.begin(), additions.end(),
+                   [](const Addition& a, const Addition& b) { return std::less<double*>()(a.element, b.element); });
+  for (std::size_t a = 1; a < additions.size(); ++a)
+    if (additions[a].element == additions[a - 1].element) additions[a].participant = additions[a - 1].participant;
+  std::stable_sort(additions.begin(), additions.end(),
+                   [](const Addition& a, const Addition& b) { return a.participant < b.participant; });
   sources_.reserve(additions.size());
   // Each participant's elements, cut into kPartsPerThread parts of about equal numbers of
   // values; part q of participant p is part q * P + p, so that the pool's chunk rule gives
@@ -80,7 +80,7 @@ bool StampAssembly::Make(std::uint64_t serial, ElementHandle* first, const void*
   std::size_t j = 0;
   for (int p = 0; p < participants; ++p) {
     const std::size_t from = j;
-    while (j < additions.size() && additions[j].participant == p) ++j;
+    while (j < additions.size() && additions[j].participant == static_cast<std::uint32_t>(p)) ++j;
     const std::size_t values = j - from;
     const std::uint32_t firstElement = static_cast<std::uint32_t>(elements_.size());
     std::uint32_t partBegin = firstElement;
