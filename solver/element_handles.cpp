@@ -1,5 +1,6 @@
 #include "solver/element_handles.h"
 
+#include <atomic>
 #include <new>
 
 namespace qv {
@@ -21,7 +22,13 @@ ElementHandle* ElementHandleList::NewNode() {
   return node;
 }
 
+std::uint64_t ElementHandleList::NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void ElementHandleList::Clear() {
+  serial_ = NextSerial();
   blocks_.clear();
   head_ = tail_ = nullptr;
   count_ = 0;

@@ -41,6 +41,9 @@ class ElementHandleList {
   ElementHandle* head() const { return head_; }
   ElementHandle* tail() const { return tail_; }
   std::int32_t count() const { return count_; }
+  // A number no other list and no earlier set-up of this one had: what is built from the
+  // handles (a load's plan of its additions) is keyed on it.
+  std::uint64_t serial() const { return serial_; }
 
   // The resistors' constant stamps on this matrix (constant_stamps.h); cleared with the
   // handles.
@@ -54,10 +57,12 @@ class ElementHandleList {
   double matrixLoadA0 = 0.0;
 
  private:
+  static std::uint64_t NextSerial();
   static constexpr int kBlockSize = 1024;
   ElementHandle* head_ = nullptr;
   ElementHandle* tail_ = nullptr;
   std::int32_t count_ = 0;
+  std::uint64_t serial_ = NextSerial();
   int usedInBlock_ = kBlockSize;
   std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
   std::vector<ElementHandle*> stepEnds_;  // the tail when each step ended (null: no handle yet)

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
+#include "solver/parallel_loads.h"
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 
@@ -231,6 +233,13 @@ T TruncationRatio(const TruncationShared& t, const T* q, T i0, T i1) {
 struct StateSlots {
   int slot, run, jump;
   int inRun = 0;
+  // The walk from state `index` on.
+  StateSlots From(int index) const {
+    StateSlots at = *this;
+    at.slot += index / run * jump + index % run * kHistorySlots;
+    at.inRun = index % run;
+    return at;
+  }
   int Next() {
     const int s = slot;
     if (++inRun == run) {
@@ -301,11 +310,40 @@ int PrepareTruncation(TruncationShared* t, double trtol) {
   return order;
 }
 
+// Estimates of at least this many states run on the load threads (a state's ratio costs
+// about as much as a tenth of a level-1 evaluation).
+constexpr int kMinParallelStates = 8192;
+// States of one part of a parallel estimate (even: the pairs are those of one thread).
+constexpr int kStatesPerPart = 2048;
+
 double SmallestRatioOfOrder(const TruncationShared& t, int order, int count, StateSlots slots, double* bound) {
   const double* charges = Solver().g_chargeHistory.data();
   const double* currents = Solver().g_currentHistory.data();
-  return order == 2 ? SmallestRatio<2>(t, charges, currents, count, slots, bound)
-                    : SmallestRatio<1>(t, charges, currents, count, slots, bound);
+  auto smallestOf = [&](int first, int n, double* partBound) {
+    const StateSlots from = slots.From(first);
+    return order == 2 ? SmallestRatio<2>(t, charges, currents, n, from, partBound)
+                      : SmallestRatio<1>(t, charges, currents, n, from, partBound);
+  };
+  const int threads = count >= kMinParallelStates ? LoadThreadCount() : 1;
+  if (threads <= 1) return smallestOf(0, count, bound);
+  // Parts of whole pairs on the threads, each with its own smallest ratio and bound. The
+  // smallest of a set and the least of the bounds do not depend on the order they are
+  // taken in (no NaN reaches either), so the result is that of one thread to the bit.
+  const int parts = (count + kStatesPerPart - 1) / kStatesPerPart;
+  std::vector<double> smallest(static_cast<std::size_t>(parts)), bounds(static_cast<std::size_t>(parts));
+  auto body = [&](int part) {
+    const int first = part * kStatesPerPart;
+    bounds[static_cast<std::size_t>(part)] = std::numeric_limits<double>::infinity();
+    smallest[static_cast<std::size_t>(part)] =
+        smallestOf(first, std::min(kStatesPerPart, count - first), &bounds[static_cast<std::size_t>(part)]);
+  };
+  ParallelForEach(threads, parts, 1, body);
+  double result = std::numeric_limits<double>::infinity();
+  for (int part = 0; part < parts; ++part) {
+    result = std::min(result, smallest[static_cast<std::size_t>(part)]);
+    *bound = std::min(*bound, bounds[static_cast<std::size_t>(part)]);
+  }
+  return result;
 }
 
 // The step each state allows is its ratio squared (order 1) or the ratio's root squared

@@ -13,16 +13,19 @@
 
 namespace qv {
 
+// What the calling thread reads of each output (counts, failure, right-hand side) comes
+// first, and outputs start on cache lines of their own: the thread that evaluates an
+// instance writes only its own lines.
 template <int kStamps, int kRhs>
-struct LoadOutput {
+struct alignas(64) LoadOutput {
   int stampCount = 0;
   int rhsCount = 0;
   bool failed = false;  // counted as not converged
   int code = 0;         // the non-convergence entry to record (0: none)
   double value = 0.0;
-  double stamps[kStamps];
   int rhsNode[kRhs];
   double rhsValue[kRhs];
+  double stamps[kStamps];
 
   void Clear() {
     stampCount = rhsCount = 0;
@@ -51,20 +54,34 @@ struct LoadOutput {
   }
 };
 
-// Adds one instance's output: the right-hand side, the matrix values through the stamp
-// cursor (which then stands after the instance's elements), the non-convergence.
+// Adds one instance's right-hand-side values and its non-convergence.
 template <int kStamps, int kRhs>
-inline void AddLoadOutput(const LoadOutput<kStamps, kRhs>& out, const void* device) {
+inline void AddLoadOutputRhs(const LoadOutput<kStamps, kRhs>& out, const void* device) {
   SolverState& s = Solver();
   double* rhs = s.g_rhsVector.data();
   for (int k = 0; k < out.rhsCount; ++k) rhs[out.rhsNode[k]] += out.rhsValue[k];
-  ElementHandle* cursor = s.g_stampCursor;
-  for (int k = 0; k < out.stampCount; ++k) cursor = StampAt(cursor, out.stamps[k]);
-  s.g_stampCursor = cursor;
   if (out.failed) {
     ++s.g_nonConvergedCount;
     if (out.code) RecordNonConvergence(device, out.code, out.value);
   }
+}
+
+// Adds one instance's matrix values through the stamp cursor, which then stands after
+// the instance's elements.
+template <int kStamps, int kRhs>
+inline void AddLoadOutputStamps(const LoadOutput<kStamps, kRhs>& out) {
+  SolverState& s = Solver();
+  ElementHandle* cursor = s.g_stampCursor;
+  for (int k = 0; k < out.stampCount; ++k) cursor = StampAt(cursor, out.stamps[k]);
+  s.g_stampCursor = cursor;
+}
+
+// Adds one instance's whole output: the right-hand side, the matrix values, the
+// non-convergence.
+template <int kStamps, int kRhs>
+inline void AddLoadOutput(const LoadOutput<kStamps, kRhs>& out, const void* device) {
+  AddLoadOutputRhs(out, device);
+  AddLoadOutputStamps(out);
 }
 
 // The same interface for a pass on one thread: the values go straight into the matrix

@@ -85,25 +85,29 @@ class WorkerPool {
 
   void Run(int workers, int count, int grain, void* context, void (*run)(void*, int, int)) {
     Start(workers);
-    // The new generation's claim goes in first, before any field of the job changes: a
-    // worker still in Work() for the last job, holding that job's spent claim, must fail
+    // The new generation's claims go in first, before any field of the job changes: a
+    // worker still in Work() for the last job, holding a spent claim of that job, must fail
     // its exchange even if it already sees this job's larger chunk count (it would run a
-    // chunk of this job with no one waiting for it, and count it as done).
+    // chunk of this job with no one waiting for it, and count it as done). Every word a
+    // job has ever used is renewed, so none still holds an older generation.
     const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
-    claims_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
-    participants_.store(workers, std::memory_order_relaxed);
+    const int participants = workers + 1;
+    usedClaims_ = std::max(usedClaims_, participants);
+    for (int p = 0; p < usedClaims_; ++p)
+      claims_[p].word.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
+    participants_.store(participants, std::memory_order_relaxed);
     context_ = context;
     run_ = run;
     count_ = count;
     grain_ = grain;
     done_.store(0, std::memory_order_relaxed);
     raised_.store(0, std::memory_order_relaxed);
-    // Release: whoever reads this count also sees the claim above.
+    // Release: whoever reads this count also sees the claims above.
     chunks_.store((count + grain - 1) / grain, std::memory_order_release);
     generation_.store(generation, std::memory_order_release);
     WakeSleepers();
     // The calling thread keeps its own floating-point flags: what its chunks raise stays.
-    int finished = Work(generation, false);
+    int finished = Work(generation, 0, false);
     // The chunks that workers claimed: wait for each to finish.
     for (int spins = 0, chunks = chunks_.load(std::memory_order_relaxed);
          done_.load(std::memory_order_acquire) + finished < chunks; ++spins) {
@@ -156,8 +160,8 @@ class WorkerPool {
       seen = now;
       if (stop_.load(std::memory_order_acquire)) return;
       // A pass that asked for fewer workers leaves the others waiting.
-      if (index >= participants_.load(std::memory_order_relaxed)) continue;
-      const int finished = Work(seen, true);
+      if (index + 1 >= participants_.load(std::memory_order_relaxed)) continue;
+      const int finished = Work(seen, index + 1, true);
       if (finished) done_.fetch_add(finished, std::memory_order_release);
     }
   }
@@ -170,35 +174,52 @@ class WorkerPool {
   }
 
   // Claims and runs chunks of job `generation` until none is left; the number run.
-  int Work(std::uint32_t generation, bool worker) {
+  // Participant p (0: the calling thread, worker w: w + 1) owns chunks p, p + P, p + 2P
+  // ... of the P participants and takes its own first, then what the others have left.
+  // A pass of the same size and count of threads gives every participant the same items
+  // as the pass before, so an instance's record and states stay in the cache of the
+  // processor that evaluated it last time; the taking of leftovers keeps a participant
+  // held up elsewhere from holding up the pass.
+  int Work(std::uint32_t generation, int self, bool worker) {
     int finished = 0;
-    std::uint64_t claim = claims_.load(std::memory_order_acquire);
-    for (;;) {
-      if (static_cast<std::uint32_t>(claim >> 32) != generation) break;
-      const int chunk = static_cast<int>(claim & 0xFFFFFFFFu);
-      // A worker late for an old job may read a newer job's count here; its exchange then
-      // fails, since the newer job's claim was stored before its count.
-      if (chunk >= chunks_.load(std::memory_order_acquire)) break;
-      if (!claims_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-        continue;
-      const int begin = chunk * grain_;
-      const int end = std::min(count_, begin + grain_);
-      if (worker) std::feclearexcept(FE_ALL_EXCEPT);
-      run_(context_, begin, end);
-      if (worker)
-        if (const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID))
-          raised_.fetch_or(raised, std::memory_order_relaxed);
-      ++finished;
-      claim = claims_.load(std::memory_order_acquire);
+    const int participants = participants_.load(std::memory_order_relaxed);
+    for (int step = 0; step < participants; ++step) {
+      const int owner = (self + step) % participants;
+      std::atomic<std::uint64_t>& word = claims_[owner].word;
+      std::uint64_t claim = word.load(std::memory_order_acquire);
+      for (;;) {
+        if (static_cast<std::uint32_t>(claim >> 32) != generation) return finished;
+        const int chunk = owner + static_cast<int>(claim & 0xFFFFFFFFu) * participants;
+        // A worker late for an old job may read a newer job's count here; its exchange
+        // then fails, since the newer job's claims were stored before its count.
+        if (chunk >= chunks_.load(std::memory_order_acquire)) break;
+        if (!word.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+          continue;
+        const int begin = chunk * grain_;
+        const int end = std::min(count_, begin + grain_);
+        if (worker) std::feclearexcept(FE_ALL_EXCEPT);
+        run_(context_, begin, end);
+        if (worker)
+          if (const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID))
+            raised_.fetch_or(raised, std::memory_order_relaxed);
+        ++finished;
+        claim = word.load(std::memory_order_acquire);
+      }
     }
     return finished;
   }
+
+  // One claim word on a cache line of its own: the owner's claims do not slow the others'.
+  struct alignas(64) ClaimWord {
+    std::atomic<std::uint64_t> word{0};
+  };
 
   std::vector<std::thread> threads_;
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
   std::atomic<std::uint32_t> generation_{0};
-  std::atomic<std::uint64_t> claims_{0};
+  ClaimWord claims_[kMaxThreads];
+  int usedClaims_ = 0;  // the words any job has used (the calling thread's count)
   std::atomic<int> done_{0};
   std::atomic<int> raised_{0};
   std::atomic<bool> stop_{false};

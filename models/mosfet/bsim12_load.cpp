@@ -367,7 +367,7 @@ MessageId LoadBsim12Devices() {
   return LoadFamilyInstances<Mosfet, Bsim12Values, DirectLoadSink>(
       g_bsim12Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 2.0,
       [](const Mosfet& d) { return IsBsim12(d.level) && d.bsim12; },
-      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim12(d, b0, pass, out); },
+      [pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim12(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {
         if (d.header.flagsB) AddMosfetPowerTotals(d.header);
         return MessageId{0};

@@ -756,7 +756,7 @@ MessageId LoadBsim3Devices() {
   return LoadFamilyInstances<Mosfet, Bsim3Output, Bsim3Direct>(
       g_bsim3Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 5.0,
       [](const Mosfet& d) { return d.level == kBsim3Level && d.bsim3; },
-      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim3(d, b0, pass, out); },
+      [pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim3(d, b0, pass, out); },
       [](Mosfet& d, const auto& out) {
         if (out.powers) AddMosfetPowerTotals(d.header);
         return MessageId{0};

@@ -1042,7 +1042,7 @@ MessageId LoadBsim4Devices() {
                        firstState};
   return LoadFamilyInstances<Bsim4Mosfet, Bsim4Output, Bsim4Direct>(
       g_bsim4Pass, DeviceKind::Bsim4Mosfet, firstState, kBsim4States, 4.0, [](const Bsim4Mosfet&) { return true; },
-      [&pass](Bsim4Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim4(d, b0, pass, out); },
+      [pass](Bsim4Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim4(d, b0, pass, out); },
       [](Bsim4Mosfet& d, const auto& out) -> MessageId {
         if (out.error == kBsim4ModesNotLoaded) {
           ReportMessage("NE", d.header.part, kMsgPartNotSimulated, "BSIM4 MOSFET (RGATEMOD outside 0-3)");

@@ -3,8 +3,10 @@
 // into an output of its own (its record, its charge states and the output are all it
 // writes), and the outputs are added into the matrix and the right-hand side in list
 // order. A pass large enough for several threads evaluates all instances first, spread
-// over the threads, and adds the outputs afterwards; a smaller one adds each output right
-// after its instance. The additions are the same either way (solver/load_output.h).
+// over the threads, then adds the right-hand sides on the calling thread in list order
+// and the matrix values on the threads, each thread a set of elements of its own, each
+// element's values in list order (solver/stamp_assembly.h); a smaller pass adds each
+// output right after its instance. The additions are the same either way.
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "solver/load_output.h"
 #include "solver/parallel_loads.h"
 #include "solver/solver_state.h"
+#include "solver/stamp_assembly.h"
 
 namespace qv {
 
@@ -23,16 +26,49 @@ struct FamilyInstance {
 };
 
 // What a family keeps from pass to pass: the instances of the pass and their outputs
-// (both keep their room, so only the first passes allocate) and its choice of threads,
-// one for each kind of pass of a point: the first (predicted: every instance computed),
-// the second and the later ones (where more instances are bypassed), whose costs differ.
+// (both keep their room, so only the first passes allocate), the plan of the matrix
+// additions and its choice of threads, one for each kind of pass of a point: the first
+// (predicted: every instance computed), the second and the later ones (where more
+// instances are bypassed), whose costs differ.
 template <class Record, class Output>
 struct FamilyPass {
   std::vector<FamilyInstance<Record>> instances;
   std::vector<Output> outputs;
+  std::vector<int> stampCounts;
+  StampAssembly assembly;
+  // What `instances` was gathered for: the handles' serial (a new set-up renews it), the
+  // list's first instance and its length.
+  std::uint64_t instancesSerial = 0;
+  const void* instancesHead = nullptr;
+  int instancesCount = -1;
   ThreadChoice threads[3];
   ThreadChoice& Choice() { return threads[std::min(Solver().g_iterationCount, 2)]; }
 };
+
+// Adds the matrix values of a pass's outputs: on the threads through the plan made for
+// these handles and outputs (made now when there is none), else through the cursor.
+template <class Record, class Output>
+void AddFamilyStamps(FamilyPass<Record, Output>& pass, StampAssembly::Chunks chunks) {
+  SolverState& s = Solver();
+  ElementHandle* first = s.g_stampCursor;
+  const std::uint64_t serial = s.g_elementHandles ? s.g_elementHandles->serial() : 0;
+  const void* base = pass.outputs.data();
+  StampAssembly& plan = pass.assembly;
+  bool ready = serial != 0 && plan.Fits(serial, first, base, pass.stampCounts, chunks);
+  if (!ready && serial != 0) {
+    std::vector<std::int64_t> offsets(pass.stampCounts.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+      offsets[i] = (reinterpret_cast<const char*>(pass.outputs[i].stamps) - static_cast<const char*>(base)) /
+                   static_cast<std::int64_t>(sizeof(double));
+    ready = plan.Make(serial, first, base, pass.stampCounts, offsets, chunks);
+  }
+  if (ready) {
+    plan.Add();
+    s.g_stampCursor = plan.end();
+    return;
+  }
+  for (std::size_t i = 0; i < pass.stampCounts.size(); ++i) AddLoadOutputStamps(pass.outputs[i]);
+}
 
 // Evaluates the kind's instances that `select` accepts (the state slots advancing by
 // `statesPerInstance` for every instance of the list) and adds their values:
@@ -66,26 +102,55 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
     if (timed && !result) choice.Record(threads, LoadClockNanoseconds() - start, count);
     return result;
   }
-  pass.instances.clear();
-  int base = firstState;
-  for (Record* d : Devices<Record>(kind)) {
-    if (select(*d)) pass.instances.push_back({d, base});
-    base += statesPerInstance * kHistorySlots;
+  // The instances of the pass: gathered again only after a new set-up (which any change
+  // of the list or of an instance's family needs), so that the calling thread does not
+  // read every record on every pass (a record's lines stay with the processor that
+  // evaluates it).
+  const std::uint64_t serial = Solver().g_elementHandles ? Solver().g_elementHandles->serial() : 0;
+  const void* head = DeviceListOf(kind).head;
+  if (serial == 0 || serial != pass.instancesSerial || head != pass.instancesHead || count != pass.instancesCount) {
+    pass.instances.clear();
+    int base = firstState;
+    for (Record* d : Devices<Record>(kind)) {
+      if (select(*d)) pass.instances.push_back({d, base});
+      base += statesPerInstance * kHistorySlots;
+    }
+    pass.instancesSerial = serial;
+    pass.instancesHead = head;
+    pass.instancesCount = count;
   }
   const int n = static_cast<int>(pass.instances.size());
   if (static_cast<int>(pass.outputs.size()) < n) pass.outputs.resize(n);
-  auto body = [&](int i) {
-    Output& out = pass.outputs[i];
-    out.Clear();
-    evaluate(*pass.instances[i].record, pass.instances[i].stateBase, out);
-  };
-  ParallelForEach(threads, n, std::max(1, static_cast<int>(32.0 / cost)), body);
+  const int grain = std::max(1, static_cast<int>(32.0 / cost));
+  struct Job {
+    FamilyPass<Record, Output>* pass;
+    const Evaluate* evaluate;
+  } job{&pass, &evaluate};
+  RunInChunks(threads, n, grain, &job, [](void* context, int begin, int end) {
+    const Job& j = *static_cast<const Job*>(context);
+    // A copy of the evaluation's shared values on this thread's own stack: the calling
+    // thread's frame, where they were made, is written on all the while.
+    const Evaluate evaluateHere = *j.evaluate;
+    for (int i = begin; i < end; ++i) {
+      Output& out = j.pass->outputs[i];
+      out.Clear();
+      evaluateHere(*j.pass->instances[i].record, j.pass->instances[i].stateBase, out);
+    }
+  });
+  // The right-hand sides, the failures and the family's own additions in list order.
+  pass.stampCounts.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     Record& d = *pass.instances[i].record;
     const Output& out = pass.outputs[i];
-    AddLoadOutput(out, &d);
-    if (MessageId r = finish(d, out)) return r;
+    AddLoadOutputRhs(out, &d);
+    pass.stampCounts[static_cast<std::size_t>(i)] = out.stampCount;
+    if (MessageId r = finish(d, out)) {
+      // The pass ends here: the matrix values up to this instance, as on one thread.
+      for (int j = 0; j <= i; ++j) AddLoadOutputStamps(pass.outputs[j]);
+      return r;
+    }
   }
+  AddFamilyStamps(pass, StampAssembly::Chunks{std::min(threads, (n + grain - 1) / grain), grain});
   choice.Record(threads, LoadClockNanoseconds() - start, count);
   return 0;
 }

@@ -419,7 +419,7 @@ MessageId LoadMosfetDevices() {
   return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
       g_level123Pass, DeviceKind::Mosfet, firstState, kMosfetStates, 1.0,
       [](const Mosfet& d) { return IsLevel123(d.level); },
-      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateLevel123(d, b0, pass, out); },
+      [pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateLevel123(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {
         if (d.header.flagsB) AddMosfetPowerTotals(d.header);
         return MessageId{0};

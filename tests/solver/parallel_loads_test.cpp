@@ -7,10 +7,18 @@
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
+#include "core/state_registry.h"
+#include "solver/element_handles.h"
+#include "solver/integration.h"
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
 #include "solver/parallel_loads.h"
+#include "solver/stamp_assembly.h"
 
 namespace qv {
 namespace {
@@ -103,6 +111,173 @@ TEST(ParallelLoads, TheChoiceKeepsSmallPassesOnOneThreadAndASetCountAsItIs) {
   EXPECT_EQ(choice.Choose(1000, 1.0), 6);
   SetLoadThreadCount(1);
   EXPECT_EQ(choice.Choose(1000, 5.0), 1);
+}
+
+// A family's kept matrix values: instances of varying value counts whose handles point
+// into a few shared elements (an instance may add twice into one), values of mixed
+// magnitudes so that the order of the additions shows in the sums.
+struct AssemblyFixture {
+  std::vector<double> elements;  // the matrix values
+  ElementHandleList handles;
+  std::vector<int> counts;
+  std::vector<std::int64_t> offsets;  // of each instance's values in `values`
+  std::vector<double> values;
+  ElementHandle* after = nullptr;  // the handle after the family's
+
+  AssemblyFixture(int instances, int elementCount, unsigned seed) : elements(static_cast<std::size_t>(elementCount)) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> count(0, 12), element(0, elementCount - 1), exponent(-20, 20);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    for (double& e : elements) e = value();
+    for (int i = 0; i < instances; ++i) {
+      counts.push_back(count(random));
+      offsets.push_back(static_cast<std::int64_t>(values.size()));
+      for (int k = 0; k < counts.back(); ++k) {
+        values.push_back(value());
+        handles.NewNode()->value = &elements[static_cast<std::size_t>(element(random))];
+      }
+    }
+    after = handles.NewNode();  // the next kind's first element
+    after->value = &elements[0];
+  }
+  // What the stamp cursor adds, one value after the other.
+  std::vector<double> CursorSums() const {
+    std::vector<double> sums = elements;
+    const ElementHandle* cursor = handles.head();
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      for (int k = 0; k < counts[i]; ++k, cursor = cursor->next)
+        sums[static_cast<std::size_t>(cursor->value - elements.data())] += values[static_cast<std::size_t>(offsets[i] + k)];
+    return sums;
+  }
+};
+
+TEST(StampAssembly, SumsEqualTheCursorWalkToTheBitForAnyThreads) {
+  ThreadCountGuard guard;
+  for (int instances : {1, 5, 202, 3000}) {
+    AssemblyFixture f(instances, std::max(3, instances / 2), static_cast<unsigned>(instances));
+    const std::vector<double> before = f.elements;
+    const std::vector<double> expected = f.CursorSums();
+    for (int threads : {1, 2, 3, 8}) {
+      for (int grain : {1, 6, 32}) {
+        SetLoadThreadCount(threads);
+        StampAssembly plan;
+        ASSERT_TRUE(plan.Make(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, f.offsets,
+                              StampAssembly::Chunks{threads, grain}));
+        EXPECT_EQ(plan.end(), f.after);
+        for (int pass = 0; pass < 3; ++pass) {  // a plan serves pass after pass
+          f.elements = before;
+          plan.Add();
+          ASSERT_EQ(std::memcmp(f.elements.data(), expected.data(), expected.size() * sizeof(double)), 0)
+              << instances << " instances, " << threads << " threads, grain " << grain << ", pass " << pass;
+        }
+      }
+    }
+  }
+}
+
+// The fixture's sums do depend on the order of their additions: summing each element's
+// values backwards changes some of them, so the comparison above tells the orders apart.
+TEST(StampAssembly, FixtureSumsDependOnTheOrder) {
+  AssemblyFixture f(202, 101, 202);
+  std::vector<double> backwards = f.elements;
+  std::vector<const ElementHandle*> order;
+  for (const ElementHandle* h = f.handles.head(); h != f.after; h = h->next) order.push_back(h);
+  std::vector<double> flat;
+  for (std::size_t i = 0; i < f.counts.size(); ++i)
+    for (int k = 0; k < f.counts[i]; ++k) flat.push_back(f.values[static_cast<std::size_t>(f.offsets[i] + k)]);
+  for (std::size_t j = order.size(); j-- > 0;)
+    backwards[static_cast<std::size_t>(order[j]->value - f.elements.data())] += flat[j];
+  EXPECT_NE(std::memcmp(backwards.data(), f.CursorSums().data(), backwards.size() * sizeof(double)), 0);
+}
+
+TEST(StampAssembly, APlanFitsOnlyItsHandlesAndCounts) {
+  AssemblyFixture f(50, 20, 7);
+  StampAssembly plan;
+  const StampAssembly::Chunks chunks{2, 6};
+  ASSERT_TRUE(plan.Make(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, f.offsets, chunks));
+  EXPECT_TRUE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, chunks));
+  std::vector<int> other = f.counts;
+  ++other[10];
+  EXPECT_FALSE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), other, chunks));
+  EXPECT_FALSE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data() + 1, f.counts, chunks));
+  EXPECT_FALSE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, StampAssembly::Chunks{3, 6}));
+  const std::uint64_t serial = f.handles.serial();
+  f.handles.Clear();  // a new set-up: the old handles are gone
+  EXPECT_NE(f.handles.serial(), serial);
+  EXPECT_FALSE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, chunks));
+}
+
+TEST(StampAssembly, MoreValuesThanHandlesMakeNoPlan) {
+  AssemblyFixture f(20, 10, 3);
+  std::vector<int> counts = f.counts;
+  counts.back() += 5;  // past the handle after the family's
+  StampAssembly plan;
+  EXPECT_FALSE(plan.Make(f.handles.serial(), f.handles.head(), f.values.data(), counts, f.offsets, {2, 1}));
+  EXPECT_FALSE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), counts, {2, 1}));
+}
+
+// The step one state allows, as the error rule states it (the reference of the
+// estimates over many states below).
+double OneStateStep(int state, double bound, double trtol) {
+  const SolverState& s = Solver();
+  const SolverOptions& o = Options();
+  const double* q = &s.g_chargeHistory[static_cast<std::size_t>(state)];
+  const double* i = &s.g_currentHistory[static_cast<std::size_t>(state)];
+  const int order = std::min(std::max(1, s.g_integrationOrder), 2);
+  const double voltTol = o.ABSTOL + o.RELTOL * std::max(std::fabs(i[0]), std::fabs(i[1]));
+  const double chargeTol = o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / s.g_timeStep;
+  const double tol = std::max(voltTol, chargeTol);
+  double diff[4], step[4];
+  for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
+  for (int k = 0; k <= order; ++k) step[k] = s.g_timeStepHistory[k];
+  for (int j = order;;) {
+    for (int k = 0; k <= j; ++k) diff[k] = (diff[k] - diff[k + 1]) / step[k];
+    if (--j < 0) break;
+    for (int k = 0; k <= j; ++k) step[k] = step[k + 1] + s.g_timeStepHistory[k];
+  }
+  const double trap[2] = {0.5, 0.08333333333};
+  double del = trtol * tol / std::max(o.ABSTOL, trap[order - 1] * std::fabs(diff[0]));
+  if (order == 2) del = std::sqrt(del);
+  return std::min(bound, del * del);
+}
+
+// The truncation estimate of a large circuit runs on the threads: the same step as state
+// by state, to the bit, for any number of threads (a NaN state and negative ratios among
+// them).
+TEST(ParallelTruncation, LargeEstimatesGiveTheStepOfEachStateForAnyThreads) {
+  ThreadCountGuard guard;
+  ResetAllState();
+  constexpr int kBlocks = 12001, kStride = 7, kRun = 3;
+  const int slots = 4 * kBlocks * kStride;
+  Solver().g_chargeHistory.assign(static_cast<std::size_t>(slots), 0.0);
+  Solver().g_currentHistory.assign(static_cast<std::size_t>(slots), 0.0);
+  std::mt19937 random(58);
+  std::uniform_real_distribution<double> unit(-0.5, 0.5);
+  for (int k = 0; k < slots; ++k) {
+    Solver().g_chargeHistory[static_cast<std::size_t>(k)] = unit(random) * 1e-12 * (k % 7 + 1);
+    Solver().g_currentHistory[static_cast<std::size_t>(k)] = unit(random) * 1e-3;
+  }
+  Solver().g_chargeHistory[4 * 5001] = std::nan("");  // takes no part
+  for (std::size_t k = 0; k < 4; ++k) Solver().g_timeStepHistory[k] = std::vector<double>{1e-9, 1.3e-9, 0.7e-9, 2e-9}[k];
+  Solver().g_timeStep = 1e-9;
+  Solver().g_integrationMethod = 1;
+  for (int order : {1, 2})
+    for (double trtol : {7.0, -2.0}) {
+      Solver().g_integrationOrder = order;
+      double wholeExpected = 1e20, blocksExpected = 1e20;
+      for (int st = 0; st < kBlocks * kStride; ++st) wholeExpected = OneStateStep(4 * st, wholeExpected, trtol);
+      for (int n = 0; n < kBlocks; ++n)
+        for (int k = 0; k < kRun; ++k) blocksExpected = OneStateStep(4 * (n * kStride + k), blocksExpected, trtol);
+      for (int threads : {1, 2, 3, 8}) {
+        SetLoadThreadCount(threads);
+        EXPECT_EQ(TruncationErrorBound(0, slots, 1e20, trtol), wholeExpected)
+            << "order " << order << " trtol " << trtol << ", " << threads << " threads";
+        EXPECT_EQ(TruncationErrorBlocks(0, kRun, kStride, kBlocks, 1e20, trtol), blocksExpected)
+            << "order " << order << " trtol " << trtol << ", " << threads << " threads";
+      }
+    }
+  ResetAllState();
 }
 
 }  // namespace
