@@ -183,7 +183,12 @@ struct Level123Pass {
 
 // The time point and integration coefficient of the last pass that put the gate charges
 // into the matrix as companions (a time of -1: none). The next pass at the same point
-// tests its gate currents against them.
+// tests its gate currents against them: the predicted pass extrapolates the charges from
+// the history, which the drain and bulk tests cannot see. The pass that would end the
+// point at the iteration limit is judged without them: the Meyer capacitances jump
+// between regions, so the companions of a gate switching across a region boundary may
+// never settle, and a point must not be rejected for that alone (a chain of 2,500 NAND
+// gates rejected 419 of its points and took three times as many, five times the passes).
 struct GateChargeLinearization {
   double time = -1.0, a0 = 0.0;
 };
@@ -410,7 +415,7 @@ MessageId LoadMosfetDevices() {
                           timeLoop,
                           s.g_firstOrPredictedStep != 0,
                           timeLoop && s.g_firstOrPredictedStep == 0 && g_gateChargesIntegrated.time == s.g_time &&
-                              g_gateChargesIntegrated.a0 == a0};
+                              g_gateChargesIntegrated.a0 == a0 && s.g_iterationCount + 1 < Options().ITL4};
   // This pass's companions are the linearization the next pass at this point tests.
   if (timeLoop && s.g_initMode != kInitFirstTimePoint && s.g_chargeLoad)
     g_gateChargesIntegrated = GateChargeLinearization{s.g_time, a0};

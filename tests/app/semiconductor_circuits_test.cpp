@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
@@ -131,6 +133,40 @@ TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReferenceAtEveryStep) 
     const double ours = test::RingPeriod(test::ValueTableRows(run.output), 1.5);
     EXPECT_NEAR(ours / theirs - 1.0, 0.0, c.tolerance) << "maximum step " << c.maxStep;
   }
+}
+
+// The times at which column `column` crosses `level`, either way.
+std::vector<double> Crossings(const std::vector<std::vector<double>>& rows, std::size_t column, double level) {
+  std::vector<double> times;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double a = rows[i - 1][column], b = rows[i][column];
+    if ((a - level) * (b - level) < 0.0)
+      times.push_back(rows[i - 1][0] + (level - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
+  }
+  return times;
+}
+
+// A chain of 25 NAND gates: at most of its points some gate's Meyer capacitances jump
+// between regions while its charges are iterated. The time loop takes about the points
+// ngspice takes (557) and rejects none, and the last gate switches when ngspice's does.
+TEST(SemiconductorCircuits, NandChainKeepsTheReferencePointsAndEdges) {
+  test::TempHome home;
+  const std::filesystem::path circuit = test::TestDataDir() / "app" / "reference" / "nand_chain_tran.cir";
+  const test::ProgramRun run =
+      test::RunProgramAt(QV_PROGRAM_PATH, "QUASIVOLT_RUN_COUNTS=1", "\"" + circuit.string() + "\" /T", home.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const std::size_t at = run.messages.find("accepted ");
+  ASSERT_NE(at, std::string::npos) << run.messages;
+  int accepted = 0, rejected = 0;
+  ASSERT_EQ(std::sscanf(run.messages.c_str() + at, "accepted %d rejected %d", &accepted, &rejected), 2);
+  EXPECT_EQ(rejected, 0);
+  EXPECT_LE(accepted, 580);
+  const std::vector<double> ours = Crossings(test::ValueTableRows(run.output), 2, 1.5);
+  const std::vector<double> theirs = Crossings(test::ReadReferenceRows("nand_chain_tran"), 2, 1.5);
+  ASSERT_EQ(ours.size(), 3u);
+  ASSERT_EQ(theirs.size(), ours.size());
+  // Printed times are in ns, the reference's in seconds; within 10 ps (a step is 10 ps).
+  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i] * 1e9, 0.01) << "crossing " << i;
 }
 
 // BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an

@@ -51,6 +51,7 @@ run latch_abstol "v(qa) v(qb)" 0
 run latch_abstol_tight "v(qa) v(qb)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+run nand_chain_tran "v(x1) v(x25)" 1
 run bsim3_inverter_dc "v(out)" 0
 run bsim3_inverter_tran "v(out) v(in)" 1
 run bsim3_ring_tran "v(1) v(3)" 1
