@@ -105,14 +105,15 @@ class Script {
   // first pin) at the top, a two-pin part along the top, another down the right side and
   // the ground on the bottom wire, each chosen, placed and given its value; the wires are
   // drawn in Wire mode, then Select mode is chosen in the menu. Parts with two pins have
-  // them four grid steps apart.
+  // them four grid steps apart; the top part starts six steps right of the source, so that
+  // the source's texts (right of it) keep clear of the top part's (under it).
   Script& Loop(const std::string& source, const std::string& sourceValue, const std::string& top,
                const std::string& topValue, const std::string& right, const std::string& rightValue) {
     ComponentFromMenu(source).Place(10, 10, 1).PlacedValue(sourceValue);
-    ComponentFromButton(top).Place(14, 10, 0).PlacedValue(topValue);
-    ComponentFromButton(right).Place(22, 10, 1).PlacedValue(rightValue);
-    ComponentFromButton("Ground").Place(16, 14, 0);
-    ToolBarButton(kWireModeCommand).Drag(10, 10, 14, 10).Drag(18, 10, 22, 10).Drag(10, 14, 16, 14).Drag(16, 14, 22, 14);
+    ComponentFromButton(top).Place(16, 10, 0).PlacedValue(topValue);
+    ComponentFromButton(right).Place(24, 10, 1).PlacedValue(rightValue);
+    ComponentFromButton("Ground").Place(18, 14, 0);
+    ToolBarButton(kWireModeCommand).Drag(10, 10, 16, 10).Drag(20, 10, 24, 10).Drag(10, 14, 18, 14).Drag(18, 14, 24, 14);
     return MenuWalk(kSelectModeCommand);
   }
   // A combo box of the active dialog made to hold the text (clicked and typed into unless
@@ -828,11 +829,11 @@ int main(int argc, char** argv) {
       .Pause(20)
       .Message("A click on a wire plots the voltage of its node: here the divider's middle.", 30, 60)
       .CircuitOnTop()
-      .ClickGridPoint(20, 10)
+      .ClickGridPoint(22, 10)
       .Pause(15)
       .Message("A click on a part plots the voltage across it: here the top resistor's.", 30, 60)
       .CircuitOnTop()
-      .ClickGridPoint(16, 10)
+      .ClickGridPoint(18, 10)
       .Pause(15)
       .Message("One period of the 1 MHz sine: the middle node swings 3k / 4k of the source's 10 V, "
                "7.5 V at its peak, and R1 the other 2.5 V, in step with the source. This is the end of "
@@ -853,12 +854,12 @@ int main(int argc, char** argv) {
       .Message("The switch is open: no current flows and the resistor's top lies at 0 V. A click on the "
                "switch closes it.",
                30, 60)
-      .ClickGridPoint(16, 10)
+      .ClickGridPoint(18, 10)
       .Pause(20)
       .Message("Closed: the battery's 10 V lie across the 1 kOhm resistor, and 10 mA flow. Another click "
                "opens it again.",
                30, 60)
-      .ClickGridPoint(16, 10)
+      .ClickGridPoint(18, 10)
       .Pause(20)
       .Message("Switches, relays, meters, LEDs and motors move as the circuit runs, in Dynamic DC and "
                "AC and in a transient run that Analysis > Animate Options slows down. This is the end "
