@@ -82,6 +82,32 @@ TEST(ParallelLoads, WorkersTakeChunks) {
   EXPECT_TRUE(workerRan);
 }
 
+// Workers that went to sleep after a pass (the pause is well beyond their spin) wake for
+// the next pass, take part in it and run each item once, round after round of sleeping
+// and waking (the pool notifies only when it counts a sleeper).
+TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
+  ThreadCountGuard guard;
+  SetLoadThreadCount(3);
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 5; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::atomic<int>> runs(48);
+    std::atomic<bool> workerRan{false};
+    auto body = [&](int i) {
+      runs[static_cast<std::size_t>(i)].fetch_add(1);
+      if (std::this_thread::get_id() != caller) {
+        workerRan = true;
+        return;
+      }
+      for (int waited = 0; !workerRan && waited < 20000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ParallelForEach(3, 48, 1, body);
+    EXPECT_TRUE(workerRan) << "round " << round;
+    for (int i = 0; i < 48; ++i) ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "item " << i;
+  }
+}
+
 // An item that overflows on a worker raises the flag on the calling thread.
 TEST(ParallelLoads, FloatingPointFlagsOfWorkersReachTheCallingThread) {
   ThreadCountGuard guard;
