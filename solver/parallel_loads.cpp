@@ -327,6 +327,17 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count) {
   }
 }
 
+int LoadChunkGrain(int count, double cost, int threads) {
+  constexpr double kMinChunkWork = 32.0, kMaxChunkWork = 1024.0;
+  constexpr int kChunksPerThread = 2;
+  const double unit = std::max(cost, 1e-9);
+  const int least = std::max(1, static_cast<int>(kMinChunkWork / unit));
+  const int most = std::max(least, static_cast<int>(std::min(kMaxChunkWork / unit, 1e9)));
+  const int share = kChunksPerThread * std::max(threads, 1);
+  const int even = std::max(count, 0) / share + (std::max(count, 0) % share != 0);
+  return std::clamp(even, least, most);
+}
+
 void RunInChunks(int threads, int count, int grain, void* context, void (*run)(void* context, int begin, int end)) {
   if (count <= 0) return;
   grain = std::max(grain, 1);
