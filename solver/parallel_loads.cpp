@@ -161,14 +161,13 @@ class WorkerPool {
           } else if (waited < kSleepAfter) {
             std::this_thread::yield();
           } else {
-            // Asleep until the generation moves on: the test is made under the lock that
-            // the waking side takes before it notifies, so no wake-up falls between. The
-            // wait still looks again now and then: a worker once slept through the stop's
-            // notification at the program's end (seen under heavy load), and the join
-            // waited for ever.
-            // The count of sleepers goes up before the test of the generation, both
-            // sequentially consistent: a waking side that reads no sleeper has stored its
-            // generation first, and the test sees it.
+            // Asleep until the generation moves on. The count of sleepers goes up before
+            // the test of the generation, both sequentially consistent: a waking side that
+            // reads no sleeper has stored its generation first, and the test sees it; one
+            // that reads a sleeper notifies under the lock the test is made under, so no
+            // wake-up falls between. The wait still looks again now and then: a worker
+            // once slept through the stop's notification at the program's end (seen under
+            // heavy load), and the join waited for ever.
             sleepers_.fetch_add(1, std::memory_order_seq_cst);
             {
               std::unique_lock<std::mutex> lock(sleepMutex_);
