@@ -20,9 +20,16 @@ constexpr int kMaxThreads = 64;
 // A pass below this many units of work (one level-1 MOSFET evaluation each) stays on the
 // calling thread: waking and collecting the workers costs about as much.
 constexpr double kMinParallelWork = 160.0;
-// How long a worker spins for the next pass before it sleeps: the passes of one time
-// point follow each other within a solve, and a sleeping worker takes far longer to wake.
+// How a worker waits for the next pass: it spins for kSpinTime (the passes of one time
+// point follow each other within a solve), then spins giving its processor to any other
+// thread that wants it until kSleepAfter, then sleeps. The second stage bridges the
+// calling thread's work between two time points (the truncation estimate, the acceptance,
+// the output: tens of microseconds, more on a busy machine) without a sleep: waking a
+// sleeper costs the calling thread a system call, on a virtual machine as long as a
+// pass's own evaluations on a worker. Giving the processor away keeps a worker that
+// shares its processor with other work from taking that work's time.
 constexpr std::chrono::microseconds kSpinTime{20};
+constexpr std::chrono::microseconds kSleepAfter{1000};
 // How long a sleeping worker waits before it looks at the generation again by itself.
 constexpr std::chrono::milliseconds kSleepRecheck{50};
 
@@ -104,7 +111,8 @@ class WorkerPool {
     raised_.store(0, std::memory_order_relaxed);
     // Release: whoever reads this count also sees the claims above.
     chunks_.store((count + grain - 1) / grain, std::memory_order_release);
-    generation_.store(generation, std::memory_order_release);
+    // Sequentially consistent, as the sleepers' count that WakeSleepers reads next.
+    generation_.store(generation, std::memory_order_seq_cst);
     WakeSleepers();
     // The calling thread keeps its own floating-point flags: what its chunks raise stays.
     int finished = Work(generation, 0, false);
@@ -130,7 +138,7 @@ class WorkerPool {
   void Stop() {
     if (threads_.empty()) return;
     stop_.store(true, std::memory_order_release);
-    generation_.fetch_add(1, std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_seq_cst);
     WakeSleepers();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
@@ -141,19 +149,31 @@ class WorkerPool {
     for (;;) {
       std::uint32_t now = generation_.load(std::memory_order_acquire);
       if (now == seen) {
-        const auto until = std::chrono::steady_clock::now() + kSpinTime;
+        const auto start = std::chrono::steady_clock::now();
         for (int spins = 0; (now = generation_.load(std::memory_order_acquire)) == seen; ++spins) {
-          if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) {
-            // Asleep until the generation moves on: the test is made under the lock that
-            // the waking side takes before it notifies, so no wake-up falls between. The
-            // wait still looks again now and then: a worker once slept through the stop's
-            // notification at the program's end (seen under heavy load), and the join
-            // waited for ever.
-            std::unique_lock<std::mutex> lock(sleepMutex_);
-            while (generation_.load(std::memory_order_acquire) == seen) sleepCv_.wait_for(lock, kSleepRecheck);
-            spins = 0;
-          } else {
+          if (spins % 64 != 63) {
             CpuRelax();
+            continue;
+          }
+          const auto waited = std::chrono::steady_clock::now() - start;
+          if (waited < kSpinTime) {
+            CpuRelax();
+          } else if (waited < kSleepAfter) {
+            std::this_thread::yield();
+          } else {
+            // Asleep until the generation moves on. The count of sleepers goes up before
+            // the test of the generation, both sequentially consistent: a waking side that
+            // reads no sleeper has stored its generation first, and the test sees it; one
+            // that reads a sleeper notifies under the lock the test is made under, so no
+            // wake-up falls between. The wait still looks again now and then: a worker
+            // once slept through the stop's notification at the program's end (seen under
+            // heavy load), and the join waited for ever.
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            {
+              std::unique_lock<std::mutex> lock(sleepMutex_);
+              while (generation_.load(std::memory_order_seq_cst) == seen) sleepCv_.wait_for(lock, kSleepRecheck);
+            }
+            sleepers_.fetch_sub(1, std::memory_order_relaxed);
           }
         }
       }
@@ -166,9 +186,12 @@ class WorkerPool {
     }
   }
 
-  // Wakes the workers asleep on the generation (a new job, or the stop). The lock orders
-  // the generation's change before any sleeper's test of it.
+  // Wakes the workers asleep on the generation (a new job, or the stop), called after the
+  // generation's change. With no worker asleep it does nothing: the lock and the
+  // notification (a system call where a thread waits) are paid only for a sleeper. The
+  // lock orders the generation's change before any sleeper's test of it.
   void WakeSleepers() {
+    if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
     { std::lock_guard<std::mutex> lock(sleepMutex_); }
     sleepCv_.notify_all();
   }
@@ -217,6 +240,7 @@ class WorkerPool {
   std::vector<std::thread> threads_;
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
+  std::atomic<int> sleepers_{0};  // workers in (or going into) the wait on sleepCv_
   std::atomic<std::uint32_t> generation_{0};
   ClaimWord claims_[kMaxThreads];
   int usedClaims_ = 0;  // the words any job has used (the calling thread's count)
@@ -300,6 +324,17 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count) {
     mean = mean == 0.0 ? x : 0.875 * mean + 0.125 * x;
     return;
   }
+}
+
+int LoadChunkGrain(int count, double cost, int threads) {
+  constexpr double kMinChunkWork = 32.0, kMaxChunkWork = 1024.0;
+  constexpr int kChunksPerThread = 2;
+  const double unit = std::max(cost, 1e-9);
+  const int least = std::max(1, static_cast<int>(kMinChunkWork / unit));
+  const int most = std::max(least, static_cast<int>(std::min(kMaxChunkWork / unit, 1e9)));
+  const int share = kChunksPerThread * std::max(threads, 1);
+  const int even = std::max(count, 0) / share + (std::max(count, 0) % share != 0);
+  return std::clamp(even, least, most);
 }
 
 void RunInChunks(int threads, int count, int grain, void* context, void (*run)(void* context, int begin, int end)) {

@@ -48,6 +48,14 @@ class ThreadChoice {
   int explore_ = 0;  // the candidate the next exploring pass times
 };
 
+// Items per chunk for a pass of `count` items of `cost` each on `threads` threads: about
+// two chunks a thread, each of at least 32 and at most 1024 units of work (as far as the
+// count allows). Few chunks leave few places where instances next to each other in the
+// list, whose records, states and shared matrix elements lie on common cache lines, fall
+// to different threads; two a thread leave another thread a chunk to take over from one
+// that is held up, and the cap keeps that so for large circuits.
+int LoadChunkGrain(int count, double cost, int threads);
+
 // Runs run(context, begin, end) over [0, count) in chunks of at most `grain` items, on
 // `threads` threads (the calling thread and threads - 1 workers), each item exactly once;
 // returns when every chunk has run. With one thread, it runs [0, count) on the calling

@@ -121,7 +121,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
   }
   const int n = static_cast<int>(pass.instances.size());
   if (static_cast<int>(pass.outputs.size()) < n) pass.outputs.resize(n);
-  const int grain = std::max(1, static_cast<int>(32.0 / cost));
+  const int grain = LoadChunkGrain(n, cost, threads);
   struct Job {
     FamilyPass<Record, Output>* pass;
     const Evaluate* evaluate;

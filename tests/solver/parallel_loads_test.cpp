@@ -82,6 +82,53 @@ TEST(ParallelLoads, WorkersTakeChunks) {
   EXPECT_TRUE(workerRan);
 }
 
+// Workers that went to sleep after a pass (the pause is well beyond their spin) wake for
+// the next pass, take part in it and run each item once, round after round of sleeping
+// and waking (the pool notifies only when it counts a sleeper).
+TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
+  ThreadCountGuard guard;
+  SetLoadThreadCount(3);
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 5; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::atomic<int>> runs(48);
+    std::atomic<bool> workerRan{false};
+    auto body = [&](int i) {
+      runs[static_cast<std::size_t>(i)].fetch_add(1);
+      if (std::this_thread::get_id() != caller) {
+        workerRan = true;
+        return;
+      }
+      for (int waited = 0; !workerRan && waited < 20000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ParallelForEach(3, 48, 1, body);
+    EXPECT_TRUE(workerRan) << "round " << round;
+    for (int i = 0; i < 48; ++i) ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "item " << i;
+  }
+}
+
+// The chunks of a pass: about two a thread (so few places where neighbours in the list
+// fall to different threads, and still one to take over), none below 32 units of work
+// unless the pass is smaller, none above 1024.
+TEST(ParallelLoads, ChunksAreAboutTwoAThreadWithinTheirWorkBounds) {
+  struct Case {
+    int count;
+    double cost;
+    int threads;
+    int grain;
+  };
+  for (const Case& c : {Case{202, 5.0, 2, 51},      // the BSIM3 ring: 4 chunks
+                        Case{202, 5.0, 3, 34},      // 6 chunks
+                        Case{100, 4.0, 8, 8},       // 32 units at least: 13 chunks, not 16
+                        Case{40, 5.0, 2, 10},       // 4 chunks of 50 units
+                        Case{20000, 1.0, 2, 1024},  // 1024 units at most: 20 chunks, not 4
+                        Case{3, 1.0, 2, 32}}) {     // smaller than one chunk: one chunk
+    EXPECT_EQ(LoadChunkGrain(c.count, c.cost, c.threads), c.grain)
+        << c.count << " items of cost " << c.cost << " on " << c.threads << " threads";
+  }
+}
+
 // An item that overflows on a worker raises the flag on the calling thread.
 TEST(ParallelLoads, FloatingPointFlagsOfWorkersReachTheCallingThread) {
   ThreadCountGuard guard;
