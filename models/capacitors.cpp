@@ -107,11 +107,11 @@ inline void StampCompanion(CapacitorPass& pass, int p, int m, double* i, double 
     ElementHandle* const h = pass.cursor;
     if (p && m) {
       StampAt(h, -geq);
-      StampAt(h->Next(), -geq);
+      StampAt(h->next, -geq);
     }
-    if (p) StampAt(h->Next()->Next(), geq);
-    if (m) StampAt(h->Next()->Next()->Next(), geq);
-    pass.cursor = h->Next()->Next()->Next()->Next();
+    if (p) StampAt(h->next->next, geq);
+    if (m) StampAt(h->next->next->next, geq);
+    pass.cursor = h->next->next->next->next;
   }
 }
 

@@ -58,7 +58,7 @@ MessageId Stamp(double value, int row, int column, int part) {
   SolverState& s = Solver();
   if (!s.g_acSetUpPass) {
     s.g_stampCursor->value[part] += value;
-    s.g_stampCursor = s.g_stampCursor->Next();
+    s.g_stampCursor = s.g_stampCursor->next;
     return 0;
   }
   ElementHandle* handle = s.g_elementHandles ? s.g_elementHandles->NewNode() : nullptr;

@@ -1,36 +1,22 @@
 #include "solver/element_handles.h"
 
 #include <atomic>
-#include <cstdint>
 #include <new>
 
 namespace qv {
 
-namespace {
-
-double* LinkTo(ElementHandle* handle) {
-  return reinterpret_cast<double*>(reinterpret_cast<std::uintptr_t>(handle) | ElementHandle::kLinkBit);
-}
-
-}  // namespace
-
 ElementHandle* ElementHandleList::NewNode() {
   if (usedInBlock_ == kBlockSize) {
     try {
-      blocks_.emplace_back(new ElementHandle[kBlockSize + 1]);
+      blocks_.emplace_back(new ElementHandle[kBlockSize]);
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
     usedInBlock_ = 0;
   }
-  ElementHandle* block = blocks_.back().get();
-  ElementHandle* node = &block[usedInBlock_++];
-  node->value = nullptr;
-  // The entry after the new tail: the link to nothing (the block's own last entry stays
-  // a link, to nothing until a next block comes).
-  node[1].value = LinkTo(nullptr);
-  if (tail_ && usedInBlock_ == 1) tail_[1].value = LinkTo(node);  // the previous block's link
-  if (!tail_) head_ = node;
+  ElementHandle* node = &blocks_.back()[usedInBlock_++];
+  *node = ElementHandle{nullptr, nullptr};
+  if (tail_) tail_->next = node; else head_ = node;
   tail_ = node;
   ++count_;
   return node;
@@ -80,7 +66,7 @@ double* const* ElementHandleList::StepValues(int step) {
       values.clear();
       values.reserve(static_cast<std::size_t>(count));
       ElementHandle* h = CursorAfter(step - 1);
-      for (std::int32_t i = 0; i < count && h; ++i, h = h->Next()) values.push_back(h->value);
+      for (std::int32_t i = 0; i < count && h; ++i, h = h->next) values.push_back(h->value);
     }
     return values.data();
   } catch (const std::bad_alloc&) {
@@ -92,7 +78,7 @@ double* const* ElementHandleList::StepValues(int step) {
 ElementHandle* ElementHandleList::CursorAfter(int step) const {
   if (step < 0 || static_cast<std::size_t>(step) >= stepEnds_.size()) return head_;
   ElementHandle* end = stepEnds_[static_cast<std::size_t>(step)];
-  return end ? end->Next() : head_;
+  return end ? end->next : head_;
 }
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 // will ever touch, in the device's stamping order; every later load pass walks the same
 // handles with the stamp cursor and adds into the element values, with no search and no
 // allocation. Handles come from blocks and never move.
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,23 +11,12 @@
 
 namespace qv {
 
-// One pointer: the handles of a list lie one after another in blocks, so the next handle
-// is the following entry. The entry after a block's last handle is a link, the address of
-// the next block's first handle with its lowest bit set (an element value's address never
-// has it), and the entry after the list's last handle the link to nothing. A load pass
-// walks the handles in one direction only; a 200 000-resistor ladder holds 800 000
-// handles, a 10 000-transistor circuit 160 000 for each of its two matrices.
+// Two pointers: a load pass walks the handles in one direction only, so a handle keeps no
+// link back and no tag (half the bytes a pass reads; a 200 000-resistor ladder holds
+// 800 000 handles).
 struct ElementHandle {
+  ElementHandle* next;
   double* value;  // real value of a matrix element (SparseGetElement); the imaginary is value[1]
-
-  ElementHandle* Next() const {
-    ElementHandle* after = const_cast<ElementHandle*>(this) + 1;
-    const std::uintptr_t link = reinterpret_cast<std::uintptr_t>(after->value);
-    if (link & kLinkBit) [[unlikely]]
-      return reinterpret_cast<ElementHandle*>(link & ~kLinkBit);
-    return after;
-  }
-  static constexpr std::uintptr_t kLinkBit = 1;
 };
 
 class ElementHandleList {
@@ -76,7 +64,7 @@ class ElementHandleList {
   std::int32_t count_ = 0;
   std::uint64_t serial_ = NextSerial();
   int usedInBlock_ = kBlockSize;
-  std::vector<std::unique_ptr<ElementHandle[]>> blocks_;  // kBlockSize handles and a link each
+  std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
   std::vector<ElementHandle*> stepEnds_;  // the tail when each step ended (null: no handle yet)
   std::vector<std::int32_t> stepCounts_;  // the handle count when each step ended
   std::vector<std::vector<double*>> stepValues_;  // each asked step's handle values in order (StepValues)

@@ -71,7 +71,7 @@ bool StampAssembly::Make(std::uint64_t serial, ElementHandle* first, const void*
       const std::int64_t offset = offsets[i] + k;
       if (offset < 0 || offset >= std::numeric_limits<std::uint32_t>::max()) return false;
       elementOf.push_back(handle->value);
-      handle = handle->Next();
+      handle = handle->next;
     }
   }
   // The values by element, each element's in stamping order.

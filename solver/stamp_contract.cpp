@@ -9,7 +9,7 @@ namespace {
 // not reached.
 int HandlesBetween(const ElementHandle* from, const ElementHandle* to) {
   int count = 0;
-  for (const ElementHandle* h = from; h && h != to; h = h->Next()) ++count;
+  for (const ElementHandle* h = from; h && h != to; h = h->next) ++count;
   return count;
 }
 

@@ -107,7 +107,7 @@ TEST_F(AcStampingTest, NoiseModeBuildsTheTransposeAndAUnitOutputExcitation) {
   // The source's branch incidence (3, 1) comes after the capacitor's and the resistor's
   // four stamps and sits at the transposed place (1, 3).
   ElementHandle* h = holder.handles.head();
-  for (int i = 0; i < 8; ++i) h = h->Next();
+  for (int i = 0; i < 8; ++i) h = h->next;
   EXPECT_EQ(h->value, SparseGetElement(holder.matrix, 1, 3));
   auto* resistor = TestDevices::AddResistor(1, 2, 1.0);  // not stamped: powers untouched
   ASSERT_NE(OwnDevicePowers(DeviceKind::Resistor, resistor->header), nullptr);
@@ -156,7 +156,7 @@ TEST_P(AcControlledSourceTest, StampsItsTermInOrder) {
   ASSERT_EQ(StampAcControlledSource(c.term, 7, 8, 1, 3, 4, 2.0, 5.0, c.type, c.ownSense, 2), 0);
   std::vector<std::pair<int, int>> places;
   const std::vector<SparseEntry> entries = SparseEntries(holder.matrix);
-  for (ElementHandle* h = holder.handles.head(); h; h = h->Next())
+  for (ElementHandle* h = holder.handles.head(); h; h = h->next)
     for (const SparseEntry& e : entries)
       if (e.value == h->value) places.push_back({e.row, e.column});
   EXPECT_EQ(places, c.places);

@@ -146,7 +146,7 @@ struct AssemblyFixture {
     std::vector<double> sums = elements;
     const ElementHandle* cursor = handles.head();
     for (std::size_t i = 0; i < counts.size(); ++i)
-      for (int k = 0; k < counts[i]; ++k, cursor = cursor->Next())
+      for (int k = 0; k < counts[i]; ++k, cursor = cursor->next)
         sums[static_cast<std::size_t>(cursor->value - elements.data())] += values[static_cast<std::size_t>(offsets[i] + k)];
     return sums;
   }
@@ -182,7 +182,7 @@ TEST(StampAssembly, FixtureSumsDependOnTheOrder) {
   AssemblyFixture f(202, 101, 202);
   std::vector<double> backwards = f.elements;
   std::vector<const ElementHandle*> order;
-  for (const ElementHandle* h = f.handles.head(); h != f.after; h = h->Next()) order.push_back(h);
+  for (const ElementHandle* h = f.handles.head(); h != f.after; h = h->next) order.push_back(h);
   std::vector<double> flat;
   for (std::size_t i = 0; i < f.counts.size(); ++i)
     for (int k = 0; k < f.counts[i]; ++k) flat.push_back(f.values[static_cast<std::size_t>(f.offsets[i] + k)]);

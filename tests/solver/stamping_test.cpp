@@ -62,7 +62,7 @@ TEST_F(StampingTest, PatternsAllocateInTheirOrder) {
     std::vector<double*> expected;
     for (auto [row, column] : c.expected) expected.push_back(SparseGetElement(holder.matrix, row, column));
     std::vector<double*> recorded;
-    for (ElementHandle* h = holder.handles.head(); h; h = h->Next()) recorded.push_back(h->value);
+    for (ElementHandle* h = holder.handles.head(); h; h = h->next) recorded.push_back(h->value);
     EXPECT_EQ(recorded, expected) << c.name;
     EXPECT_EQ(Solver().g_stampCursor, holder.handles.tail()) << c.name;
   }
@@ -87,7 +87,7 @@ TEST_F(StampingTest, ControlledSourceStampsWriteTheirEquations) {
     StampControlledSource(c.type, 2.5);
     EXPECT_EQ(Solver().g_stampCursor, nullptr) << "the cursor stands after the pattern";
     std::vector<double> stamped;
-    for (ElementHandle* h = holder.handles.head(); h; h = h->Next()) stamped.push_back(*h->value);
+    for (ElementHandle* h = holder.handles.head(); h; h = h->next) stamped.push_back(*h->value);
     EXPECT_EQ(stamped, c.expected) << "type " << c.type;
     FreeMatrixAndHandles(holder);
   }
