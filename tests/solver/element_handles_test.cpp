@@ -23,7 +23,7 @@ TEST(ElementHandles, TheWalkCrossesBlocksAndEndsAtTheTail) {
     }
     list.MarkStep(1);
     int walked = 0;
-    for (ElementHandle* h = list.head(); h; h = h->Next(), ++walked) {
+    for (ElementHandle* h = list.head(); h; h = h->next, ++walked) {
       ASSERT_LT(walked, total) << total;
       EXPECT_EQ(h, made[static_cast<std::size_t>(walked)]);
       EXPECT_EQ(h->value, &values[static_cast<std::size_t>(walked)]);
@@ -31,7 +31,7 @@ TEST(ElementHandles, TheWalkCrossesBlocksAndEndsAtTheTail) {
     EXPECT_EQ(walked, total);
     EXPECT_EQ(list.count(), total);
     EXPECT_EQ(list.tail(), made.back());
-    EXPECT_EQ(list.tail()->Next(), nullptr);
+    EXPECT_EQ(list.tail()->next, nullptr);
     EXPECT_EQ(list.CursorAfter(1), nullptr);
     if (total > 1024) {
       EXPECT_EQ(list.CursorAfter(0), made[1024]) << total;
@@ -49,16 +49,16 @@ TEST(ElementHandles, AHandleMadeLaterJoinsTheWalk) {
   double a = 0, b = 0;
   for (int i = 0; i < 1024; ++i) list.NewNode()->value = &a;
   ElementHandle* last = list.tail();
-  EXPECT_EQ(last->Next(), nullptr);
+  EXPECT_EQ(last->next, nullptr);
   ElementHandle* next = list.NewNode();
   next->value = &b;
-  EXPECT_EQ(last->Next(), next);
-  EXPECT_EQ(next->Next(), nullptr);
+  EXPECT_EQ(last->next, next);
+  EXPECT_EQ(next->next, nullptr);
   list.Clear();
   EXPECT_EQ(list.head(), nullptr);
   EXPECT_EQ(list.count(), 0);
   list.NewNode()->value = &b;
-  EXPECT_EQ(list.head()->Next(), nullptr);
+  EXPECT_EQ(list.head()->next, nullptr);
 }
 
 }  // namespace
