@@ -89,8 +89,11 @@ struct ModelInstance {
 
   // Unit conversions of a model update happen once: the first update keeps the values in
   // user units here and every later update starts again from them (see model_update.h).
+  // Private copies whose user-unit values are the same share one block (a large circuit
+  // has thousands of copies of a few models); a change to one copy's value gives it a
+  // block of its own first (SetModelWorkingValue).
   bool prepared = false;
-  std::vector<double> userValues;
+  std::shared_ptr<std::vector<double>> userValues;
 };
 
 // Changes a working value, also in the kept user-unit values of a prepared instance, so
@@ -99,8 +102,11 @@ struct ModelInstance {
 inline void SetModelWorkingValue(ModelInstance& instance, int index, double value) {
   if (index < 0 || static_cast<std::size_t>(index) >= instance.working.values.size()) return;
   instance.working.values[static_cast<std::size_t>(index)] = value;
-  if (instance.prepared && static_cast<std::size_t>(index) < instance.userValues.size())
-    instance.userValues[static_cast<std::size_t>(index)] = value;
+  std::shared_ptr<std::vector<double>>& kept = instance.userValues;
+  if (!instance.prepared || !kept || static_cast<std::size_t>(index) >= kept->size()) return;
+  if ((*kept)[static_cast<std::size_t>(index)] == value) return;
+  if (kept.use_count() > 1) kept = std::make_shared<std::vector<double>>(*kept);
+  (*kept)[static_cast<std::size_t>(index)] = value;
 }
 
 // One entry of the compile's model warning list, printed with the numeric output.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 #include "core/report_message.h"
 
@@ -51,15 +53,27 @@ void ForEachInstance(ModelDocument& doc, int type, Function function) {
 void BeginModelUpdate(ModelDocument& doc, int type) {
   if (type < 0 || type >= kModelStatementTypes) return;
   std::size_t named = static_cast<std::size_t>(ModelTypeTable[type].namedCount);
+  // The last block kept for the copies of each shared instance: the next copy with the
+  // same values takes it instead of a block of its own.
+  std::unordered_map<const ModelInstance*, std::shared_ptr<std::vector<double>>> lastKept;
   for (auto& node : doc.instanceLists[static_cast<std::size_t>(type)]) {
     ModelInstance& m = *node;
     if (m.working.values.size() < named) continue;
-    if (m.prepared && m.userValues.size() == named) {
-      std::copy(m.userValues.begin(), m.userValues.end(), m.working.values.begin());
-    } else {
-      m.userValues.assign(m.working.values.begin(), m.working.values.begin() + static_cast<std::ptrdiff_t>(named));
-      m.prepared = true;
+    if (m.prepared && m.userValues && m.userValues->size() == named) {
+      std::copy(m.userValues->begin(), m.userValues->end(), m.working.values.begin());
+      continue;
     }
+    const double* user = m.working.values.data();
+    const ModelInstance* family = m.sourceInstance ? m.sourceInstance : &m;
+    std::shared_ptr<std::vector<double>>& last = lastKept[family];
+    // Compared bit for bit: -0 and 0 (or two NaNs) must each restore as they were.
+    if (last && std::memcmp(last->data(), user, named * sizeof(double)) == 0) {
+      m.userValues = last;
+    } else {
+      m.userValues = std::make_shared<std::vector<double>>(user, user + named);
+      last = m.userValues;
+    }
+    m.prepared = true;
   }
 }
 

@@ -197,6 +197,42 @@ TEST_F(ModelPreparationTest, ConversionsHappenOncePerUpdate) {
   EXPECT_DOUBLE_EQ(At(m, kMosRd), 0.1);
 }
 
+// Private copies of one model (one per device) keep their user-unit values in one block
+// while they agree; a value stepped on one copy, or a copy whose values differ only in the
+// sign of a zero, restores as its own.
+TEST_F(ModelPreparationTest, PrivateCopiesRestoreTheirOwnUserValues) {
+  Models().optionPrivateAnalog = 1;
+  ModelInstance* first = Get(".MODEL M1 NMOS (LEVEL=1 TOX=2e-8 RD=10 VTO=0)");
+  const int row = static_cast<int>(doc.modelTable.size()) - 1;
+  ModelInstance* a = GetModelInstance(doc, -1, row);
+  ModelInstance* b = GetModelInstance(doc, -1, row);
+  ModelInstance* c = GetModelInstance(doc, -1, row);
+  ASSERT_TRUE(first && a && b && c);
+  ASSERT_EQ(a->sourceInstance, first);
+  c->working.values[kMosVto] = -0.0;
+  ASSERT_EQ(PrepareOtherModelTypes(doc, 27), 0);
+  EXPECT_EQ(a->userValues, first->userValues);  // one block for the copies that agree
+  EXPECT_EQ(b->userValues, first->userValues);
+  const std::vector<double> prepared = a->working.values;
+  // Stepping RD on copy a alone.
+  SetModelWorkingValue(*a, kMosRd, 20);
+  ASSERT_EQ(PrepareOtherModelTypes(doc, 27), 0);
+  EXPECT_DOUBLE_EQ(At(a, kMosRd), 0.05);
+  EXPECT_DOUBLE_EQ(At(b, kMosRd), 0.1);
+  EXPECT_DOUBLE_EQ(At(first, kMosRd), 0.1);
+  EXPECT_EQ(b->working.values, prepared);
+  EXPECT_FALSE(std::signbit(At(b, kMosVto)));
+  EXPECT_TRUE(std::signbit(At(c, kMosVto)));
+  // And back: a's own block follows a alone.
+  SetModelWorkingValue(*a, kMosRd, 10);
+  SetModelWorkingValue(*b, kMosRd, 40);
+  ASSERT_EQ(PrepareOtherModelTypes(doc, 27), 0);
+  EXPECT_EQ(a->working.values, prepared);
+  EXPECT_DOUBLE_EQ(At(b, kMosRd), 0.025);
+  EXPECT_DOUBLE_EQ(At(first, kMosRd), 0.1);
+  EXPECT_TRUE(std::signbit(At(c, kMosVto)));
+}
+
 TEST_F(ModelPreparationTest, KeepResistancesLeavesResistances) {
   ModelInstance* m = Get(".MODEL M1 NMOS (RD=10 RSH=5)");
   ModelInstance* q = Get(".MODEL Q1 NPN (RE=2 VAF=50)");
