@@ -70,13 +70,24 @@ MessageId HandleMonteCarloStatement(const char* statement) {
     text.resize(at);
     break;
   }
-  // Words separated by blanks or "=" (SEED=5, SEED = 5 and SEED 5 alike).
+  // Words separated by blanks or "=" (SEED=5, SEED = 5 and SEED 5 alike), each with
+  // where it starts in the statement.
+  const std::string written = text;
   for (char& c : text) c = c == '=' ? ' ' : UpperChar(c);
   std::vector<std::string> words;
-  for (const char* p = text.c_str(); *p;) {
+  std::vector<std::size_t> starts;
+  const char* p = text.c_str();
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    const std::size_t start = static_cast<std::size_t>(p - text.c_str());
     const std::string word = NextStepWord(p);
-    if (word.empty()) break;
+    if (word.empty()) {
+      // Text that is no word (a parenthesis) ends the statement: what follows it is refused.
+      if (*p) words.emplace_back(), starts.push_back(start);
+      break;
+    }
     words.push_back(word);
+    starts.push_back(start);
   }
   const std::string runs = words.size() > 1 ? words[1] : "1";
   int distribution = 2;  // uniform unless the statement names another
@@ -88,7 +99,14 @@ MessageId HandleMonteCarloStatement(const char* statement) {
     else if (word == "UNIFORM") distribution = 2;
     else if (word == "WCASE") distribution = 3;
     else if (word == "ZERO") zero = 1;
-    else if (word == "SEED" && i + 1 < words.size()) seed = words[++i];
+    else if (word == "SEED" && i + 1 < words.size() && !words[i + 1].empty()) seed = words[++i];
+    else {
+      // A word this statement does not take (another program's form, such as an analysis
+      // and a measured output) would otherwise drop silently what follows it, SEED too.
+      std::string rest = written.substr(starts[i]);
+      TrimSpace(rest);
+      return ReportWithStatement(statement, kMsgExtraText, rest.c_str());
+    }
   }
   for (std::size_t kind = 0; kind < target->monteCarloFlags->size(); ++kind) {
     (*target->monteCarloFlags)[kind] = distribution | kMonteCarloOn;

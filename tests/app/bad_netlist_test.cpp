@@ -46,6 +46,9 @@ TEST_F(BadNetlistTest, EachGivesItsMessage) {
       // Inductors come first in the check, so the source closes the loop.
       {"duplicate part name", "t\nV1 1 0 1\nR1 1 0 1K\nR1 1 0 2K\n", 10898, "Duplicate definition of part.\nPart:\tR1", 3},
       {"inductor loop", "t\nV1 1 0 1\nL1 1 0 1M\n", 10853, "Inductor/voltage source loop found.\nPart:\tV1", 1},
+      // Another program's Monte Carlo form: its analysis and output words once hid the seed.
+      {"foreign .MC words", "t\nV1 1 0 1\nR1 1 0 1K\n.MC 3 TRAN V(1) MAX SEED=7\n.TRAN 1U 10U\n", 11903,
+       "Extra text 'TRAN V(1) MAX SEED=7' found.\nText:\t.MC 3 TRAN V(1) MAX SEED=7", 3},
   };
   for (const BadNetlist& c : cases) {
     test::RecordingUi ui;
