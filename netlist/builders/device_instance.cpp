@@ -209,7 +209,7 @@ MessageId NameInternalNode(const CircuitElement& part, std::string_view suffix, 
     name = base + number;
   }
   NodeNameEntry entry;
-  entry.name = NodeKey(name, scope);
+  entry.text = NodeKey(name, scope);
   entry.node = node;
   entry.scope = static_cast<std::int16_t>(scope);
   entry.page = static_cast<std::int16_t>(part.page);

@@ -3,6 +3,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "core/char_class.h"
+#include "core/text_utils.h"
 
 namespace qv {
 namespace {
@@ -13,6 +14,14 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+// The path links of a circuit's scope rows, as WriteScopePath reads them.
+struct ScopeLinks {
+  const ExpansionCircuit* circuit;
+  const ScopePathLink* operator()(int scope) const {
+    return scope >= 0 && scope <= circuit->LastScope() ? &circuit->scopeTable[static_cast<std::size_t>(scope)].path : nullptr;
+  }
+};
+
 }  // namespace
 
 void InitScopeTable(ExpansionCircuit& circuit, const std::string& programDirectory) {
@@ -22,7 +31,8 @@ void InitScopeTable(ExpansionCircuit& circuit, const std::string& programDirecto
   global.definitionPath = programDirectory.empty()
                               ? std::string(kGlobalIncludeFileName)
                               : programDirectory + "/" + kGlobalIncludeFileName;
-  global.scopeName = kGlobalIncludeScopeName;
+  global.path.tail = kGlobalIncludeScopeName;
+  global.path.length = global.path.tail.size();
   ScopeEntry& own = circuit.scopeTable[1];
   own.definitionKind = circuit.windowKind == 1 ? kScopeMacro : kScopeSubcircuit;
   own.definitionPath = circuit.filePath;
@@ -41,13 +51,28 @@ std::string MakeScopedName(const ExpansionCircuit* circuit, std::string_view nam
   if (scope == 1 || scope < 0) return upper;
   if (scope == 0) return std::string(kGlobalIncludeScopeName) + "." + upper;
   if (!circuit || scope > circuit->LastScope()) return upper;
-  // Built at its final size: deep in a hierarchy the prefix is long, and `a + "." + b`
-  // would copy it once more for the grown temporary.
-  const std::string& prefix = circuit->scopeTable[scope].scopeName;
-  std::string scoped;
-  scoped.reserve(prefix.size() + 1 + upper.size());
-  scoped.append(prefix).append(1, '.').append(upper);
-  return scoped;
+  return WriteScopePath(scope, upper, true, ScopeLinks{circuit});
+}
+
+void SetScopePath(ExpansionCircuit& circuit, int scope, int callerScope, std::string tail) {
+  ScopePathLink& link = circuit.scopeTable[static_cast<std::size_t>(scope)].path;
+  const ScopePathLink* caller = callerScope > 1 && callerScope < scope ? &circuit.scopeTable[static_cast<std::size_t>(callerScope)].path : nullptr;
+  link.caller = caller && caller->length > 0 ? callerScope : -1;
+  link.length = link.caller >= 0 ? caller->length + 1 + tail.size() : tail.size();
+  link.tail = std::move(tail);
+}
+
+std::string ScopePathText(const ExpansionCircuit& circuit, int scope) {
+  if (scope < 0 || scope > circuit.LastScope()) return {};
+  return WriteScopePath(scope, {}, false, ScopeLinks{&circuit});
+}
+
+std::size_t ScopePathLength(const ExpansionCircuit& circuit, int scope) {
+  return scope < 0 || scope > circuit.LastScope() ? 0 : circuit.scopeTable[static_cast<std::size_t>(scope)].path.length;
+}
+
+bool ScopePathIsNoCase(const ExpansionCircuit& circuit, int scope, std::string_view text) {
+  return ScopePathIs(scope, text, ScopeLinks{&circuit}, [](std::string_view a, std::string_view b) { return EqualNoCase(a, b); });
 }
 
 std::string GetScopedPartName(const ExpansionCircuit* circuit, const CircuitElement* part) {
