@@ -30,6 +30,8 @@ struct CompilerNodeNames {
   // Per scope index the scope's path (its caller's path and a tail); empty when the
   // current circuit has no scope table.
   std::vector<ScopePathLink> scopePaths;
+  // The paths last written from scopePaths; cleared whenever scopePaths changes.
+  ScopePathMemo scopePathMemo;
   // The compiler's name index: an entry index or -1. Unset when no index was built.
   std::function<int(std::string_view name)> nameIndex;
 };

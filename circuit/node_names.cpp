@@ -48,12 +48,16 @@ CompilerNodeNames& CompilerNodes() { return g_compilerNodes; }
 
 std::string MakeScopedName(std::string_view name, int scope) {
   if (scope < 0 || scope >= static_cast<int>(g_compilerNodes.scopePaths.size())) return std::string(name);
-  return WriteScopePath(scope, name, true, CompiledLinks{});
+  const std::string& path = g_compilerNodes.scopePathMemo.Path(scope, CompiledLinks{});
+  std::string scoped;
+  scoped.reserve(path.size() + 1 + name.size());
+  scoped.append(path).append(1, '.').append(name);
+  return scoped;
 }
 
 std::string NodeEntryName(const NodeNameEntry& entry) {
   if (!entry.local) return entry.text;
-  return WriteScopePath(entry.scope, entry.text, true, CompiledLinks{});
+  return MakeScopedName(entry.text, entry.scope);
 }
 
 std::size_t NodeEntryNameLength(const NodeNameEntry& entry) {

@@ -65,4 +65,39 @@ bool ScopePathIs(int scope, std::string_view text, LinkOfScope linkOf, Equal equ
   }
 }
 
+// The last two paths a table of links had written, so that a pass down a chain of calls
+// (a report printing each scope and its caller in turn, a listing of each scope's parts)
+// writes each path from its caller's instead of walking every level again. Kept with the
+// table it speaks for and cleared whenever a row's path changes.
+class ScopePathMemo {
+ public:
+  void Clear() { scopes_[0] = scopes_[1] = -1; }
+
+  template <typename LinkOfScope>
+  const std::string& Path(int scope, LinkOfScope linkOf) {
+    for (int i = 0; i < 2; ++i)
+      if (scopes_[i] == scope) return paths_[i];
+    const ScopePathLink* link = linkOf(scope);
+    int callerSlot = -1;
+    if (link && link->caller >= 0 && link->caller < scope)
+      for (int i = 0; i < 2; ++i)
+        if (scopes_[i] == link->caller) callerSlot = i;
+    const int slot = callerSlot == 0 ? 1 : 0;
+    std::string path;
+    if (callerSlot >= 0) {
+      path.reserve(link->length);
+      path.append(paths_[callerSlot]).append(1, '.').append(link->tail);
+    } else {
+      path = WriteScopePath(scope, {}, false, linkOf);
+    }
+    paths_[slot] = std::move(path);
+    scopes_[slot] = scope;
+    return paths_[slot];
+  }
+
+ private:
+  int scopes_[2] = {-1, -1};
+  std::string paths_[2];
+};
+
 }  // namespace qv

@@ -161,6 +161,8 @@ struct ExpansionCircuit {
   ModelDocument* models = nullptr;      // for LOT/DEV tolerances of definitions
   AttributeExpander expander;
   std::vector<ScopeEntry> scopeTable;
+  // The scope paths last written (ScopePathText); cleared when a row's path is set.
+  mutable ScopePathMemo scopePathMemo;
   std::vector<ArrayEntry> arrays;
   // The .PARAM, .FUNC and .OPTIONS statements read, in order (stable addresses).
   std::vector<std::unique_ptr<TextStatementRecord>> statementRecords;

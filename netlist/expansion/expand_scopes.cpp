@@ -26,6 +26,7 @@ struct ScopeLinks {
 
 void InitScopeTable(ExpansionCircuit& circuit, const std::string& programDirectory) {
   circuit.scopeTable.assign(2, ScopeEntry{});
+  circuit.scopePathMemo.Clear();
   ScopeEntry& global = circuit.scopeTable[0];
   global.definitionKind = kScopeSubcircuit;
   global.definitionPath = programDirectory.empty()
@@ -51,7 +52,11 @@ std::string MakeScopedName(const ExpansionCircuit* circuit, std::string_view nam
   if (scope == 1 || scope < 0) return upper;
   if (scope == 0) return std::string(kGlobalIncludeScopeName) + "." + upper;
   if (!circuit || scope > circuit->LastScope()) return upper;
-  return WriteScopePath(scope, upper, true, ScopeLinks{circuit});
+  const std::string& path = circuit->scopePathMemo.Path(scope, ScopeLinks{circuit});
+  std::string scoped;
+  scoped.reserve(path.size() + 1 + upper.size());
+  scoped.append(path).append(1, '.').append(upper);
+  return scoped;
 }
 
 void SetScopePath(ExpansionCircuit& circuit, int scope, int callerScope, std::string tail) {
@@ -60,11 +65,12 @@ void SetScopePath(ExpansionCircuit& circuit, int scope, int callerScope, std::st
   link.caller = caller && caller->length > 0 ? callerScope : -1;
   link.length = link.caller >= 0 ? caller->length + 1 + tail.size() : tail.size();
   link.tail = std::move(tail);
+  circuit.scopePathMemo.Clear();
 }
 
 std::string ScopePathText(const ExpansionCircuit& circuit, int scope) {
   if (scope < 0 || scope > circuit.LastScope()) return {};
-  return WriteScopePath(scope, {}, false, ScopeLinks{&circuit});
+  return circuit.scopePathMemo.Path(scope, ScopeLinks{&circuit});
 }
 
 std::size_t ScopePathLength(const ExpansionCircuit& circuit, int scope) {

@@ -59,6 +59,7 @@ std::size_t ScopedNameLength(const ExpansionCircuit* circuit, int scope, std::si
 // it): a local entry's whole name is written from them.
 void CoverScopePaths(const ExpansionCircuit& circuit, int scope) {
   std::vector<ScopePathLink>& paths = CompilerNodes().scopePaths;
+  if (static_cast<int>(paths.size()) <= scope) CompilerNodes().scopePathMemo.Clear();
   for (int s = static_cast<int>(paths.size()); s <= scope && s <= circuit.LastScope(); ++s)
     paths.push_back(circuit.scopeTable[static_cast<std::size_t>(s)].path);
 }
@@ -161,6 +162,7 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
       // Whatever the index holds is of names the table no longer has.
       g_textNodes.nameIndex.Clear();
       CompilerNodes().scopePaths.clear();
+      CompilerNodes().scopePathMemo.Clear();
       table.push_back(NodeNameEntry{"0", 0, 1, 0});
       g_textNodes.nodeKinds.push_back(-1);
       IndexTextNodeEntry(0);

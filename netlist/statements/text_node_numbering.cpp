@@ -72,6 +72,7 @@ MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
   // are keyed with the scope names the expansion gave.
   std::vector<ScopePathLink>& scopePaths = CompilerNodes().scopePaths;
   scopePaths.clear();
+  CompilerNodes().scopePathMemo.Clear();
   if (document.expansion)
     for (const ScopeEntry& scope : document.expansion->scopeTable) scopePaths.push_back(scope.path);
   CircuitModel& circuit = *document.circuit;
