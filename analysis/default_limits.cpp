@@ -6,6 +6,7 @@
 
 #include "analysis/limits_parse.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
 
 namespace qv {
 namespace {
@@ -151,13 +152,14 @@ std::string FindNodeName(int node, int nodeKind, bool named) {
   std::string numbered;
   for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
     const NodeNameEntry& entry = names[i];
-    if (entry.node != node || entry.scope != 1 || entry.name.empty()) continue;
+    if (entry.node != node || entry.scope != 1 || entry.text.empty()) continue;
+    const std::string name = NodeEntryName(entry);
     if (EntryNodeKind(i) != nodeKind) continue;
-    if (!BeginsWithDigit(entry.name)) {
-      if (named) return entry.name;
+    if (!BeginsWithDigit(name)) {
+      if (named) return name;
       return std::string();  // the node has a proper name
     }
-    if (numbered.empty()) numbered = entry.name;
+    if (numbered.empty()) numbered = name;
   }
   return named ? std::string() : numbered;
 }
@@ -172,9 +174,10 @@ std::string NextDefaultNodeName(int step, int& index, int nodeKind, bool& namedP
   const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const NodeNameEntry& entry = names[i];
-    if (entry.node < 1 || entry.node > highest || entry.scope != 1 || entry.name.empty()) continue;
+    if (entry.node < 1 || entry.node > highest || entry.scope != 1 || entry.text.empty()) continue;
+    const std::string name = NodeEntryName(entry);
     if (EntryNodeKind(i) != nodeKind) continue;
-    (BeginsWithDigit(entry.name) ? numbered : proper)[static_cast<std::size_t>(entry.node)] = entry.name;
+    (BeginsWithDigit(name) ? numbered : proper)[static_cast<std::size_t>(entry.node)] = name;
   }
   auto node = [&] { return static_cast<std::size_t>(index / step + 1); };
   if (namedPhase) {

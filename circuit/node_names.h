@@ -1,9 +1,21 @@
 #pragma once
 // Look-ups of node names in the compiler's node-name table.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace qv {
+
+struct NodeNameEntry;
+
+// The whole name of an entry (X1.X2.N): its text, or for a local entry the scope's path, a
+// point and the text.
+std::string NodeEntryName(const NodeNameEntry& entry);
+// The length of that name, without writing it out.
+std::size_t NodeEntryNameLength(const NodeNameEntry& entry);
+// Whether the entry's whole name is text (without case: noCase), compared without
+// writing the name out.
+bool NodeEntryNameIs(const NodeNameEntry& entry, std::string_view text, bool noCase = false);
 
 // The entry's name: with stripScope the name without its scope prefix (kept whole for
 // scope 1 and ground), otherwise the part after the last point.

@@ -9,6 +9,7 @@
 #include "devices/model_type_table.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/expansion/expand_records.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "netlist/models/model_document.h"
 #include "netlist/statements/macro_expand.h"
 
@@ -59,12 +60,11 @@ const char* KindWord(int kind) {
   }
 }
 
-const std::string& CallerName(const ExpansionCircuit& circuit, const ScopeEntry& row) {
-  static const std::string kNone;
-  if (!row.callingPart) return kNone;
+std::string CallerName(const ExpansionCircuit& circuit, const ScopeEntry& row) {
+  if (!row.callingPart) return {};
   const int scope = circuit.ScopeOfPart(row.callingPart);
-  if (scope == 1) return circuit.scopeTable.size() > 1 ? circuit.scopeTable[1].definitionName : kNone;
-  return scope >= 0 && scope <= circuit.LastScope() ? circuit.scopeTable[scope].scopeName : kNone;
+  if (scope == 1) return circuit.scopeTable.size() > 1 ? circuit.scopeTable[1].definitionName : std::string();
+  return ScopePathText(circuit, scope);
 }
 
 // The definitions and models of each scope, gathered once: a .PARAM or .FUNC of the
@@ -104,7 +104,7 @@ void ReportScope(const CompileDocument& document, const ScopeContents& contents,
   } else {
     // Appended piece by piece: deep in a hierarchy both names are long, and a chain of
     // `+` would copy them again into each grown temporary.
-    text.append("Part '").append(row.scopeName).append("' called from '").append(CallerName(circuit, row));
+    text.append("Part '").append(ScopePathText(circuit, scope)).append("' called from '").append(CallerName(circuit, row));
     text.append("' calls ").append(row.definitionKind == kScopeMacro ? "Macro" : "SubCkt").append(" '");
     text.append(row.definitionName).append("' found in '").append(row.definitionPath).append("'");
   }

@@ -11,6 +11,7 @@
 #include "circuit/compiler_node_names.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_names.h"
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -193,7 +194,7 @@ std::string AnalogNodeName(int node) {
   if (node <= 0) return "0";
   const auto& table = CompilerNodes().g_nodeNames;
   for (std::size_t e = 0; e < table.size(); ++e)
-    if (TextNodeKind(static_cast<int>(e)) != 1 && table[e].node == node) return table[e].name;
+    if (TextNodeKind(static_cast<int>(e)) != 1 && table[e].node == node) return NodeEntryName(table[e]);
   return std::to_string(node);
 }
 
@@ -346,10 +347,10 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
     const int n = table[e].node;
     if (n < 1 || n > input.nodeCount) continue;
     std::string& name = input.nodeNames[static_cast<std::size_t>(n)];
-    if (name.empty() || table[e].scope == 1) name = table[e].name;
-    if (table[e].name == "$D_HI") input.highNode = n;
-    if (table[e].name == "$D_LO") input.lowNode = n;
-    if (table[e].name == "$D_X") input.unknownNode = n;
+    if (name.empty() || table[e].scope == 1) name = NodeEntryName(table[e]);
+    if (!table[e].local && table[e].text == "$D_HI") input.highNode = n;
+    if (!table[e].local && table[e].text == "$D_LO") input.lowNode = n;
+    if (!table[e].local && table[e].text == "$D_X") input.unknownNode = n;
   }
   for (CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart) continue;

@@ -62,13 +62,13 @@ void PublishNodeNames(const CircuitModel& circuit) {
   const auto& table = CompilerNodes().g_nodeNames;
   for (std::size_t e = 0; e < table.size(); ++e) {
     const NodeNameEntry& entry = table[e];
-    if (entry.node <= 0 || entry.node > nodeCount || entry.name.empty()) continue;
+    if (entry.node <= 0 || entry.node > nodeCount || entry.text.empty()) continue;
     // Digital nodes are numbered apart: their numbers name no analog node.
     if (TextNodeKind(static_cast<int>(e)) == 1) continue;
     const auto at = static_cast<std::size_t>(entry.node);
-    const bool proper = entry.scope == 1 && !std::isdigit(static_cast<unsigned char>(entry.name[0]));
+    const bool proper = entry.scope == 1 && !std::isdigit(static_cast<unsigned char>(entry.text[0]));
     if (g_published.nodeNames[at].empty() || (proper && !named[at])) {
-      g_published.nodeNames[at] = entry.name;
+      g_published.nodeNames[at] = NodeEntryName(entry);
       named[at] = proper;
     }
   }

@@ -11,6 +11,7 @@
 #include "circuit/compiler_node_names.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_names.h"
 #include "core/keyed_file.h"
 #include "core/paths.h"
 #include "core/report_message.h"
@@ -274,7 +275,7 @@ void CPcbNetlistWriter::WriteOptionalNet(const PackageDefinition& package, const
   optionalNetNames += "\t" + net;
   int number = -1;
   for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames)
-    if (entry.scope == 1 && EqualNoCase(entry.name, net)) {
+    if (entry.scope == 1 && NodeEntryNameIs(entry, net, true)) {
       number = entry.node;
       break;
     }

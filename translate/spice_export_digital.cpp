@@ -12,6 +12,7 @@
 #include "circuit/compiler_node_names.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_names.h"
 #include "core/text_utils.h"
 #include "netlist/reader/netlist_source.h"
 #include "translate/spice_export_settings.h"
@@ -79,7 +80,7 @@ std::string SupplyNode(const CircuitElement& part, int attribute, const char* fa
   const std::string text = Value(part, attribute);
   if (text.empty() || EqualNoCase(text, fallback)) return fallback;
   for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames)
-    if (EqualNoCase(entry.name, text)) return text;
+    if (NodeEntryNameIs(entry, text, true)) return text;
   return "0";
 }
 

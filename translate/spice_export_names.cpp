@@ -129,9 +129,11 @@ std::string SpiceNodeName(const SpiceExportJob& job, int node, int scope, bool d
   }
   for (std::size_t i = 0; i < table.size(); ++i) {
     const NodeNameEntry& entry = table[i];
-    if (entry.node != node || entry.name.size() <= 5 || !ofKind(i)) continue;
-    const std::string tail = UpperText(entry.name.substr(entry.name.size() - 5));
-    if (tail == "$ATOD" || tail == "$DTOA") return entry.name;
+    // A local entry's text ends its whole name (if it is shorter than the tail, so is the
+    // tail's match).
+    if (entry.node != node || NodeEntryNameLength(entry) <= 5 || entry.text.size() < 5 || !ofKind(i)) continue;
+    const std::string tail = UpperText(entry.text.substr(entry.text.size() - 5));
+    if (tail == "$ATOD" || tail == "$DTOA") return NodeEntryName(entry);
   }
   return (digital ? "D" : "") + std::to_string(node);
 }

@@ -11,6 +11,7 @@
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_names.h"
 #include "circuit/shape_primitives.h"
 #include "core/paths.h"
 #include "core/report_message.h"
@@ -28,7 +29,7 @@ constexpr std::uint16_t kAutoMacroMask = 0x80;
 bool IsDigitalNode(const SpiceExportJob& job, const std::string& label) {
   int node = -1;
   for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames)
-    if (entry.scope == 1 && EqualNoCase(entry.name, label)) node = entry.node;
+    if (entry.scope == 1 && NodeEntryNameIs(entry, label, true)) node = entry.node;
   if (node <= 0) return false;
   for (const CircuitElement& part : job.document->circuit.elements) {
     if (!IsExportedPart(job, part) || PartScope(job, part) != 1) continue;

@@ -10,6 +10,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
 #include "core/analysis_kind.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
@@ -98,7 +99,7 @@ FunctionSource* NewFunctionSource(int type, int plus, int minus, const std::stri
 }
 
 // The name an internal node was just given (the last entry of the node names).
-std::string LastNodeName() { return CompilerNodes().g_nodeNames.back().name; }
+std::string LastNodeName() { return NodeEntryName(CompilerNodes().g_nodeNames.back()); }
 
 // The next SDT or DDT operator of the text: its position, or npos.
 std::size_t FindIntegralOperator(const std::string& upper) {

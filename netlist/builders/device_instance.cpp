@@ -19,6 +19,7 @@
 #include "core/state_registry.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_state.h"
+#include "netlist/reader/node_name_index.h"
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "models/device_release.h"
@@ -209,7 +210,16 @@ MessageId NameInternalNode(const CircuitElement& part, std::string_view suffix, 
     name = base + number;
   }
   NodeNameEntry entry;
-  entry.name = NodeKey(name, scope);
+  // Deep in a hierarchy the name is kept as its local name, as the text reader keeps the
+  // nodes of such scopes (the compiled scope paths cover every scope by now).
+  const ScopePathLink* path = scope > 1 ? LinkOf(CompilerNodes().scopePaths, scope) : nullptr;
+  const std::size_t pathLength = path ? path->length : 0;
+  if (pathLength + 1 + name.size() > NodeNameIndex::kWholeNameLength && pathLength > 0) {
+    entry.text = name;
+    entry.local = true;
+  } else {
+    entry.text = NodeKey(name, scope);
+  }
   entry.node = node;
   entry.scope = static_cast<std::int16_t>(scope);
   entry.page = static_cast<std::int16_t>(part.page);

@@ -47,8 +47,8 @@ class NodeNameFilter {
     words_.assign(bits / 64, 0);
     mask_ = bits - 1;
     for (const NodeNameEntry& entry : names) {
-      if (entry.name.size() > NodeNameIndex::kWholeNameLength) continue;
-      const std::size_t bit = HashName(entry.name) & mask_;
+      if (entry.local || entry.text.size() > NodeNameIndex::kWholeNameLength) continue;
+      const std::size_t bit = HashName(entry.text) & mask_;
       words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
@@ -176,7 +176,7 @@ bool NodesIndexedByScope(const CompileDocument& document) {
   const CompilerNodeNames& nodes = CompilerNodes();
   const auto* index = nodes.nameIndex.target<int (*)(std::string_view)>();
   return index && *index == &FindTextNodeEntry && document.expansion &&
-         nodes.scopeNames.size() == document.expansion->scopeTable.size();
+         nodes.scopePaths.size() == document.expansion->scopeTable.size();
 }
 
 MessageId WarnPartNodeSameName(CompileDocument& document) {

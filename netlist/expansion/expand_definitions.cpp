@@ -181,7 +181,7 @@ DefinitionEntry* FindDefinition(AttributeExpander& expander, std::string_view to
     for (int row = 0; row <= circuit->LastScope(); ++row) {
       // The whole scope name must match: a prefix of a longer instance path names
       // another instance.
-      if (!prefix.empty() && EqualNoCase(prefix, circuit->scopeTable[row].scopeName))
+      if (!prefix.empty() && ScopePathIsNoCase(*circuit, row, prefix))
         return FindInScope(expander, token.substr(dot + 1), depth, row);
     }
   }

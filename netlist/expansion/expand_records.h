@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/scope_path_link.h"
 #include "expr/compiled_expression.h"
 #include "devices/model_records.h"
 
@@ -84,7 +85,9 @@ struct ScopeEntry {
   int definitionKind = kScopeSubcircuit;
   std::string definitionPath;   // the file that defines the scope
   std::string definitionName;   // macro or subcircuit name, or the circuit's file title
-  std::string scopeName;        // the instance path used as a prefix, such as X1.X2
+  // The instance path used as a prefix, such as X1.X2: the caller's path and this call's
+  // part name (ScopePathText writes it out).
+  ScopePathLink path;
   CircuitElement* callingPart = nullptr;
   // The scope the calling part stands in, kept when the row is made so that walks up the
   // callers step by index (-1: not known, asked of the calling part).
@@ -158,6 +161,8 @@ struct ExpansionCircuit {
   ModelDocument* models = nullptr;      // for LOT/DEV tolerances of definitions
   AttributeExpander expander;
   std::vector<ScopeEntry> scopeTable;
+  // The scope paths last written (ScopePathText); cleared when a row's path is set.
+  mutable ScopePathMemo scopePathMemo;
   std::vector<ArrayEntry> arrays;
   // The .PARAM, .FUNC and .OPTIONS statements read, in order (stable addresses).
   std::vector<std::unique_ptr<TextStatementRecord>> statementRecords;

@@ -3,6 +3,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "core/char_class.h"
+#include "core/text_utils.h"
 
 namespace qv {
 namespace {
@@ -13,16 +14,26 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+// The path links of a circuit's scope rows, as WriteScopePath reads them.
+struct ScopeLinks {
+  const ExpansionCircuit* circuit;
+  const ScopePathLink* operator()(int scope) const {
+    return scope >= 0 && scope <= circuit->LastScope() ? &circuit->scopeTable[static_cast<std::size_t>(scope)].path : nullptr;
+  }
+};
+
 }  // namespace
 
 void InitScopeTable(ExpansionCircuit& circuit, const std::string& programDirectory) {
   circuit.scopeTable.assign(2, ScopeEntry{});
+  circuit.scopePathMemo.Clear();
   ScopeEntry& global = circuit.scopeTable[0];
   global.definitionKind = kScopeSubcircuit;
   global.definitionPath = programDirectory.empty()
                               ? std::string(kGlobalIncludeFileName)
                               : programDirectory + "/" + kGlobalIncludeFileName;
-  global.scopeName = kGlobalIncludeScopeName;
+  global.path.tail = kGlobalIncludeScopeName;
+  global.path.length = global.path.tail.size();
   ScopeEntry& own = circuit.scopeTable[1];
   own.definitionKind = circuit.windowKind == 1 ? kScopeMacro : kScopeSubcircuit;
   own.definitionPath = circuit.filePath;
@@ -41,13 +52,33 @@ std::string MakeScopedName(const ExpansionCircuit* circuit, std::string_view nam
   if (scope == 1 || scope < 0) return upper;
   if (scope == 0) return std::string(kGlobalIncludeScopeName) + "." + upper;
   if (!circuit || scope > circuit->LastScope()) return upper;
-  // Built at its final size: deep in a hierarchy the prefix is long, and `a + "." + b`
-  // would copy it once more for the grown temporary.
-  const std::string& prefix = circuit->scopeTable[scope].scopeName;
+  const std::string& path = circuit->scopePathMemo.Path(scope, ScopeLinks{circuit});
   std::string scoped;
-  scoped.reserve(prefix.size() + 1 + upper.size());
-  scoped.append(prefix).append(1, '.').append(upper);
+  scoped.reserve(path.size() + 1 + upper.size());
+  scoped.append(path).append(1, '.').append(upper);
   return scoped;
+}
+
+void SetScopePath(ExpansionCircuit& circuit, int scope, int callerScope, std::string tail) {
+  ScopePathLink& link = circuit.scopeTable[static_cast<std::size_t>(scope)].path;
+  const ScopePathLink* caller = callerScope > 1 && callerScope < scope ? &circuit.scopeTable[static_cast<std::size_t>(callerScope)].path : nullptr;
+  link.caller = caller && caller->length > 0 ? callerScope : -1;
+  link.length = link.caller >= 0 ? caller->length + 1 + tail.size() : tail.size();
+  link.tail = std::move(tail);
+  circuit.scopePathMemo.Clear();
+}
+
+std::string ScopePathText(const ExpansionCircuit& circuit, int scope) {
+  if (scope < 0 || scope > circuit.LastScope()) return {};
+  return circuit.scopePathMemo.Path(scope, ScopeLinks{&circuit});
+}
+
+std::size_t ScopePathLength(const ExpansionCircuit& circuit, int scope) {
+  return scope < 0 || scope > circuit.LastScope() ? 0 : circuit.scopeTable[static_cast<std::size_t>(scope)].path.length;
+}
+
+bool ScopePathIsNoCase(const ExpansionCircuit& circuit, int scope, std::string_view text) {
+  return ScopePathIs(scope, text, ScopeLinks{&circuit}, [](std::string_view a, std::string_view b) { return EqualNoCase(a, b); });
 }
 
 std::string GetScopedPartName(const ExpansionCircuit* circuit, const CircuitElement* part) {

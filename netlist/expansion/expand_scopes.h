@@ -24,6 +24,20 @@ void EnsureDefinitionScopes(AttributeExpander& expander, int count);
 // or for a scope it does not have, the name alone).
 std::string MakeScopedName(const ExpansionCircuit* circuit, std::string_view name, int scope);
 
+// Sets the path of a scope made for a call from callerScope: the caller's path (where the
+// caller is a called scope with one), a point and tail, else tail alone.
+void SetScopePath(ExpansionCircuit& circuit, int scope, int callerScope, std::string tail);
+
+// The instance path of a scope (X1.X2), written out; empty for a scope the circuit does
+// not have.
+std::string ScopePathText(const ExpansionCircuit& circuit, int scope);
+
+// The length of a scope's path (0 for a scope the circuit does not have).
+std::size_t ScopePathLength(const ExpansionCircuit& circuit, int scope);
+
+// Whether text is a scope's path, compared without case from its end.
+bool ScopePathIsNoCase(const ExpansionCircuit& circuit, int scope, std::string_view text);
+
 // The scoped PART attribute of a part in its scope; empty without a part or a name.
 std::string GetScopedPartName(const ExpansionCircuit* circuit, const CircuitElement* part);
 

@@ -35,9 +35,7 @@ void ReportWithScope(const ExpansionCircuit* circuit, MessageId id, int scope,
     ReportMessage("NE", part, id, name.c_str());
     return;
   }
-  std::string scopeText = scope == 1 || !circuit || scope > circuit->LastScope() || scope < 0
-                              ? std::string()
-                              : circuit->scopeTable[scope].scopeName;
+  std::string scopeText = scope == 1 || !circuit ? std::string() : ScopePathText(*circuit, scope);
   ReportMessage("MME", "Scope:", scopeText.c_str(), "Name:", name.c_str(), id, name.c_str());
 }
 
@@ -46,17 +44,20 @@ void ReportWithScope(const ExpansionCircuit* circuit, MessageId id, int scope,
 PartScopeSource PartScopesOf(const ExpansionCircuit* circuit) {
   PartScopeSource source;
   source.circuit = circuit;
-  source.prefix = [](const void* context, int scope, std::string_view& path, int& caller) {
+  source.prefix = [](const void* context, int scope, std::string_view& tail, int& caller, std::size_t& length) {
     const auto* scopes = static_cast<const ExpansionCircuit*>(context);
     caller = -1;
     if (scope == 1 || scope < 0) return false;
     if (scope == 0) {
-      path = kGlobalIncludeScopeName;
+      tail = kGlobalIncludeScopeName;
+      length = tail.size();
       return true;
     }
     if (!scopes || scope > scopes->LastScope()) return false;
-    path = scopes->scopeTable[static_cast<std::size_t>(scope)].scopeName;
-    caller = scopes->CallerScope(scope);
+    const ScopePathLink& link = scopes->scopeTable[static_cast<std::size_t>(scope)].path;
+    tail = link.tail;
+    caller = link.caller;
+    length = link.length;
     return true;
   };
   return source;

@@ -32,10 +32,16 @@ class NodeNameIndex {
 
   void Clear();
 
+  // Whether a row of the scoped index found under key is still the entry's: the table may
+  // have been cut back and written again since. whole: the sought whole name, or its
+  // length (wholeLength) where only the scope and local name were given.
+  static bool Holds(const NodeNameEntry& entry, const ScopedNameTable<int>::Key& key, std::string_view whole,
+                    std::size_t wholeLength);
+
   // The entry whose name is name (a whole name: X1.X2.N, or N at the top level), or -1.
   int Find(std::string_view name, const std::vector<NodeNameEntry>& table) const {
     if (name.size() > wholeLength_ && scoped_.Count() > 0) return FindLong(name, table);
-    return flat_.Find(name, EntryName{table});
+    return flat_.Find(name, EntryName{table, &written_});
   }
   // The entry of an upper-case local name in a scope: the entry named with the scope's
   // path, a point and the name, or the name itself where the scope carries no prefix.
@@ -53,22 +59,21 @@ class NodeNameIndex {
   // scope and local name where the name begins with the scope's path); AssignInScope is
   // told the scope and local name the entry's name was made of. May throw std::bad_alloc.
   void Assign(const PartScopeSource& scopes, int entry, const std::vector<NodeNameEntry>& table) {
-    const std::string& name = table[static_cast<std::size_t>(entry)].name;
-    if (name.size() <= wholeLength_) return flat_.Assign(name, entry, EntryName{table});
+    const NodeNameEntry& row = table[static_cast<std::size_t>(entry)];
+    if (!row.local && row.text.size() <= wholeLength_) return flat_.Assign(row.text, entry, EntryName{table});
     AssignLong(scopes, entry, table);
   }
   void AssignInScope(const PartScopeSource& scopes, int scope, std::string_view name, int entry,
                      const std::vector<NodeNameEntry>& table);
 
  private:
-  // An entry's name, as the numbered index reads it; an entry the table no longer has
-  // matches no name.
+  // An entry's whole name, as the numbered index reads it; an entry the table no longer
+  // has matches no name. A local entry (kept whole only where its whole name was entered
+  // whole before) is written out into the reader's buffer.
   struct EntryName {
     const std::vector<NodeNameEntry>& table;
-    std::string_view operator()(int entry) const {
-      return entry < static_cast<int>(table.size()) ? std::string_view(table[static_cast<std::size_t>(entry)].name)
-                                                   : std::string_view("\0", 1);
-    }
+    std::string* buffer = nullptr;
+    std::string_view operator()(int entry) const;
   };
   // Whether the scoped rows were made with these scopes (the circuit read first since the
   // last Clear); other scopes take the whole-name way.
@@ -83,6 +88,7 @@ class NodeNameIndex {
   bool circuitSet_ = false;
   std::size_t wholeLength_;
   int flatLong_ = 0;  // long names with a point entered whole: they may equal a scoped name
+  mutable std::string written_;  // a local entry's whole name, as EntryName wrote it
 };
 
 }  // namespace qv

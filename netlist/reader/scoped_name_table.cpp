@@ -5,6 +5,58 @@
 
 namespace qv {
 
+std::string WholeScopedName(const PartScopeSource& source, int scope, std::string_view name) {
+  std::string_view tail;
+  int caller = -1;
+  std::size_t length = 0;
+  if (scope == 1 || scope < 0 || !source.prefix || !source.prefix(source.circuit, scope, tail, caller, length))
+    return std::string(name);
+  std::vector<std::string_view> tails{tail};
+  // Each step goes to an earlier scope, so a malformed table cannot make the walk go round.
+  for (int at = scope; caller > 1 && caller < at;) {
+    at = caller;
+    std::size_t callerLength = 0;
+    if (!source.prefix(source.circuit, at, tail, caller, callerLength)) break;
+    tails.push_back(tail);
+  }
+  std::string whole;
+  whole.reserve(length + 1 + name.size());
+  for (auto piece = tails.rbegin(); piece != tails.rend(); ++piece) {
+    if (piece != tails.rbegin()) whole.append(1, '.');
+    whole.append(*piece);
+  }
+  whole.append(1, '.').append(name);
+  return whole;
+}
+
+bool IsScopePath(const PartScopeSource& source, int scope, std::string_view text) {
+  std::string_view tail;
+  int caller = -1;
+  std::size_t length = 0;
+  if (scope == 1 || scope < 0 || !source.prefix || !source.prefix(source.circuit, scope, tail, caller, length) ||
+      length != text.size())
+    return false;
+  for (int at = scope;;) {
+    if (!text.ends_with(tail)) return false;
+    text.remove_suffix(tail.size());
+    // Each step goes to an earlier scope, so a malformed table cannot make the walk go round.
+    std::size_t callerLength = 0;
+    const int next = caller;
+    if (next <= 1 || next >= at || !source.prefix(source.circuit, next, tail, caller, callerLength)) return text.empty();
+    if (text.empty() || text.back() != '.') return false;
+    text.remove_suffix(1);
+    at = next;
+  }
+}
+
+std::size_t WholeScopedNameLength(const PartScopeSource& source, int scope, std::string_view name) {
+  std::string_view tail;
+  int caller = -1;
+  std::size_t length = 0;
+  if (scope == 1 || scope < 0 || !source.prefix || !source.prefix(source.circuit, scope, tail, caller, length)) return 0;
+  return length + 1 + name.size();
+}
+
 template <typename Value>
 void ScopedNameTable<Value>::Clear() {
   text_ = std::string();
@@ -22,28 +74,23 @@ bool ScopedNameTable<Value>::InAlphabet(std::string_view text) const {
 }
 
 // The row of a scope whose caller's row, if it has a caller, is made: the scope's path
-// is kept as the caller's path, a point and a tail where it reads so.
+// is kept as the caller's path, a point and the tail.
 template <typename Value>
-void ScopedNameTable<Value>::ReadScope(const PartScopeSource& source, int number, bool hasPrefix, std::string_view path,
+void ScopedNameTable<Value>::ReadScope(const PartScopeSource& source, int number, bool hasPrefix, std::string_view tail,
                                        int caller) {
+  (void)source;
   Scope row;
   row.known = true;
   row.hasPrefix = hasPrefix;
   if (hasPrefix) {
-    std::string_view tail = path;
-    std::string_view callerPath;
-    int callerOfCaller = -1;
-    if (caller > 1 && caller < number && scopes_[static_cast<std::size_t>(caller)].hasPrefix &&
-        source.prefix(source.circuit, caller, callerPath, callerOfCaller) && path.size() > callerPath.size() &&
-        path[callerPath.size()] == '.' && path.starts_with(callerPath)) {
+    if (caller > 1 && caller < number && scopes_[static_cast<std::size_t>(caller)].hasPrefix) {
       const Scope& parent = scopes_[static_cast<std::size_t>(caller)];
       row.parent = caller;
-      tail = path.substr(callerPath.size() + 1);
       row.hash = NameHash::Extend(NameHash::Extend(parent.hash, '.'), tail);
       row.inAlphabet = parent.inAlphabet && InAlphabet(tail);
     } else {
-      row.hash = NameHash::Of(path);
-      row.inAlphabet = InAlphabet(path);
+      row.hash = NameHash::Of(tail);
+      row.inAlphabet = InAlphabet(tail);
     }
     row.tailStart = static_cast<std::uint32_t>(text_.size());
     row.tailLength = static_cast<std::uint32_t>(tail.size());
@@ -63,7 +110,8 @@ typename ScopedNameTable<Value>::Scope const* ScopedNameTable<Value>::ScopeOf(co
     return &scopes_[static_cast<std::size_t>(scope)];
   std::string_view path;
   int caller = -1;
-  const bool hasPrefix = source.prefix(source.circuit, scope, path, caller);
+  std::size_t length = 0;
+  const bool hasPrefix = source.prefix(source.circuit, scope, path, caller, length);
   if (scope >= static_cast<int>(scopes_.size())) {
     if (!hasPrefix) return &kNoPrefix;  // a scope the circuit does not have takes no room
     scopes_.resize(static_cast<std::size_t>(scope) + 1);
@@ -77,12 +125,12 @@ typename ScopedNameTable<Value>::Scope const* ScopedNameTable<Value>::ScopeOf(co
   // before the scope it called, so a malformed table cannot make the walk go round.
   std::vector<int> pending{scope};
   for (;;) {
-    if (!source.prefix(source.circuit, pending.back(), path, caller) || caller <= 1 || caller >= pending.back()) break;
+    if (!source.prefix(source.circuit, pending.back(), path, caller, length) || caller <= 1 || caller >= pending.back()) break;
     if (scopes_[static_cast<std::size_t>(caller)].known) break;
     pending.push_back(caller);
   }
   for (auto at = pending.rbegin(); at != pending.rend(); ++at) {
-    const bool prefixed = source.prefix(source.circuit, *at, path, caller);
+    const bool prefixed = source.prefix(source.circuit, *at, path, caller, length);
     ReadScope(source, *at, prefixed, path, caller);
   }
   return &scopes_[static_cast<std::size_t>(scope)];
@@ -95,7 +143,8 @@ bool ScopedNameTable<Value>::HasPrefix(const PartScopeSource& source, int scope)
   } catch (const std::bad_alloc&) {
     std::string_view path;
     int caller = -1;
-    return scope >= 0 && source.prefix && source.prefix(source.circuit, scope, path, caller);
+    std::size_t length = 0;
+    return scope >= 0 && source.prefix && source.prefix(source.circuit, scope, path, caller, length);
   }
 }
 
@@ -200,23 +249,29 @@ bool ScopedNameTable<Value>::Insert(const PartScopeSource& source, int scope, st
 }
 
 template <typename Value>
-Value ScopedNameTable<Value>::Find(const PartScopeSource& source, int scope, std::string_view name) {
+Value ScopedNameTable<Value>::Find(const PartScopeSource& source, int scope, std::string_view name, Key* key) {
   if (rows_.empty()) return none_;
   try {
     const Scope* row = ScopeOf(source, scope);
     if (!row->hasPrefix || !row->inAlphabet || name.empty() || !InAlphabet(name)) return none_;
     const int found = FindRow(NameHash::Extend(NameHash::Extend(row->hash, '.'), name), scope, name, {});
-    return found < 0 ? none_ : rows_[static_cast<std::size_t>(found)].value;
+    if (found < 0) return none_;
+    const Row& hit = rows_[static_cast<std::size_t>(found)];
+    if (key) *key = Key{hit.scope, Text(hit.start, hit.length)};
+    return hit.value;
   } catch (const std::bad_alloc&) {
     return none_;  // the scope could not be read in: the name is not known
   }
 }
 
 template <typename Value>
-Value ScopedNameTable<Value>::FindWhole(std::string_view name) const {
+Value ScopedNameTable<Value>::FindWhole(std::string_view name, Key* key) const {
   if (rows_.empty() || name.empty()) return none_;
   const int found = FindRow(NameHash::Of(name), -1, {}, name);
-  return found < 0 ? none_ : rows_[static_cast<std::size_t>(found)].value;
+  if (found < 0) return none_;
+  const Row& hit = rows_[static_cast<std::size_t>(found)];
+  if (key) *key = Key{hit.scope, Text(hit.start, hit.length)};
+  return hit.value;
 }
 
 template <typename Value>

@@ -17,14 +17,23 @@ namespace qv {
 
 struct CircuitElement;
 
-// What the table needs of a circuit's scopes. prefix(circuit, scope, path, caller) gives
-// the path a scope's names are written after (followed by a point) and the scope that
-// called it; false: the scope's names carry no prefix, as scope 1 (the top level) never
-// does.
+// What the table needs of a circuit's scopes. A scope's names are written after its path
+// and a point; the path is kept as the path of an earlier scope (caller), a point and a
+// tail, or (caller -1) as the tail alone. prefix(circuit, scope, tail, caller, length)
+// gives the tail, the caller and the whole path's length; false: the scope's names carry
+// no prefix, as scope 1 (the top level) never does.
 struct PartScopeSource {
   const void* circuit = nullptr;
-  bool (*prefix)(const void* circuit, int scope, std::string_view& path, int& caller) = nullptr;
+  bool (*prefix)(const void* circuit, int scope, std::string_view& tail, int& caller, std::size_t& length) = nullptr;
 };
+
+// The whole name of a local name in a scope (the scope's path, a point and the name), or
+// the name itself where the scope carries no prefix; written out by walking the callers.
+std::string WholeScopedName(const PartScopeSource& source, int scope, std::string_view name);
+// Whether text is a scope's path (compared from its end, tail by tail).
+bool IsScopePath(const PartScopeSource& source, int scope, std::string_view text);
+// The length of that whole name; 0 where the scope carries no prefix.
+std::size_t WholeScopedNameLength(const PartScopeSource& source, int scope, std::string_view name);
 
 // The hash names are keyed by: a polynomial over the characters, so that the hash of a
 // longer name follows from the hash of its beginning.
@@ -71,10 +80,17 @@ class ScopedNameTable {
   // Stores name in a scope with a prefix (another value for a name stored before). False
   // when memory runs out; a name outside the alphabet is not stored (true).
   bool Insert(const PartScopeSource& source, int scope, std::string_view name, Value value);
-  // The value of a name in a scope with a prefix, or none.
-  Value Find(const PartScopeSource& source, int scope, std::string_view name);
+  // The scope and local name a value was stored under (a name may be found through
+  // another split of the same whole name).
+  struct Key {
+    int scope = -1;
+    std::string_view name;
+  };
+  // The value of a name in a scope with a prefix, or none; key (if given) tells under
+  // which scope and local name it was found.
+  Value Find(const PartScopeSource& source, int scope, std::string_view name, Key* key = nullptr);
   // The value of a whole name (X1.X2.R1), or none.
-  Value FindWhole(std::string_view name) const;
+  Value FindWhole(std::string_view name, Key* key = nullptr) const;
   // Gives the row of a whole name another value; false when no row has that name.
   bool Replace(std::string_view name, Value value);
 

@@ -20,8 +20,8 @@ bool IsLevelNode(const std::string& name) {
 MessageId RefuseMixedNodes(CompileDocument& document, const std::vector<NodeNameEntry>& table,
                            const std::vector<int>& kinds, const MixedPin& mixed) {
   for (std::size_t e = 0; e < table.size() && e < kinds.size(); ++e)
-    if (kinds[e] == 0 && IsLevelNode(table[e].name)) {
-      ReportMessage("E", kMsgLevelNodeOnAnalog, table[e].name.c_str());
+    if (kinds[e] == 0 && !table[e].local && IsLevelNode(table[e].text)) {
+      ReportMessage("E", kMsgLevelNodeOnAnalog, table[e].text.c_str());
       return kMsgAlreadyReported;
     }
   if (!mixed.part) return kMsgOk;

@@ -12,6 +12,7 @@
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/component_definition.h"
+#include "circuit/node_names.h"
 #include "circuit/electrical_types.h"
 #include "circuit/pin_geometry.h"
 #include "core/number_eval.h"
@@ -148,11 +149,13 @@ class Inserter {
 
   MessageId SplitMixedNode(int entry, std::uint8_t direction) {
     const NodeNameEntry named = table_[entry];
-    if (named.name.size() > 195) return Fail(nullptr, kMsgLabelTooLong, named.name.c_str());
-    std::string base = named.name;
-    const auto& scopes = CompilerNodes().scopeNames;
-    if (named.scope > 1 && static_cast<std::size_t>(named.scope) < scopes.size()) {
-      const std::string prefix = scopes[named.scope] + ".";
+    if (NodeEntryNameLength(named) > 195) return Fail(nullptr, kMsgLabelTooLong, NodeEntryName(named).c_str());
+    // The name in its scope: a local entry's text, else the whole name without the scope's
+    // path.
+    std::string base = named.text;
+    const auto& scopes = CompilerNodes().scopePaths;
+    if (!named.local && named.scope > 1 && static_cast<std::size_t>(named.scope) < scopes.size()) {
+      const std::string prefix = MakeScopedName("", named.scope);
       if (base.rfind(prefix, 0) == 0) base = base.substr(prefix.size());
     }
     const std::string newName = base + (direction == kDigitalDrives ? "$DTOA" : "$ATOD");
@@ -167,7 +170,7 @@ class Inserter {
       const int type = part.ElectricalType();
       if (type == kTypeDigitalInput || type == kTypeDigitalOutput)
         return Fail(&part, digital ? kMsgAnalogOnDigitalPin : kMsgDigitalOnAnalogPin, ElectricalTypeTable[type].typeName,
-                    named.name.c_str());
+                    NodeEntryName(named).c_str());
       if (!digital) continue;
       ScopeOverride scope(FlattenedScope(part), document_.expansion);
       if (direction == kDigitalDrives)

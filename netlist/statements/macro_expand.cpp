@@ -443,8 +443,7 @@ MessageId ExpandMacro(CompileDocument& document, CircuitElement& part, int& next
   if (MessageId r = ResolveMacroCall(&part, fileText, false, folders, call)) return r;
   {
     ScopeEntry& row = circuit.scopeTable[scope];
-    const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
-    row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
+    SetScopePath(circuit, scope, callerScope, GetPartNameUpper(&part));
     row.definitionName = Upper(GetFileBaseName(call.name));
   }
   bool paramAttributes = false;

@@ -366,8 +366,7 @@ MessageId ReadSubcircuitDefinition(CompileDocument& document, CircuitElement& pa
     ScopeEntry& row = circuit.scopeTable[scope];
     row.definitionName = name;
     calledBefore = !g_walkShortcuts.calledNames.insert(FoldedName(name)).second;
-    const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
-    row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
+    SetScopePath(circuit, scope, callerScope, GetPartNameUpper(&part));
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   }

@@ -52,7 +52,16 @@ std::size_t ScopedNameLength(const ExpansionCircuit* circuit, int scope, std::si
   if (scope == 1 || scope < 0) return 0;
   if (scope == 0) return std::string_view(kGlobalIncludeScopeName).size() + 1 + length;
   if (!circuit || scope > circuit->LastScope()) return 0;
-  return circuit->scopeTable[static_cast<std::size_t>(scope)].scopeName.size() + 1 + length;
+  return ScopePathLength(*circuit, scope) + 1 + length;
+}
+
+// The compiled node names' scope paths cover the scope (and so its callers, made before
+// it): a local entry's whole name is written from them.
+void CoverScopePaths(const ExpansionCircuit& circuit, int scope) {
+  std::vector<ScopePathLink>& paths = CompilerNodes().scopePaths;
+  if (static_cast<int>(paths.size()) <= scope) CompilerNodes().scopePathMemo.Clear();
+  for (int s = static_cast<int>(paths.size()); s <= scope && s <= circuit.LastScope(); ++s)
+    paths.push_back(circuit.scopeTable[static_cast<std::size_t>(s)].path);
 }
 
 }  // namespace
@@ -152,6 +161,8 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     if (table.empty()) {
       // Whatever the index holds is of names the table no longer has.
       g_textNodes.nameIndex.Clear();
+      CompilerNodes().scopePaths.clear();
+      CompilerNodes().scopePathMemo.Clear();
       table.push_back(NodeNameEntry{"0", 0, 1, 0});
       g_textNodes.nodeKinds.push_back(-1);
       IndexTextNodeEntry(0);
@@ -168,7 +179,15 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
       g_textNodes.highestNode = number;
     }
     NodeNameEntry entry;
-    entry.name = global ? std::string(name) : byScope ? MakeScopedName(circuit, name, scope) : std::move(key);
+    if (byScope && !global) {
+      // Kept as its local name: the scope's path is written before it only where the
+      // whole name is read.
+      CoverScopePaths(*circuit, scope);
+      entry.text = key;
+      entry.local = true;
+    } else {
+      entry.text = global ? std::string(name) : std::move(key);
+    }
     entry.node = node;
     entry.scope = static_cast<std::int16_t>(entryScope);
     table.push_back(std::move(entry));

@@ -70,10 +70,11 @@ class ByProvisional {
 MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
   // Names looked up later by scope (the controlling nodes of a source in a subcircuit)
   // are keyed with the scope names the expansion gave.
-  std::vector<std::string>& scopeNames = CompilerNodes().scopeNames;
-  scopeNames.clear();
+  std::vector<ScopePathLink>& scopePaths = CompilerNodes().scopePaths;
+  scopePaths.clear();
+  CompilerNodes().scopePathMemo.Clear();
   if (document.expansion)
-    for (const ScopeEntry& scope : document.expansion->scopeTable) scopeNames.push_back(scope.scopeName);
+    for (const ScopeEntry& scope : document.expansion->scopeTable) scopePaths.push_back(scope.path);
   CircuitModel& circuit = *document.circuit;
   std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   // Nodes that flattening found to be one node (shorted macro pins, global labels).

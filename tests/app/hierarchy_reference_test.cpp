@@ -62,7 +62,7 @@ void ExpectNodesNamed(const std::set<std::string>& nodes) {
   for (const std::string& name : nodes) {
     int number = -1;
     for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames)
-      if (entry.name == name) number = entry.node;
+      if (NodeEntryNameIs(entry, name)) number = entry.node;
     EXPECT_GT(number, 0) << name;
     numbers.insert(number);
   }

@@ -14,6 +14,7 @@
 #include "circuit/cir_doc.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/component_library.h"
+#include "circuit/node_names.h"
 #include "circuit/node_numbering.h"
 #include "circuit/selection_ops.h"
 #include "core/paths.h"
@@ -159,7 +160,7 @@ class MacroSchematicTest : public EngineFixture {
   // The node of a (scoped) node name; -1 when the compile has no such name.
   static int NodeOf(const std::string& name) {
     for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames)
-      if (entry.name == name) return entry.node;
+      if (NodeEntryNameIs(entry, name)) return entry.node;
     return -1;
   }
   // The node of a pin of the circuit's own part of that name.

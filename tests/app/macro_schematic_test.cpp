@@ -16,6 +16,7 @@
 #include "circuit/protected_circuit_file.h"
 #include "circuit/selection_ops.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "netlist/statements/macro_call.h"
 #include "netlist/statements/macro_parameter_header.h"
 #include "tests/app/macro_schematic_fixture.h"
@@ -309,7 +310,7 @@ TEST_F(MacroSchematic, TranslationOfOnePartExpandsOnlyThatPart) {
       << Messages();
   EXPECT_EQ(top.circuit.elements.size(), before + 3);  // R1, R2 and the ground of X1 only
   ASSERT_EQ(data.expansion.LastScope(), 2);
-  EXPECT_EQ(data.expansion.scopeTable[2].scopeName, "X1");
+  EXPECT_EQ(ScopePathText(data.expansion, 2), "X1");
   EXPECT_EQ(data.expansion.scopeTable[2].definitionName, "DIV");
   EXPECT_GE(NodeOf("X1.OUT"), 1);
   EXPECT_EQ(ElectricalTypeTable[kTypeResistor].partCount, 3);

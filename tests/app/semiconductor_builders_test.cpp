@@ -10,6 +10,7 @@
 
 #include "devices/semiconductor_records.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
 #include "netlist/builders/build_semiconductors.h"
 #include "solver/solver_options.h"
 #include "tests/app/compiled_circuit_fixture.h"
@@ -26,7 +27,7 @@ class DiodeBuildTest : public test::CompiledCircuitTest {
   static std::string NodeName(int node) {
     for (const NodeNameEntry& e : CompilerNodes().g_nodeNames) {
       if (e.node != node) continue;
-      std::string name = e.name;
+      std::string name = NodeEntryName(e);
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       return name;
     }

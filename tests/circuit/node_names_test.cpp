@@ -14,7 +14,7 @@ class NodeNames : public ::testing::Test {
     CompilerNodes().g_nodeNames = {
         {"0", 0, 1, 0},     {"IN", 1, 1, 0},     {"OUT", 2, 1, 0},   {"X1.MID", 3, 2, 0},
         {"VCC", 3, 1, 0},   {"OUT", 2, 1, 1},    {"X1.A.B", 4, 2, 0}, {"ALIAS", 2, 1, 0}};
-    CompilerNodes().scopeNames = {"", "", "X1"};
+    CompilerNodes().scopePaths = {{-1, "", 0}, {-1, "", 0}, {-1, "X1", 2}};
   }
   void TearDown() override { ResetAllState(); }
 };

@@ -14,6 +14,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
 #include "core/state_registry.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/reader/compile_state.h"
@@ -208,7 +209,7 @@ TEST_F(CompilePipelineTest, InternalNodesAreNumberedAfterTheCircuitAndNamedUniqu
   std::vector<std::pair<std::string, int>> generated;
   const auto& names = CompilerNodes().g_nodeNames;
   for (int i = 0; i < static_cast<int>(names.size()); ++i)
-    if (IsGeneratedNodeName(i)) generated.emplace_back(names[i].name, names[i].node);
+    if (IsGeneratedNodeName(i)) generated.emplace_back(NodeEntryName(names[i]), names[i].node);
   const std::vector<std::pair<std::string, int>> expected = {{"R1_INT", 2}, {"R1_INT_1", 7}, {"R1_INT_2", 8}};
   EXPECT_EQ(generated, expected);
 }

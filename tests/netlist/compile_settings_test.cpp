@@ -84,7 +84,7 @@ MessageId BuildTestDevices(CompileDocument& document) {
 MessageId FlattenWithBodyOptions(CompileDocument& document) {
   ExpansionCircuit& circuit = *document.expansion;
   circuit.scopeTable.push_back(ScopeEntry{});
-  circuit.scopeTable.back().scopeName = "X1";
+  SetScopePath(circuit, 2, 1, "X1");
   EnsureDefinitionScopes(circuit.expander, 3);
   auto record = std::make_unique<TextStatementRecord>();
   record->text = ".OPTIONS RELTOL=1U MAXTIMESTEP=5N";

@@ -205,7 +205,7 @@ TEST_F(ComponentLoopTest, ModelSourcesAndSpiceSwitches) {
   // RS = 50: the source drives an internal node "V3_plus" through RS.
   EXPECT_EQ(sines[1]->plus, nodesBefore + 1);
   EXPECT_EQ(circuit_.nodeCount, nodesBefore + 1);
-  EXPECT_EQ(CompilerNodes().g_nodeNames.back().name, "V3_PLUS");
+  EXPECT_EQ(NodeEntryName(CompilerNodes().g_nodeNames.back()), "V3_PLUS");
   const std::vector<Resistor*> resistors = All<Resistor>(DeviceKind::Resistor);
   ASSERT_EQ(resistors.size(), 1u);
   EXPECT_EQ(resistors[0]->p, 3);

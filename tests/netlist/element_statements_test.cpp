@@ -9,6 +9,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
 #include "circuit/electrical_types.h"
 #include "core/state_registry.h"
 #include "netlist/reader/compile_state.h"
@@ -63,7 +64,7 @@ class ElementStatementTest : public ::testing::Test {
     std::string out;
     for (int entry : part->pinNodes) {
       if (!out.empty()) out += " ";
-      out += CompilerNodes().g_nodeNames[entry].name;
+      out += NodeEntryName(CompilerNodes().g_nodeNames[entry]);
     }
     return out;
   }

@@ -36,7 +36,8 @@ class ExpandFixture : public ::testing::Test {
   int AddScope(const char* name, int kind, const char* path = "/lib/sub.mac") {
     ScopeEntry row;
     row.definitionKind = kind;
-    row.scopeName = name;
+    row.path.tail = name;  // the whole path, as written
+    row.path.length = row.path.tail.size();
     row.definitionPath = path;
     circuit_->scopeTable.push_back(row);
     EnsureDefinitionScopes(circuit_->expander, circuit_->LastScope() + 1);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/node_name_index.h"
 #include "netlist/statements/text_node.h"
@@ -15,15 +17,29 @@
 namespace qv::test {
 namespace {
 
-// Scopes given by hand: row s is scope s's path and caller; scopes 0 and 1 carry no prefix.
+// Scopes given by hand: row s is scope s's whole path and the scope that called it;
+// scopes 0 and 1 carry no prefix. The source hands a path that extends its (earlier)
+// caller's as the caller and the tail after it, as a circuit's scope rows keep it, and
+// any other path whole.
 struct HandScopes {
   std::vector<std::pair<std::string, int>> rows;
   PartScopeSource Source() const {
-    return {this, [](const void* context, int scope, std::string_view& path, int& caller) {
+    return {this, [](const void* context, int scope, std::string_view& tail, int& caller, std::size_t& length) {
               const auto& rows = static_cast<const HandScopes*>(context)->rows;
               if (scope <= 1 || scope >= static_cast<int>(rows.size())) return false;
-              path = rows[static_cast<std::size_t>(scope)].first;
-              caller = rows[static_cast<std::size_t>(scope)].second;
+              const std::string& path = rows[static_cast<std::size_t>(scope)].first;
+              const int calledFrom = rows[static_cast<std::size_t>(scope)].second;
+              tail = path;
+              caller = -1;
+              length = path.size();
+              if (calledFrom > 1 && calledFrom < scope) {
+                const std::string& callerPath = rows[static_cast<std::size_t>(calledFrom)].first;
+                if (!callerPath.empty() && path.size() > callerPath.size() && path[callerPath.size()] == '.' &&
+                    path.starts_with(callerPath)) {
+                  tail = std::string_view(path).substr(callerPath.size() + 1);
+                  caller = calledFrom;
+                }
+              }
               return true;
             }};
   }
@@ -126,7 +142,13 @@ INSTANTIATE_TEST_SUITE_P(HashBitsAndLengths, NodeNameIndexTest,
 // rows made as the subcircuit expansion makes them: each level declares its pins A and B
 // on the caller's nodes and names an inner node of its own, and a part's pins find them
 // by local name, in any case.
-class TextNodeChainTest : public ExpandFixture {};
+class TextNodeChainTest : public ExpandFixture {
+ protected:
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  }
+};
 
 TEST_F(TextNodeChainTest, DeepScopesFindTheirNodes) {
   constexpr int kLevels = 3000;
@@ -145,7 +167,7 @@ TEST_F(TextNodeChainTest, DeepScopesFindTheirNodes) {
     CircuitElement& call = model.elements.emplace_back();
     const int scope = circuit_->AddCalledScope(call, caller, kScopeSubcircuit);
     path += path.empty() ? "X1" : ".X1";
-    circuit_->scopeTable[static_cast<std::size_t>(scope)].scopeName = path;
+    SetScopePath(*circuit_, scope, caller, "X1");
     int pinA = -1, pinB = -1, n = -1;
     ASSERT_EQ(LookupTextNode("A", pinA, scope, nodeOf(a), true, false), kMsgOk);
     ASSERT_EQ(LookupTextNode("B", pinB, scope, nodeOf(b), true, false), kMsgOk);
@@ -157,7 +179,7 @@ TEST_F(TextNodeChainTest, DeepScopesFindTheirNodes) {
     ASSERT_EQ(again, n) << level;
     ASSERT_EQ(LookupTextNode("$G_VDD", again, scope, -1, false, false), kMsgOk);
     ASSERT_EQ(again, vdd) << level;
-    EXPECT_EQ(table[static_cast<std::size_t>(n)].name, path + ".N");
+    EXPECT_EQ(NodeEntryName(table[static_cast<std::size_t>(n)]), path + ".N");
     inner.push_back(n);
     a = pinA;
     b = pinB;
@@ -175,6 +197,68 @@ TEST_F(TextNodeChainTest, DeepScopesFindTheirNodes) {
   // The pins are the caller's nodes all the way down.
   EXPECT_EQ(nodeOf(a), nodeOf(FindTextNodeEntry("IN")));
   EXPECT_EQ(nodeOf(b), 0);
+}
+
+// Deep in a hierarchy an entry keeps only its local name; every reader of the whole name
+// (the output, the circuit's look-ups, the translators) gets the name it had written out:
+// node names equal to part names, names with a point, at depths on both sides of the
+// length from which names are kept by scope.
+TEST_F(TextNodeChainTest, DeepEntriesKeepTheirLocalNameAndReadWhole) {
+  constexpr int kLevels = 40;
+  CircuitModel model;
+  int in = -1;
+  ASSERT_EQ(LookupTextNode("in", in, 1, -1, false, false), kMsgOk);
+  const auto& table = CompilerNodes().g_nodeNames;
+  std::vector<int> r1(kLevels), np(kLevels);
+  std::vector<std::string> paths;
+  std::string path;
+  int caller = 1;
+  for (int level = 0; level < kLevels; ++level) {
+    CircuitElement& call = model.elements.emplace_back();
+    const int scope = circuit_->AddCalledScope(call, caller, kScopeSubcircuit);
+    const std::string tail = level % 2 ? "X2" : "X1";
+    path += (path.empty() ? "" : ".") + tail;
+    paths.push_back(path);
+    SetScopePath(*circuit_, scope, caller, tail);
+    ASSERT_EQ(ScopePathText(*circuit_, scope), path);
+    ASSERT_EQ(LookupTextNode("r1", r1[static_cast<std::size_t>(level)], scope, -1, false, false), kMsgOk);
+    ASSERT_EQ(LookupTextNode("n.p", np[static_cast<std::size_t>(level)], scope, -1, false, false), kMsgOk);
+    caller = scope;
+  }
+  for (int level = 0; level < kLevels; ++level) {
+    const std::string& at = paths[static_cast<std::size_t>(level)];
+    const NodeNameEntry& r = table[static_cast<std::size_t>(r1[static_cast<std::size_t>(level)])];
+    const NodeNameEntry& n = table[static_cast<std::size_t>(np[static_cast<std::size_t>(level)])];
+    // Names longer than the whole-name length keep only their local name.
+    EXPECT_EQ(r.local, at.size() + 3 > NodeNameIndex::kWholeNameLength) << level;
+    EXPECT_EQ(r.local ? r.text : at + ".R1", r.text) << level;
+    EXPECT_EQ(NodeEntryName(r), at + ".R1") << level;
+    EXPECT_EQ(NodeEntryName(n), at + ".N.P") << level;
+    EXPECT_EQ(NodeEntryNameLength(n), at.size() + 4) << level;
+    EXPECT_TRUE(NodeEntryNameIs(n, at + ".N.P")) << level;
+    EXPECT_TRUE(NodeEntryNameIs(n, Lower(at) + ".n.p", true)) << level;
+    EXPECT_FALSE(NodeEntryNameIs(n, Lower(at) + ".n.p")) << level;
+    EXPECT_FALSE(NodeEntryNameIs(n, at + ".N.Q")) << level;
+    if (level > 0) {
+      // The same length and ending, another path: X2 and X1 swapped at the top.
+      std::string swapped = at;
+      swapped[1] = '2';
+      swapped[4] = '1';
+      EXPECT_FALSE(NodeEntryNameIs(n, swapped + ".N.P")) << level;
+      EXPECT_EQ(FindTextNodeEntry(swapped + ".N.P"), -1) << level;
+    }
+    // The whole name finds the entry in the reader's index and in the circuit's look-up.
+    EXPECT_EQ(FindTextNodeEntry(at + ".R1"), r1[static_cast<std::size_t>(level)]) << level;
+    EXPECT_EQ(FindNodeEntry(at + ".N.P", 1, -1), np[static_cast<std::size_t>(level)]) << level;
+    EXPECT_EQ(FindNodeEntry("N.P", level + 2, -1), np[static_cast<std::size_t>(level)]) << level;
+    EXPECT_EQ(GetNodeNumber(at + ".R1", 1, -1), r.node) << level;
+    // Names as the output prints them: in the entry's own scope, at the top, the last part.
+    EXPECT_EQ(NodeNameText(np[static_cast<std::size_t>(level)], level + 2, true), "N.P") << level;
+    EXPECT_EQ(NodeNameText(np[static_cast<std::size_t>(level)], 1, true), at + ".N.P") << level;
+    EXPECT_EQ(NodeNameText(np[static_cast<std::size_t>(level)], 2, true), level == 0 ? "N.P" : at.substr(3) + ".N.P") << level;
+    EXPECT_EQ(NodeNameText(np[static_cast<std::size_t>(level)], 1, false), "P") << level;
+    EXPECT_EQ(GetNodeName(r.node, level + 2, 0, false), "R1") << level;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "core/message_record.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "netlist/reader/part_name_chars.h"
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/part_name_index.h"
@@ -143,8 +144,7 @@ TEST_F(PartNameTest, DeepChainIndexedByScope) {
   for (int level = 0; level < kLevels; ++level) {
     CircuitElement& call = AddPart("x1", caller);
     const int scope = circuit_->AddCalledScope(call, caller, kScopeSubcircuit);
-    const std::string parent = circuit_->scopeTable[static_cast<std::size_t>(caller)].scopeName;
-    circuit_->scopeTable[static_cast<std::size_t>(scope)].scopeName = (caller > 1 ? parent + "." : std::string()) + "X1";
+    SetScopePath(*circuit_, scope, caller, "X1");
     resistors.push_back(&AddPart("r1", scope));
     caller = scope;
   }

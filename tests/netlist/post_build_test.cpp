@@ -4,6 +4,7 @@
 #include <map>
 
 #include "netlist/expansion/expand_definitions.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "devices/model_records.h"
 #include "core/analysis_kind.h"
 #include "netlist/statements/text_node.h"
@@ -398,16 +399,16 @@ TEST_F(PostBuildFixture, PartNamedLikeANodeOfItsOwnScopeOnly) {
   };
   CircuitElement& callX1 = AddPart(kResistorType, "X1", {1, 0});
   const int x1 = expansion.AddCalledScope(callX1, 1, kScopeSubcircuit);
-  expansion.scopeTable[static_cast<std::size_t>(x1)].scopeName = "X1";
+  SetScopePath(expansion, x1, 1, "X1");
   CircuitElement& callX2 = AddPart(kResistorType, "X2", {1, 0});
   scopes[&callX2] = x1;
   const int x2 = expansion.AddCalledScope(callX2, x1, kScopeSubcircuit);
-  expansion.scopeTable[static_cast<std::size_t>(x2)].scopeName = "X1.X2";
+  SetScopePath(expansion, x2, x1, "X2");
   int entry = -1;
   ASSERT_EQ(LookupTextNode("in", entry, 1, -1, false, false), kMsgOk);
   ASSERT_EQ(LookupTextNode("n", entry, x1, -1, false, false), kMsgOk);
   ASSERT_EQ(LookupTextNode("m.k", entry, x2, -1, false, false), kMsgOk);
-  for (const ScopeEntry& row : expansion.scopeTable) CompilerNodes().scopeNames.push_back(row.scopeName);
+  for (const ScopeEntry& row : expansion.scopeTable) CompilerNodes().scopePaths.push_back(row.path);
 
   struct Case {
     const char* name;
