@@ -10,6 +10,7 @@
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
 #include "core/analysis_kind.h"
+#include "core/stack_room.h"
 
 namespace qv {
 
@@ -129,7 +130,9 @@ bool Tree::Build(const std::vector<ExpressionToken>& tokens, int& pos, int* out)
     explicit Level(int& d) : depth(d) { ++depth; }
     ~Level() { --depth; }
   } level(depth);
-  if (depth > kMaxDerivativeDepth) {
+  // Deep nesting (a long sum) stops at the depth limit, or earlier where the thread's
+  // stack runs short: a sanitizer build's frames overflowed 8 MB before the limit.
+  if (depth > kMaxDerivativeDepth || (depth % 64 == 0 && StackRoomLeft() < kDerivativeStackReserve)) {
     tooDeep = true;
     return false;
   }

@@ -18,6 +18,8 @@ namespace qv {
 // kMsgDerivativeTooDeep, and a caller that can differentiate numerically does so.
 // Otherwise returns 0 or 15002.
 inline constexpr int kMaxDerivativeDepth = 5000;
+// The stack the derivative builder leaves free: it refuses to nest deeper when less is left.
+inline constexpr std::size_t kDerivativeStackReserve = 256 * 1024;
 inline constexpr MessageId kMsgDerivativeTooDeep = 10431;
 MessageId DifferentiateToExpression(const CompiledExpression& source, CompiledExpression& target,
                                     const void* variable, bool* differentiable,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <pthread.h>
 #include <string>
 
 #include "expr/derivative.h"
@@ -160,6 +161,44 @@ TEST_F(DerivativeTest, SecondArgumentMustBeOneVariable) {
   EXPECT_EQ(Compile(e, "DER(X*X, X+1)"), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, 10437);
+}
+
+// A long sum differentiated on a thread with a small stack (512 kB): the builder stops
+// while stack is left and the derivative is refused, where it once nested until the
+// stack overflowed (as a sanitizer build's larger frames did within 8 MB); a short sum
+// on the same stack is differentiated.
+TEST_F(DerivativeTest, ALongSumOnASmallStackIsRefusedNotOverflowed) {
+  struct Job {
+    std::string expression, variable = "X", result;
+    MessageId id = -1;
+  };
+  const auto onSmallStack = [](Job& job) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* p) -> void* {
+                    Job& j = *static_cast<Job*>(p);
+                    j.id = Differentiate(j.expression, j.variable, j.result);
+                    return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+  };
+  Job shortSum, longSum;
+  shortSum.expression = "X*X";
+  for (int k = 1; k < 3; ++k) shortSum.expression += "+X*X";
+  longSum.expression = "X*X";
+  for (int k = 1; k < 4900; ++k) longSum.expression += "+X*X";
+  onSmallStack(shortSum);
+  EXPECT_EQ(shortSum.id, 0);
+  EXPECT_EQ(shortSum.result, "X+X+(X+X)+(X+X)");
+  onSmallStack(longSum);
+  EXPECT_EQ(longSum.id, kMsgDerivativeTooDeep);
 }
 
 }  // namespace
