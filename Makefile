@@ -43,11 +43,14 @@ test-sanitize: deps
 
 # The fuzz targets (libFuzzer, clang) over the program's readers and compiler, each for
 # FUZZ_SECONDS seconds (default 60), in build-fuzz/; findings are in build-fuzz/findings.
+# The source folder is mapped out of the line tables: without it the compiler cache keys
+# every object by its working folder, and each checkout compiles the whole engine again.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@tools/install-deps clang
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DQV_FUZZ=ON -DQV_WINDOWS=OFF -DQV_BUILD_TESTS=OFF \
-	  -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" > /dev/null
+	  -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only -fdebug-prefix-map=$(CURDIR)=." > /dev/null
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
 	@tools/run-fuzzers $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
