@@ -76,14 +76,6 @@ inline void AddLoadOutputStamps(const LoadOutput<kStamps, kRhs>& out) {
   s.g_stampCursor = cursor;
 }
 
-// Adds one instance's whole output: the right-hand side, the matrix values, the
-// non-convergence.
-template <int kStamps, int kRhs>
-inline void AddLoadOutput(const LoadOutput<kStamps, kRhs>& out, const void* device) {
-  AddLoadOutputRhs(out, device);
-  AddLoadOutputStamps(out);
-}
-
 // The same interface for a pass on one thread: the values go straight into the matrix
 // (through a local copy of the stamp cursor, stored back by Finish) and the right-hand
 // side, and a failure is counted and recorded at once.
