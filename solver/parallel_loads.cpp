@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace qv {
 
 namespace {
@@ -39,12 +41,16 @@ inline void CpuRelax() {
 #endif
 }
 
-// The processors this process may use for its loads: the machine's, less those that other
-// work kept busy over the last minute (a worker without a processor of its own holds up
-// every pass it takes part in). Read once, when the first pass asks.
+// The processors this process may use for its loads: those it may run on (taskset or a
+// container narrows them; the machine's count would put several workers on one processor),
+// less those that other work kept busy over the last minute (a worker without a processor
+// of its own holds up every pass it takes part in). Read once, when the first pass asks.
 int FreeProcessors() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int all = cores == 0 ? 1 : std::min(static_cast<int>(cores), kMaxThreads);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int all = cores <= 0 ? 1 : std::min(cores, kMaxThreads);
   double load[1] = {0.0};
   if (getloadavg(load, 1) != 1) return all;
   const int busy = static_cast<int>(std::lround(load[0]));
