@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/limits_fields.h"
 #include "analysis/numeric_output.h"
@@ -81,14 +81,16 @@ bool PrintTextFile(const std::string& path) {
   // The file's lines with line feeds for ends (a carriage return before a line feed goes,
   // a last line without one gets it), copied a large piece at a time: a Monte Carlo run's
   // output runs to tens of megabytes. Each piece is closed up in place over the carriage
-  // returns it drops.
+  // returns it drops. The piece is 64 kB, left uninitialised: a zeroed megabyte cost a tiny
+  // circuit's run 256 page faults, a third of its start-up's, while the copy gains nothing
+  // from pieces larger than the cache.
   std::cout.flush();
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  std::vector<char> buffer(kPiece + 1);
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buffer(new char[kPiece + 1]);
   std::size_t held = 0;  // a carriage return that ended the last piece, kept at the front
   char last = '\n';
-  for (std::size_t got; (got = std::fread(buffer.data() + held, 1, kPiece, in)) > 0;) {
-    char* const begin = buffer.data();
+  for (std::size_t got; (got = std::fread(buffer.get() + held, 1, kPiece, in)) > 0;) {
+    char* const begin = buffer.get();
     const char* const end = begin + held + got;
     char* to = begin;
     for (const char* from = begin; from < end;) {

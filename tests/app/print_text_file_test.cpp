@@ -39,7 +39,7 @@ TEST(PrintTextFile, PrintsTheLinesWithLineFeedEnds) {
       {"empty lines", "\r\n\r\n\n", "\n\n\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Printed(home, c.file), c.printed) << c.name;
-  // A file larger than a read, a carriage return just before the piece's end and its line
+  // A file of many reads, a carriage return just before a piece's end and its line
   // feed just after.
   std::string big(std::size_t{1} << 20, 'x');
   big[big.size() - 1] = '\r';
