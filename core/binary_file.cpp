@@ -87,6 +87,7 @@ MessageId BinaryFile::Open(std::string_view name, const char* openMode) {
   error = kMsgOk;
   handle = OpenLocked(name, openMode);
   if (!handle) error = OpenFailureToMessageId(errno);
+  readLength_ = handle && !IsWriteMode(openMode) ? FileLength(handle) : -1;
   return error;
 }
 
@@ -105,7 +106,7 @@ MessageId BinaryFile::Close() {
 long long BinaryFile::BytesLeft() {
   if (!handle) return 0;
   long position = std::ftell(handle);
-  long long size = FileLength(handle);
+  long long size = readLength_ >= 0 ? readLength_ : FileLength(handle);
   if (position < 0 || size < position) return 0;
   return size - position;
 }

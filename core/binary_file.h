@@ -59,6 +59,9 @@ class BinaryFile : public FileBase {
   long long BytesLeft();
 
  private:
+  // A file opened for reading is locked against the program's writers, so its length is
+  // taken once at the open rather than once a string; -1 for the other modes.
+  long long readLength_ = -1;
   bool ReadExactly(void* buffer, std::size_t size);
   void Keep(MessageId id) {
     if (!error) error = id;

@@ -249,7 +249,12 @@ std::string FindPathIgnoringCase(std::string_view path) {
 std::FILE* OpenFileIgnoringCase(std::string_view name, const char* mode) {
   std::string real = FindPathIgnoringCase(name);
   std::string letters = KeepOpenModeLetters(mode);
-  return std::fopen(real.c_str(), letters.c_str());
+  std::FILE* file = std::fopen(real.c_str(), letters.c_str());
+  // A fresh stream does not know its offset until its first seek, and glibc's ftell then
+  // asks the kernel on every call; readers ask once a line or string (load progress, bytes
+  // left), which cost a tiny circuit's start-up some 860 system calls.
+  if (file && letters.find_first_of("wa+") == std::string::npos) std::fseek(file, 0, SEEK_SET);
+  return file;
 }
 
 // ---- Path lists ---------------------------------------------------------------------
