@@ -538,15 +538,10 @@ void BuildSymbolIndex() {
 }
 
 void BuildFirstLetterIndex() {
-  for (int c = 0; c < 256; ++c) {
-    g_firstSymbolOfChar[c] = 0;
-    for (int i = 0; i < kSymbolCount; ++i) {
-      if (static_cast<unsigned char>(g_symbolTable[i].name[0]) == c) {
-        g_firstSymbolOfChar[c] = i;
-        break;
-      }
-    }
-  }
+  // One pass from the end: each letter ends up with its first row (0 when none has it).
+  for (int c = 0; c < 256; ++c) g_firstSymbolOfChar[c] = 0;
+  for (int i = kSymbolCount - 1; i >= 0; --i)
+    g_firstSymbolOfChar[static_cast<unsigned char>(g_symbolTable[i].name[0])] = i;
   g_firstSymbolOfChar[0] = 1;
 }
 

@@ -71,6 +71,12 @@ TEST(SymbolTable, LeafOpcodesAndFirstLetterIndex) {
   EXPECT_EQ(g_firstSymbolOfChar[0], 1);
   int sum = FirstSymbolRowFor('S');
   EXPECT_EQ(g_symbolTable[sum].name[0], 'S');
+  // Every letter's row is the first row of that letter; a letter no name starts with gets 0.
+  for (int c = 1; c < 256; ++c) {
+    int first = 0;
+    while (first < kSymbolCount && static_cast<unsigned char>(g_symbolTable[first].name[0]) != c) ++first;
+    EXPECT_EQ(FirstSymbolRowFor(static_cast<unsigned char>(c)), first < kSymbolCount ? first : 0) << c;
+  }
 }
 
 TEST(SymbolTable, StateSlotsOfRunningFunctions) {
