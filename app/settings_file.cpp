@@ -1,8 +1,11 @@
 #include "app/settings_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -205,6 +208,20 @@ MessageId SettingsSections(SettingsFile& file) {
   return result ? result : closed;
 }
 
+namespace {
+
+// True when the file holds exactly the text (one byte more is read to see a longer file).
+bool FileHolds(const std::string& path, std::string_view text) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  std::string held(text.size() + 1, '\0');
+  const std::size_t got = std::fread(held.data(), 1, held.size(), in);
+  std::fclose(in);
+  return got == text.size() && std::string_view(held.data(), got) == text;
+}
+
+}  // namespace
+
 MessageId SaveSettings() {
   const AppState& app = App();
   if (app.g_batchMode || app.g_settingsFrozen || app.g_demoPlaying) return kMsgOk;
@@ -213,13 +230,27 @@ MessageId SaveSettings() {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
+  // The settings are written into memory first: a file that already holds them is left
+  // alone (a command-line run changes nothing and saves itself the write and the rename).
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  SettingsFile file;
+  MessageId result = file.CreateOnStream(open_memstream(&bytes, &size), path);
+  if (result == kMsgOk) result = SettingsSections(file);
+  else file.Close();
+  const std::string text = result == kMsgOk && bytes ? std::string(bytes, size) : std::string();
+  std::free(bytes);
+  if (result != kMsgOk) return result;
+  if (FileHolds(path, text)) return kMsgOk;
   // The new file is written beside the old one (under a name of this process) and takes
   // its place only when complete.
   const std::string temporary = path + ".new-" + std::to_string(getpid());
-  SettingsFile file;
-  MessageId result = file.Create(temporary);
-  if (result == kMsgOk) result = SettingsSections(file);
-  else file.Close();
+  errno = 0;
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) return OpenFailureToMessageId(errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) result = kMsgWriteFailed;
   if (result == kMsgOk) {
     fs::rename(temporary, path, ec);
     if (ec) result = kMsgErrnoBase + ec.value();

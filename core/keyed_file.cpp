@@ -213,6 +213,16 @@ MessageId KeyedFile::OpenRead(std::string_view name) { return OpenForRead(name, 
 
 MessageId KeyedFile::Create(std::string_view name) { return OpenForWrite(name, "wtc+"); }
 
+MessageId KeyedFile::CreateOnStream(std::FILE* stream, std::string_view name) {
+  Init();
+  if (!stream) return error = kMsgOutOfMemory;
+  mode = kFileWriting;
+  fileName.assign(name);
+  handle = stream;
+  binaryMode = false;
+  return kMsgOk;
+}
+
 bool KeyedFile::OpenDocumentPage(void* document, int pageIndex, int startLine, long long startOffset) {
   Init();
   sourceDocument = document;

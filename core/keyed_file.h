@@ -55,6 +55,9 @@ class KeyedFile : public FileBase {
   MessageId OpenForWrite(std::string_view name, const char* openMode);
   MessageId OpenRead(std::string_view name);  // text mode "r"
   MessageId Create(std::string_view name);    // created or truncated, open for update
+  // Writes into a stream the caller opened (a memory stream) as into a created file;
+  // 15002 for a null stream. Close closes the stream.
+  MessageId CreateOnStream(std::FILE* stream, std::string_view name);
   // Reads from a document's text page; true when a document was given.
   bool OpenDocumentPage(void* document, int page, int startLine, long long startOffset);
   // Another page of the same document; true when a source document is set.

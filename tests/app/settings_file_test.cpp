@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/app_state.h"
@@ -122,6 +123,25 @@ TEST_F(SettingsFileTest, BadFileTypeMissingAndEmptyFilesLeaveTheDefaults) {
   std::filesystem::remove(App().settingsPath);
   LoadSettings();
   EXPECT_EQ(Text("RELTOL"), "1m");
+}
+
+TEST_F(SettingsFileTest, AFileThatAlreadyHoldsTheSettingsIsNotRewritten) {
+  LoadSettings();
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  const auto inode = [] {
+    struct stat st {};
+    return ::stat(App().settingsPath.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first = inode();
+  ASSERT_NE(first, 0u);
+  // Nothing changed: the same file stays (a rewrite renames a new file into its place).
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  EXPECT_EQ(inode(), first);
+  // A change is written.
+  RecentFileList().Add("/x/changed.cir");
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  EXPECT_NE(inode(), first);
+  EXPECT_NE(Saved().find("/x/changed.cir"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, OlderFileTypeAndDataKeyAreAccepted) {
