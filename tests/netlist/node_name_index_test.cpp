@@ -68,7 +68,9 @@ TEST_P(NodeNameIndexTest, NamesAreFoundByScopeAndLocalNameAndByWholeName) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(InScope(c.scope, c.name), c.entry) << c.scope << " " << c.name;
-    if (c.scope == 1) EXPECT_EQ(Whole(c.name), c.entry) << c.name;
+    if (c.scope == 1) {
+      EXPECT_EQ(Whole(c.name), c.entry) << c.name;
+    }
   }
   EXPECT_EQ(Whole("X1.N"), x1);
   EXPECT_EQ(Whole("X1.A.B"), dotted);
