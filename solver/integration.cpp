@@ -311,7 +311,8 @@ int PrepareTruncation(TruncationShared* t, double trtol) {
 }
 
 // Estimates of at least this many states run on the load threads (a state's ratio costs
-// about as much as a tenth of a level-1 evaluation).
+// about as much as a tenth of a level-1 evaluation), when the device passes keep them
+// awake: the estimate alone is too short to pay for their waiting.
 constexpr int kMinParallelStates = 8192;
 // States of one part of a parallel estimate (even: the pairs are those of one thread).
 constexpr int kStatesPerPart = 2048;
@@ -324,7 +325,7 @@ double SmallestRatioOfOrder(const TruncationShared& t, int order, int count, Sta
     return order == 2 ? SmallestRatio<2>(t, charges, currents, n, from, partBound)
                       : SmallestRatio<1>(t, charges, currents, n, from, partBound);
   };
-  const int threads = count >= kMinParallelStates ? LoadThreadCount() : 1;
+  const int threads = count >= kMinParallelStates && LoadWorkersAwake() ? LoadThreadCount() : 1;
   if (threads <= 1) return smallestOf(0, count, bound);
   // Parts of whole pairs on the threads, each with its own smallest ratio and bound. The
   // smallest of a set and the least of the bounds do not depend on the order they are

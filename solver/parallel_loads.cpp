@@ -96,6 +96,12 @@ class WorkerPool {
  public:
   ~WorkerPool() { Stop(); }
 
+  // Some worker exists and is not asleep (a heuristic read: no ordering is needed).
+  bool Awake() const {
+    const int workers = workerCount_.load(std::memory_order_relaxed);
+    return workers > 0 && sleepers_.load(std::memory_order_relaxed) < workers;
+  }
+
   void Run(int workers, int count, int grain, void* context, void (*run)(void*, int, int)) {
     Start(workers);
     // The new generation's claims go in first, before any field of the job changes: a
@@ -139,6 +145,7 @@ class WorkerPool {
       const int index = static_cast<int>(threads_.size());
       threads_.emplace_back([this, index] { Loop(index); });
     }
+    workerCount_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
   }
 
   void Stop() {
@@ -148,6 +155,7 @@ class WorkerPool {
     WakeSleepers();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
+    workerCount_.store(0, std::memory_order_relaxed);
   }
 
   void Loop(int index) {
@@ -247,6 +255,7 @@ class WorkerPool {
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
   std::atomic<int> sleepers_{0};  // workers in (or going into) the wait on sleepCv_
+  std::atomic<int> workerCount_{0};  // threads_.size(), for readers on other threads
   std::atomic<std::uint32_t> generation_{0};
   ClaimWord claims_[kMaxThreads];
   int usedClaims_ = 0;  // the words any job has used (the calling thread's count)
@@ -275,6 +284,11 @@ int LoadThreadCount() {
 void SetLoadThreadCount(int threads) { g_requestedThreads = std::clamp(threads, 0, kMaxThreads); }
 
 bool WorthThreads(int count, double cost) { return LoadThreadCount() > 1 && count * cost >= kMinParallelWork; }
+
+bool LoadWorkersAwake() {
+  if (g_requestedThreads > 0 || EnvironmentSetsThreads()) return true;
+  return Pool().Awake();
+}
 
 std::int64_t LoadClockNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

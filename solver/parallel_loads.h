@@ -31,6 +31,13 @@ int LoadThreadCountFromEnvironment();
 // worth threads: more than one thread is allowed and the pass is large enough.
 bool WorthThreads(int count, double cost);
 
+// True when a pass too short to pay for the workers' waiting may still use them: the
+// count is set (tests, QUASIVOLT_THREADS), or the workers are awake because a device pass
+// ran on them a moment ago. Workers kept awake for such a pass alone spin between time
+// points while the calling thread solves: a 10,000-section RC ladder whose error estimate
+// kept them so took 2.3 times the processor time of one thread for 8 % less wall time.
+bool LoadWorkersAwake();
+
 // The number of threads one family's passes use: a count that is set (the environment
 // variable or SetLoadThreadCount) is used as it is; otherwise each candidate (1, 2, 4 ...
 // up to the machine's processors) is timed now and then and the fastest so far is used.

@@ -108,6 +108,26 @@ TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
   }
 }
 
+// The error estimate joins the workers only while a device pass keeps them awake: once
+// they sleep (a millisecond after their last pass) it stays on the calling thread, unless
+// the count is set.
+TEST(ParallelLoads, SleepingWorkersAreNotAwakeForShortPasses) {
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
+  ThreadCountGuard guard;
+  SetLoadThreadCount(3);
+  EXPECT_TRUE(LoadWorkersAwake());
+  std::vector<std::atomic<int>> runs(48);
+  auto body = [&](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); };
+  ParallelForEach(3, 48, 1, body);
+  SetLoadThreadCount(0);
+  bool asleep = false;
+  for (int waited = 0; !asleep && waited < 5000; ++waited) {
+    asleep = !LoadWorkersAwake();
+    if (!asleep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(asleep);
+}
+
 // The chunks of a pass: about two a thread (so few places where neighbours in the list
 // fall to different threads, and still one to take over), none below 32 units of work
 // unless the pass is smaller, none above 1024.
