@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include <cstdio>
 
 #include <sched.h>
 
@@ -304,44 +305,80 @@ int CandidateCount(int most) {
   while ((1 << (n - 1)) < most) ++n;
   return n;
 }
-// Every this many passes one times a candidate other than the best.
-constexpr int kExploreEvery = 64;
+// Every this many passes one times a candidate other than the best, over kTimedPasses
+// passes in a row of which the first kWarmUpPasses are not kept.
+constexpr int kExploreEvery = 128;
+constexpr int kTimedPasses = 8;
+constexpr int kWarmUpPasses = 2;
+// Passes of a timed candidate that set something up before one is kept all the same.
+constexpr int kMostSetUpPasses = 4;
 // A candidate with more threads is taken when its time is below this share of the time of
 // the one with fewer.
 constexpr double kClearGain = 0.8;
 
 }  // namespace
 
-int ThreadChoice::Choose(int count, double cost) {
+int ThreadChoice::Choose(int count, double cost, int kind) {
   if (!WorthThreads(count, cost)) return 1;
   const int most = LoadThreadCount();
   if (g_requestedThreads > 0 || EnvironmentSetsThreads()) return most;
-  const int n = std::min(CandidateCount(most), kCandidates);
-  ++passes_;
-  for (int k = 0; k < n; ++k)
-    if (nanosecondsPerItem_[k] == 0.0) return CandidateThreads(k, most);
-  if (passes_ % kExploreEvery == 0) {
-    explore_ = (explore_ + 1) % n;
-    return CandidateThreads(explore_, most);
-  }
-  // More threads only where they are clearly faster than fewer: they take processors
-  // from other work, and a gain inside the noise of the timing (large on a busy machine)
-  // is no gain.
-  int chosen = 0;
-  for (int k = 1; k < n; ++k)
-    if (nanosecondsPerItem_[k] < kClearGain * nanosecondsPerItem_[chosen]) chosen = k;
-  return CandidateThreads(chosen, most);
+  return Pick(most, kind);
 }
 
-void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count) {
+int ThreadChoice::Pick(int most, int kind) {
+  most_ = std::max(most, 1);
+  const int n = std::min(CandidateCount(most_), kCandidates);
+  kind = std::clamp(kind, 0, kPassKinds - 1);
+  ++passes_;
+  ++kindPasses_[kind];
+  if (timing_ >= n) timing_ = -1;
+  if (timing_ < 0) {
+    for (int k = 0; k < n && timing_ < 0; ++k)
+      if (keptPasses_[k] == 0) timing_ = k;
+    if (timing_ < 0 && passes_ % kExploreEvery == 0) timing_ = explore_ = (explore_ + 1) % n;
+    timingPasses_ = setUpPasses_ = 0;
+  }
+  if (timing_ >= 0) return CandidateThreads(timing_, most_);
+  // The time of a candidate: each kind's time weighed by how often the kind comes, over
+  // the kinds both candidates have times for. More threads only where they are clearly
+  // faster than fewer: they take processors from other work, and a gain inside the noise
+  // of the timing (large on a busy machine) is no gain.
+  auto time = [this](int k, int other) {
+    double sum = 0.0;
+    for (int c = 0; c < kPassKinds; ++c)
+      if (nanosecondsPerItem_[c][k] > 0.0 && nanosecondsPerItem_[c][other] > 0.0)
+        sum += static_cast<double>(kindPasses_[c]) * nanosecondsPerItem_[c][k];
+    return sum;
+  };
+  int chosen = 0;
+  for (int k = 1; k < n; ++k) {
+    const double mine = time(k, chosen), theirs = time(chosen, k);
+    if (mine > 0.0 && mine < kClearGain * theirs) chosen = k;
+  }
+  return CandidateThreads(chosen, most_);
+}
+
+void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count, bool setUp, int kind) {
   if (count <= 0) return;
-  const int most = LoadThreadCount();
-  const int n = std::min(CandidateCount(most), kCandidates);
+  const int n = std::min(CandidateCount(most_), kCandidates);
+  kind = std::clamp(kind, 0, kPassKinds - 1);
   for (int k = 0; k < n; ++k) {
-    if (CandidateThreads(k, most) != threads) continue;
+    if (CandidateThreads(k, most_) != threads) continue;
+    if (k == timing_) {
+      // The first passes of a timing are not kept: they wake the workers and move the
+      // instances' records into their processors' caches, costs a count that stays chosen
+      // does not pay; nor are passes kept that set up the count's work (the instances
+      // gathered, the assembly plan made) unless they go on.
+      if (setUp && ++setUpPasses_ < kMostSetUpPasses) return;
+      if (++timingPasses_ >= kTimedPasses) timing_ = -1;
+      if (timingPasses_ <= kWarmUpPasses) return;
+    } else if (setUp) {
+      return;
+    }
     const double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
-    double& mean = nanosecondsPerItem_[k];
+    double& mean = nanosecondsPerItem_[kind][k];
     mean = mean == 0.0 ? x : 0.875 * mean + 0.125 * x;
+    ++keptPasses_[k];
     return;
   }
 }

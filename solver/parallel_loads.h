@@ -40,19 +40,34 @@ bool LoadWorkersAwake();
 
 // The number of threads one family's passes use: a count that is set (the environment
 // variable or SetLoadThreadCount) is used as it is; otherwise each candidate (1, 2, 4 ...
-// up to the machine's processors) is timed now and then and the fastest so far is used.
+// up to the machine's processors) is timed now and then, over a few passes in a row, and
+// the fastest so far is used for all the family's passes. Passes of different kinds (the
+// first Newton iteration of a time point costs more than the later ones) are timed apart
+// and weighed by how often they come.
 class ThreadChoice {
  public:
-  // Threads for a pass of `count` items of `cost` each.
-  int Choose(int count, double cost);
-  // The pass just made with `threads` took `nanoseconds` for `count` items.
-  void Record(int threads, std::int64_t nanoseconds, int count);
+  static constexpr int kPassKinds = 3;
+  // Threads for a pass of `count` items of `cost` each, of kind 0 .. kPassKinds - 1.
+  int Choose(int count, double cost, int kind = 0);
+  // The timed choice among the candidates up to `most` threads (what Choose makes of a pass
+  // large enough for threads when the count is not set).
+  int Pick(int most, int kind);
+  // The pass just made with `threads` took `nanoseconds` for `count` items; `setUp`: it
+  // also set up its threads' work (gathered its instances, made its assembly plan).
+  void Record(int threads, std::int64_t nanoseconds, int count, bool setUp = false, int kind = 0);
 
  private:
   static constexpr int kCandidates = 7;  // 1, 2, 4, ... 64
-  double nanosecondsPerItem_[kCandidates] = {};  // running means (0: not timed yet)
+  // Running means per kind of pass (0: not timed yet) and how often each kind came.
+  double nanosecondsPerItem_[kPassKinds][kCandidates] = {};
+  std::int64_t kindPasses_[kPassKinds] = {};
+  int keptPasses_[kCandidates] = {};  // passes kept as times, per candidate
+  int most_ = 1;           // the largest candidate of the last choice
   int passes_ = 0;
-  int explore_ = 0;  // the candidate the next exploring pass times
+  int explore_ = 0;        // the candidate the last exploring passes timed
+  int timing_ = -1;        // the candidate being timed, -1 none
+  int timingPasses_ = 0;   // its passes timed so far
+  int setUpPasses_ = 0;    // its passes that set something up so far
 };
 
 // Items per chunk for a pass of `count` items of `cost` each on `threads` threads: about

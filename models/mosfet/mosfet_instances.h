@@ -35,39 +35,55 @@ struct FamilyPass {
   std::vector<FamilyInstance<Record>> instances;
   std::vector<Output> outputs;
   std::vector<int> stampCounts;
-  StampAssembly assembly;
+  // The assembly plans of the last two chunkings: a family timing another count of
+  // threads now and then goes back to its chosen count without making that plan again.
+  StampAssembly assemblies[2];
+  int lastAssembly = 0;
   // What `instances` was gathered for: the handles' serial (a new set-up renews it), the
   // list's first instance and its length.
   std::uint64_t instancesSerial = 0;
   const void* instancesHead = nullptr;
   int instancesCount = -1;
-  ThreadChoice threads[3];
-  ThreadChoice& Choice() { return threads[std::min(Solver().g_iterationCount, 2)]; }
+  // One choice for every pass of the family: passes on different counts of threads in
+  // turn (by iteration, as once made) move the instances' records between processors'
+  // caches, and a count timed that way never shows what it gives when kept.
+  ThreadChoice choice;
+  ThreadChoice& Choice() { return choice; }
 };
 
 // Adds the matrix values of a pass's outputs: on the threads through the plan made for
 // these handles and outputs (made now when there is none), else through the cursor.
+// True when a plan was made.
 template <class Record, class Output>
-void AddFamilyStamps(FamilyPass<Record, Output>& pass, StampAssembly::Chunks chunks) {
+bool AddFamilyStamps(FamilyPass<Record, Output>& pass, StampAssembly::Chunks chunks) {
   SolverState& s = Solver();
   ElementHandle* first = s.g_stampCursor;
   const std::uint64_t serial = s.g_elementHandles ? s.g_elementHandles->serial() : 0;
   const void* base = pass.outputs.data();
-  StampAssembly& plan = pass.assembly;
+  int slot = pass.lastAssembly;
+  if (serial != 0 && !pass.assemblies[slot].Fits(serial, first, base, pass.stampCounts, chunks)) slot = 1 - slot;
+  StampAssembly& plan = pass.assemblies[slot];
   bool ready = serial != 0 && plan.Fits(serial, first, base, pass.stampCounts, chunks);
+  bool made = false;
   if (!ready && serial != 0) {
+    // Neither plan fits: the one used less recently gives way.
+    slot = 1 - pass.lastAssembly;
+    StampAssembly& fresh = pass.assemblies[slot];
     std::vector<std::int64_t> offsets(pass.stampCounts.size());
     for (std::size_t i = 0; i < offsets.size(); ++i)
       offsets[i] = (reinterpret_cast<const char*>(pass.outputs[i].stamps) - static_cast<const char*>(base)) /
                    static_cast<std::int64_t>(sizeof(double));
-    ready = plan.Make(serial, first, base, pass.stampCounts, offsets, chunks);
+    ready = made = fresh.Make(serial, first, base, pass.stampCounts, offsets, chunks);
   }
   if (ready) {
-    plan.Add();
-    s.g_stampCursor = plan.end();
-    return;
+    pass.lastAssembly = slot;
+    const StampAssembly& used = pass.assemblies[slot];
+    used.Add();
+    s.g_stampCursor = used.end();
+    return made;
   }
   for (std::size_t i = 0; i < pass.stampCounts.size(); ++i) AddLoadOutputStamps(pass.outputs[i]);
+  return false;
 }
 
 // Evaluates the kind's instances that `select` accepts (the state slots advancing by
@@ -83,7 +99,9 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
   const int count = DeviceCount(kind);
   const bool timed = WorthThreads(count, cost);
   ThreadChoice& choice = pass.Choice();
-  const int threads = timed ? choice.Choose(count, cost) : 1;
+  // The first Newton iteration of a time point costs more than the later ones.
+  const int passKind = std::min(Solver().g_iterationCount, ThreadChoice::kPassKinds - 1);
+  const int threads = timed ? choice.Choose(count, cost, passKind) : 1;
   const std::int64_t start = timed ? LoadClockNanoseconds() : 0;
   if (threads <= 1) {
     Direct out;
@@ -99,7 +117,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
       if ((result = finish(*d, out))) break;
     }
     out.Finish();
-    if (timed && !result) choice.Record(threads, LoadClockNanoseconds() - start, count);
+    if (timed && !result) choice.Record(threads, LoadClockNanoseconds() - start, count, false, passKind);
     return result;
   }
   // The instances of the pass: gathered again only after a new set-up (which any change
@@ -108,7 +126,9 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
   // evaluates it).
   const std::uint64_t serial = Solver().g_elementHandles ? Solver().g_elementHandles->serial() : 0;
   const void* head = DeviceListOf(kind).head;
-  if (serial == 0 || serial != pass.instancesSerial || head != pass.instancesHead || count != pass.instancesCount) {
+  const bool gathered =
+      serial == 0 || serial != pass.instancesSerial || head != pass.instancesHead || count != pass.instancesCount;
+  if (gathered) {
     pass.instances.clear();
     int base = firstState;
     for (Record* d : Devices<Record>(kind)) {
@@ -150,8 +170,8 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
       return r;
     }
   }
-  AddFamilyStamps(pass, StampAssembly::Chunks{std::min(threads, (n + grain - 1) / grain), grain});
-  choice.Record(threads, LoadClockNanoseconds() - start, count);
+  const bool planMade = AddFamilyStamps(pass, StampAssembly::Chunks{std::min(threads, (n + grain - 1) / grain), grain});
+  choice.Record(threads, LoadClockNanoseconds() - start, count, gathered || planMade, passKind);
   return 0;
 }
 

@@ -4,12 +4,15 @@
 // count and keeps small passes on one thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/state_registry.h"
@@ -178,6 +181,67 @@ TEST(ParallelLoads, TheChoiceKeepsSmallPassesOnOneThreadAndASetCountAsItIs) {
   EXPECT_EQ(choice.Choose(1000, 1.0), 6);
   SetLoadThreadCount(1);
   EXPECT_EQ(choice.Choose(1000, 5.0), 1);
+}
+
+// Passes through a choice among up to `most` threads, each taking the time `time(threads,
+// kind, n)` a item (pass n, its kind the n-th of `kinds`); the counts the last `tail`
+// passes used, by number of threads.
+template <class Time>
+std::map<int, int> PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<int>& kinds, int passes,
+                                       int tail, Time time) {
+  std::map<int, int> used;
+  for (int n = 0; n < passes; ++n) {
+    const int kind = kinds[static_cast<std::size_t>(n) % kinds.size()];
+    const int threads = choice.Pick(most, kind);
+    const auto [nanoseconds, setUp] = time(threads, kind, n);
+    choice.Record(threads, static_cast<std::int64_t>(nanoseconds * 100), 100, setUp, kind);
+    if (n >= passes - tail) ++used[threads];
+  }
+  return used;
+}
+
+TEST(ParallelLoads, TheTimedChoiceKeepsTheFastestCountAndStillTimesTheOthers) {
+  struct Case {
+    const char* name;
+    std::vector<int> kinds;
+    // Nanoseconds an item for 1, 2 and 4 threads, by kind of pass.
+    std::array<std::array<double, 3>, 2> perItem;
+    int expected;
+  };
+  const Case cases[] = {
+      {"four threads twice as fast", {0}, {{{1000, 700, 500}, {0, 0, 0}}}, 4},
+      {"threads slower", {0}, {{{1000, 1100, 1300}, {0, 0, 0}}}, 1},
+      {"a gain within the noise is no gain", {0}, {{{1000, 950, 900}, {0, 0, 0}}}, 1},
+      // The costly first iteration gains much, the two cheaper ones lose a little.
+      {"kinds weighed by how often they come", {0, 1, 1}, {{{2000, 1400, 700}, {300, 320, 340}}}, 4},
+      {"cheap kinds that come often outweigh", {0, 1, 1, 1, 1, 1, 1, 1, 1},
+       {{{1000, 800, 700}, {300, 400, 500}}}, 1},
+  };
+  auto index = [](int threads) { return threads == 1 ? 0 : threads == 2 ? 1 : 2; };
+  for (const Case& c : cases) {
+    ThreadChoice choice;
+    const auto used = PassesThroughChoice(choice, 4, c.kinds, 3000, 1000, [&](int threads, int kind, int) {
+      return std::pair{c.perItem[static_cast<std::size_t>(kind)][static_cast<std::size_t>(index(threads))], false};
+    });
+    // The chosen count carries nearly every pass; the others are timed now and then.
+    EXPECT_GT(used.count(c.expected) ? used.at(c.expected) : 0, 900) << c.name;
+    EXPECT_GT(used.size(), 1u) << c.name;
+  }
+}
+
+TEST(ParallelLoads, PassesThatSetUpOrWarmUpACountAreNotItsTime) {
+  // Each count's first passes (workers woken, records moved between caches) and any pass
+  // that makes its plan take fifty times as long: four threads still win.
+  ThreadChoice choice;
+  int last = 0, run = 0;
+  const auto used = PassesThroughChoice(choice, 4, {0}, 3000, 1000, [&](int threads, int, int) {
+    run = threads == last ? run + 1 : 0;
+    last = threads;
+    const double perItem = threads == 1 ? 1000 : threads == 2 ? 700 : 500;
+    const bool setUp = threads > 1 && run == 0;
+    return std::pair{run < 2 ? 50 * perItem : perItem, setUp};
+  });
+  EXPECT_GT(used.count(4) ? used.at(4) : 0, 900);
 }
 
 // A family's kept matrix values: instances of varying value counts whose handles point
