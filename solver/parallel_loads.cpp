@@ -42,20 +42,35 @@ inline void CpuRelax() {
 #endif
 }
 
+// The threads other work keeps running now: the kernel's count of runnable threads
+// (/proc/loadavg's fourth field, this reader among them) less this one; where that cannot
+// be read, the load average of the last minute.
+int BusyProcessors() {
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    double averages[3];
+    int runnable = 0, total = 0;
+    const int got = std::fscanf(file, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &runnable, &total);
+    std::fclose(file);
+    if (got == 5 && runnable >= 1) return runnable - 1;
+  }
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? static_cast<int>(std::lround(load[0])) : 0;
+}
+
 // The processors this process may use for its loads: those it may run on (taskset or a
 // container narrows them; the machine's count would put several workers on one processor),
-// less those that other work kept busy over the last minute (a worker without a processor
-// of its own holds up every pass it takes part in). Read once, when the first pass asks.
+// less those that other work keeps busy (a worker without a processor of its own holds up
+// every pass it takes part in). Busy is counted now, not over the last minute: the load
+// average also counts the runs that have just ended, and a series of runs (a benchmark,
+// a user's runs one after another) then left each the fewer threads the more came before.
+// Read once, when the first pass asks.
 int FreeProcessors() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
   if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
   const int all = cores <= 0 ? 1 : std::min(cores, kMaxThreads);
-  double load[1] = {0.0};
-  if (getloadavg(load, 1) != 1) return all;
-  const int busy = static_cast<int>(std::lround(load[0]));
-  return std::clamp(all - busy, 1, all);
+  return std::clamp(all - BusyProcessors(), 1, all);
 }
 
 int DefaultThreads() {

@@ -17,8 +17,8 @@ namespace qv {
 
 // Threads a load pass may use, the calling thread included: the count set with
 // SetLoadThreadCount, else the QUASIVOLT_THREADS environment variable when it holds
-// 1 .. 64, else the machine's processors (at most 64) less those its load average (over
-// the last minute, when the program starts its first pass) says are busy.
+// 1 .. 64, else the processors the process may run on (at most 64) less the threads of
+// other work runnable when the program starts its first pass.
 int LoadThreadCount();
 // Sets the count for the passes that follow, which then use exactly that many threads
 // wherever the pass is large enough (tests run a circuit with several counts); 0 goes
