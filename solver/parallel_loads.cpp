@@ -320,9 +320,11 @@ int CandidateCount(int most) {
   while ((1 << (n - 1)) < most) ++n;
   return n;
 }
-// Every this many passes one times a candidate other than the best, over kTimedPasses
-// passes in a row of which the first kWarmUpPasses are not kept.
+// Every kExploreEvery passes (up to kExploreEveryMost while the explorations change
+// nothing) one times another candidate, over kTimedPasses passes in a row of which the
+// first kWarmUpPasses are not kept.
 constexpr int kExploreEvery = 128;
+constexpr int kExploreEveryMost = 4096;
 constexpr int kTimedPasses = 8;
 constexpr int kWarmUpPasses = 2;
 // Passes of a timed candidate that set something up before one is kept all the same.
@@ -344,16 +346,35 @@ int ThreadChoice::Pick(int most, int kind) {
   most_ = std::max(most, 1);
   const int n = std::min(CandidateCount(most_), kCandidates);
   kind = std::clamp(kind, 0, kPassKinds - 1);
-  ++passes_;
   ++kindPasses_[kind];
+  ++sinceExplore_;
   if (timing_ >= n) timing_ = -1;
   if (timing_ < 0) {
     for (int k = 0; k < n && timing_ < 0; ++k)
       if (keptPasses_[k] == 0) timing_ = k;
-    if (timing_ < 0 && passes_ % kExploreEvery == 0) timing_ = explore_ = (explore_ + 1) % n;
+    if (timing_ < 0) {
+      const int best = Best(n);
+      // An exploration that changed nothing makes the next one come later (each costs its
+      // passes on another count and the workers' waiting after them); one that changed
+      // the choice brings them back to the shortest interval.
+      if (exploredFrom_ >= 0) {
+        exploreEvery_ = best == exploredFrom_ ? std::min(2 * exploreEvery_, kExploreEveryMost) : kExploreEvery;
+        exploredFrom_ = -1;
+      }
+      if (sinceExplore_ < exploreEvery_) return CandidateThreads(best, most_);
+      sinceExplore_ = 0;
+      exploredFrom_ = best;
+      // The best is timed by its own passes all the while: the others take turns.
+      explore_ = (explore_ + 1) % n;
+      if (explore_ == best) explore_ = (explore_ + 1) % n;
+      timing_ = explore_;
+    }
     timingPasses_ = setUpPasses_ = 0;
   }
-  if (timing_ >= 0) return CandidateThreads(timing_, most_);
+  return CandidateThreads(timing_, most_);
+}
+
+int ThreadChoice::Best(int n) const {
   // The time of a candidate: each kind's time weighed by how often the kind comes, over
   // the kinds both candidates have times for. More threads only where they are clearly
   // faster than fewer: they take processors from other work, and a gain inside the noise
@@ -370,7 +391,7 @@ int ThreadChoice::Pick(int most, int kind) {
     const double mine = time(k, chosen), theirs = time(chosen, k);
     if (mine > 0.0 && mine < kClearGain * theirs) chosen = k;
   }
-  return CandidateThreads(chosen, most_);
+  return chosen;
 }
 
 void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count, bool setUp, int kind) {

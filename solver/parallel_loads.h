@@ -62,8 +62,14 @@ class ThreadChoice {
   double nanosecondsPerItem_[kPassKinds][kCandidates] = {};
   std::int64_t kindPasses_[kPassKinds] = {};
   int keptPasses_[kCandidates] = {};  // passes kept as times, per candidate
+  // The candidate of least weighed time among the first n (fewer threads unless more
+  // are clearly faster).
+  int Best(int n) const;
+
   int most_ = 1;           // the largest candidate of the last choice
-  int passes_ = 0;
+  int sinceExplore_ = 0;   // passes since the last exploration began
+  int exploreEvery_ = 128; // passes between explorations
+  int exploredFrom_ = -1;  // the best candidate when the running exploration began
   int explore_ = 0;        // the candidate the last exploring passes timed
   int timing_ = -1;        // the candidate being timed, -1 none
   int timingPasses_ = 0;   // its passes timed so far

@@ -184,18 +184,22 @@ TEST(ParallelLoads, TheChoiceKeepsSmallPassesOnOneThreadAndASetCountAsItIs) {
 }
 
 // Passes through a choice among up to `most` threads, each taking the time `time(threads,
-// kind, n)` a item (pass n, its kind the n-th of `kinds`); the counts the last `tail`
-// passes used, by number of threads.
+// kind, n)` a item (pass n, its kind the n-th of `kinds`): the counts used, by number of
+// threads, by all passes (`all`) and by the last `tail` ones.
+struct ChoiceUse {
+  std::map<int, int> all, tail;
+};
 template <class Time>
-std::map<int, int> PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<int>& kinds, int passes,
-                                       int tail, Time time) {
-  std::map<int, int> used;
+ChoiceUse PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<int>& kinds, int passes, int tail,
+                              Time time) {
+  ChoiceUse used;
   for (int n = 0; n < passes; ++n) {
     const int kind = kinds[static_cast<std::size_t>(n) % kinds.size()];
     const int threads = choice.Pick(most, kind);
     const auto [nanoseconds, setUp] = time(threads, kind, n);
     choice.Record(threads, static_cast<std::int64_t>(nanoseconds * 100), 100, setUp, kind);
-    if (n >= passes - tail) ++used[threads];
+    ++used.all[threads];
+    if (n >= passes - tail) ++used.tail[threads];
   }
   return used;
 }
@@ -224,9 +228,23 @@ TEST(ParallelLoads, TheTimedChoiceKeepsTheFastestCountAndStillTimesTheOthers) {
       return std::pair{c.perItem[static_cast<std::size_t>(kind)][static_cast<std::size_t>(index(threads))], false};
     });
     // The chosen count carries nearly every pass; the others are timed now and then.
-    EXPECT_GT(used.count(c.expected) ? used.at(c.expected) : 0, 900) << c.name;
-    EXPECT_GT(used.size(), 1u) << c.name;
+    EXPECT_GT(used.tail.count(c.expected) ? used.tail.at(c.expected) : 0, 900) << c.name;
+    EXPECT_EQ(used.all.size(), 3u) << c.name;
   }
+}
+
+TEST(ParallelLoads, ExplorationsComeLaterWhileTheyChangeNothingAndSoonAgainWhenTheyDo) {
+  // One thread is fastest for the first 20,000 passes, four threads from then on.
+  ThreadChoice choice;
+  const auto used = PassesThroughChoice(choice, 4, {0}, 40000, 20000, [](int threads, int, int n) {
+    const double perItem = n < 20000 ? (threads == 1 ? 500 : threads == 2 ? 800 : 1000)
+                                     : (threads == 1 ? 1000 : threads == 2 ? 700 : 400);
+    return std::pair{perItem, false};
+  });
+  // While nothing changes, a few hundred passes of 20,000 go to timing other counts.
+  EXPECT_LT(used.all.at(2) + used.all.at(4) - used.tail.at(2) - used.tail.at(4), 400);
+  // After the change four threads take over within the longest interval.
+  EXPECT_GT(used.tail.at(4), 20000 - 4096 - 400);
 }
 
 TEST(ParallelLoads, PassesThatSetUpOrWarmUpACountAreNotItsTime) {
@@ -241,7 +259,7 @@ TEST(ParallelLoads, PassesThatSetUpOrWarmUpACountAreNotItsTime) {
     const bool setUp = threads > 1 && run == 0;
     return std::pair{run < 2 ? 50 * perItem : perItem, setUp};
   });
-  EXPECT_GT(used.count(4) ? used.at(4) : 0, 900);
+  EXPECT_GT(used.tail.count(4) ? used.tail.at(4) : 0, 900);
 }
 
 // A family's kept matrix values: instances of varying value counts whose handles point
