@@ -53,7 +53,10 @@ ProgramRun RunProgramAt(const std::filesystem::path& program, const std::string&
 }
 
 std::filesystem::path ProgramDataFile(const std::string& name) {
-  return std::filesystem::path(QV_PROGRAM_PATH).parent_path() / ".." / "share" / "quasivolt" / name;
+  // Written without "..": a library index names its library by path, and a test that
+  // indexed the shipped library under another spelling of it made every program run of
+  // the suite write the index again, while others read it.
+  return (std::filesystem::path(QV_PROGRAM_PATH).parent_path() / ".." / "share" / "quasivolt" / name).lexically_normal();
 }
 
 std::string ReadFileText(const std::filesystem::path& path) {
