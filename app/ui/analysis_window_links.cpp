@@ -260,7 +260,7 @@ class ProgramAnalysisLinks final : public AnalysisWindowLinks {
     if (!circuit) return {};
     const std::string path = StateVariablesPrintPath(circuit->PathName());
     std::ofstream(path, std::ios::binary) << StateVariablesTable();
-    if (CDoc* document = OpenDocumentInWindow(path, kDocumentSpiceText))
+    if (CDoc* document = OpenWrittenFileInWindow(path, kDocumentSpiceText))
       if (CTxtView* view = TextViewOf(document)) view->SetReadOnly(true);
     return path;
   }

@@ -24,6 +24,7 @@
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/history_list.h"
+#include "core/keyed_file.h"
 #include "core/path_groups.h"
 #include "core/paths.h"
 #include "core/report_message.h"
@@ -168,6 +169,11 @@ std::string CurrentDocumentFolder() {
 
 void InstallFilePromptHooks(bool install) {
   FilePrompts().currentDocumentFolder = install ? CurrentDocumentFolder : std::function<std::string()>();
+}
+
+CDoc* OpenWrittenFileInWindow(const std::string& path, int type) {
+  RefreshOpenTextDocument(path);
+  return OpenDocumentInWindow(path, type);
 }
 
 CDoc* OpenDocumentInWindow(const std::string& path, int type) {

@@ -23,6 +23,10 @@ void InstallFilePromptHooks(bool install);
 // brought forward instead); null after a reported failure. The still empty untitled first
 // schematic makes way for the first circuit opened.
 CDoc* OpenDocumentInWindow(const std::string& path, int type);
+// As OpenDocumentInWindow for a file a command has just written (a report, an export): a
+// SPICE text window already open on it reads the new text first instead of showing the
+// old one.
+CDoc* OpenWrittenFileInWindow(const std::string& path, int type);
 // Files dropped on the main window, in order, each opened by its type: a circuit or
 // library only while no analysis is active, SPICE text (any other extension) always;
 // folders and names of no type are passed over.

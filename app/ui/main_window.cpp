@@ -673,21 +673,21 @@ void MainWindow::Command(int id) {
         if (RunSpiceExportCommand(*circuit, frame_)) {
           // The written text opens in a SPICE text window that reads it in the export's dialect.
           std::string path = SpiceExport().outputPath;
-          if (auto* text = dynamic_cast<CCTDoc*>(OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1))))
+          if (auto* text = dynamic_cast<CCTDoc*>(OpenWrittenFileInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1))))
             text->spiceDialect = SpiceExport().dialect;
         }
       break;
     case kBillOfMaterialsCommand:
       if (auto* circuit = dynamic_cast<CCirDoc*>(GetActiveCircuitDoc()); circuit && circuit->windowKind == kWindowSchematic) {
         BomCommandResult report = RunBillOfMaterialsCommand(*circuit, frame_);
-        if (report.viewReport) OpenDocumentInWindow(report.reportPath, GetFileDocumentType(report.reportPath, kTypeForOpen, -1));
+        if (report.viewReport) OpenWrittenFileInWindow(report.reportPath, GetFileDocumentType(report.reportPath, kTypeForOpen, -1));
       }
       break;
     case kPcbNetlistCommand:
       if (CCTDoc* circuit = GetActiveCircuitDoc(); circuit && circuit->windowKind == kWindowSchematic) {
         const PcbCommandResult board = RunPcbNetlistCommand(*circuit, frame_);
         for (std::string path : {board.errorPath, board.netlistPath})
-          if (!path.empty()) OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
+          if (!path.empty()) OpenWrittenFileInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
       }
       break;
     case kTouchstoneCommand:
@@ -696,7 +696,7 @@ void MainWindow::Command(int id) {
     case kIbisToSpiceCommand:
       LeaveDynamicMode();
       if (std::string path = RunIbisToSpiceCommand(frame_); !path.empty())
-        OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
+        OpenWrittenFileInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
       break;
     case cmd::kActiveFilters:
     case cmd::kPassiveFilters:

@@ -116,7 +116,7 @@ std::string CheckModelLibrariesAndShow() {
   ReleaseCompileData(*document);
   delete document;
   if (result != kMsgOk) return {};
-  OpenDocumentInWindow(reportPath, kDocumentSpiceText);
+  OpenWrittenFileInWindow(reportPath, kDocumentSpiceText);
   return reportPath;
 }
 

@@ -274,6 +274,13 @@ class ModelLibraryWindows : public MainWindowTest {
     auto* top = dynamic_cast<CCTDoc*>(GetTopDocument());
     ASSERT_TRUE(top);
     EXPECT_EQ(fs::path(top->PathName()).filename(), "Sanity.doc");
+    // Checked again with the report's window still open: the window shows the new report.
+    std::ofstream(folder / "NOM.LIB", std::ios::app) << ".MODEL DNEW D (N=5)\n";
+    window->Command(kCheckLibraryCommand);
+    ASSERT_EQ(GetTopDocument(), top);
+    const int page = top->FindTextPage();
+    ASSERT_GE(page, 0);
+    EXPECT_NE(top->PageText(page)->Text().find("in model DNEW"), std::string::npos) << top->PageText(page)->Text();
   }
 
   void RefreshModelsIsOneUndoStep() {
