@@ -7,11 +7,11 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
-#include <cstdio>
 
 #include <sched.h>
 
@@ -92,16 +92,11 @@ int LoadThreadCountFromEnvironment() {
 
 namespace {
 
-// True when the environment variable sets the count (then used as it is).
-bool EnvironmentSetsThreads() {
-  static const bool set = [] {
-    const char* text = std::getenv("QUASIVOLT_THREADS");
-    if (!text) return false;
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && n >= 1 && n <= kMaxThreads;
-  }();
-  return set;
+// True when the count is set (SetLoadThreadCount or the environment variable): then it is
+// used as it is.
+bool CountIsSet() {
+  static const bool environment = LoadThreadCountFromEnvironment() != 0;
+  return g_requestedThreads > 0 || environment;
 }
 
 // The pool: workers wait for a new job generation, claim chunks of it until none is
@@ -302,7 +297,7 @@ void SetLoadThreadCount(int threads) { g_requestedThreads = std::clamp(threads, 
 bool WorthThreads(int count, double cost) { return LoadThreadCount() > 1 && count * cost >= kMinParallelWork; }
 
 bool LoadWorkersAwake() {
-  if (g_requestedThreads > 0 || EnvironmentSetsThreads()) return true;
+  if (CountIsSet()) return true;
   return Pool().Awake();
 }
 
@@ -338,7 +333,7 @@ constexpr double kClearGain = 0.8;
 int ThreadChoice::Choose(int count, double cost, int kind) {
   if (!WorthThreads(count, cost)) return 1;
   const int most = LoadThreadCount();
-  if (g_requestedThreads > 0 || EnvironmentSetsThreads()) return most;
+  if (CountIsSet()) return most;
   return Pick(most, kind);
 }
 
