@@ -617,6 +617,19 @@ bool IsFunctionName(const char* text) {
   return false;
 }
 
+bool FunctionArgumentsHoldNames(const char* text) {
+  if (!text) return false;
+  constexpr std::uint32_t kNameArguments = 0x1 | kKindNodeArg | kKindPartArg | kKindNodeOrPart;
+  for (const SymbolEntry& e : g_symbolTable) {
+    if (e.maxArgs == 0 || std::strcmp(e.name, text) != 0) continue;
+    // SERIES and PROD (their index), DER (its variable), CASE and the digital DELAY
+    // (logic expressions over pin names).
+    const bool namesByOpcode = e.opcode == 574 || e.opcode == 577 || e.opcode == 168 || e.opcode == 123 || e.opcode == 512;
+    if ((e.kind & kNameArguments) || namesByOpcode) return true;
+  }
+  return false;
+}
+
 bool IsReservedSymbol(const char* text, bool all) {
   if (!text) return false;
   if (!all) {

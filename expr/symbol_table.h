@@ -68,6 +68,10 @@ bool IsFunctionOrSpecialName(const char* name);
 int MinArgsOfName(const char* name);
 bool IsDeviceFunctionName(const char* name);
 bool IsFunctionName(const char* text);
+// True when a function of the name reads names in its argument list (nodes, parts, pins,
+// the index variable of SERIES and PROD, the variable of DER), which a text expansion must
+// leave as they stand; false for functions that only take values.
+bool FunctionArgumentsHoldNames(const char* text);
 bool IsReservedSymbol(const char* text, bool all);
 
 // First row index whose name starts with the name's first byte (builds the index on first use).

@@ -295,12 +295,17 @@ bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId
   *error = kMsgOk;
   CircuitCompileData* data = FindCompileData(*document);
   if (!data) {
-    *expanded = text;  // never compiled: nothing is defined yet
+      *expanded = text;  // never compiled: nothing is defined yet
     return true;
   }
   constexpr int kTopScope = 1;
   constexpr int kMarkersAsParentheses = 1;
-  *error = ExpandAttribute(data->expansion.expander, *expanded, kTopScope, text, false, kMarkersAsParentheses);
+  // An expression reads every definition of the circuit, as if it stood in braces: in a
+  // SPICE text circuit a bare name in a part's line is no definition, in an output
+  // expression it is.
+  constexpr bool kWholeTextIsExpression = true;
+  *error = ExpandAttribute(data->expansion.expander, *expanded, kTopScope, text, kWholeTextIsExpression,
+                           kMarkersAsParentheses);
   return true;
 }
 

@@ -29,8 +29,9 @@ void WithdrawCircuitFromExpressions();
 // A parameter of a published part's model instance by name: its index in the model type
 // and, for a real-valued parameter, its working value (the value the devices read).
 ModelParameterRef FindPublishedModelParameter(const void* model, std::string_view name);
-// The current circuit's defines, parameters and braces substituted in a number text (the
-// core's circuit text expander); false when no circuit is current.
+// The current circuit's defines, parameters and braces substituted in an expression or
+// number text, the whole text read as if it stood in braces (the core's circuit text
+// expander: output expressions, limits fields, formulas); false when no circuit is current.
 bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error);
 // The expression compiler's text expander (CompileExpressionText): the current circuit's
 // definitions substituted; the text as given when no circuit is current.

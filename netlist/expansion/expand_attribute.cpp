@@ -257,9 +257,13 @@ MessageId ExpandAttribute(AttributeExpander& expander, std::string& out, int sco
     const std::size_t after = SkipBlanksFrom(work, position);
     if (token.size() < kFunctionNameLimit && after < work.size() && work[after] == '(' &&
         IsFunctionName(token.c_str())) {
-      // A built-in function keeps its name; its arguments are passed over too.
-      const std::size_t end = PastMatchingParen(work, after);
-      position = end == std::string::npos ? work.size() : end;
+      // A built-in function keeps its name. The arguments of one that reads names (V(OUT),
+      // I(R1)) are passed over, so that a definition cannot stand for a node or a part;
+      // those of one that takes values (DB(K*V(OUT))) are expanded like any other text.
+      if (FunctionArgumentsHoldNames(token.c_str())) {
+        const std::size_t end = PastMatchingParen(work, after);
+        position = end == std::string::npos ? work.size() : end;
+      }
       continue;
     }
     if (depth > 0 && circuit && !expander.noLibraryLoad) {

@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"LowerCaseNameFound", 1, {".define rval 5"}, "rval*2", 1, "5*2", 0},
         ExpandCase{"QuotedTextKeepsCase", 1, {".DEFINE A 1"}, "\"a b\" a", 1, "\"a b\" 1", 0},
         ExpandCase{"NestedDefinitions", 1, {".DEFINE B 1+1", ".DEFINE A B*2"}, "A", 1, "(1+1)*2", 0},
-        ExpandCase{"BuiltInFunctionArgumentsPassedOver", 1, {".DEFINE W 2"}, "{SIN(W)}", 1, "{SIN(W)}", 0},
+        ExpandCase{"ValueFunctionArgumentsExpanded", 1, {".DEFINE W 2"}, "{SIN(W)}", 1, "{SIN(2)}", 0},
+        ExpandCase{"NodeAndPartArgumentsPassedOver", 1, {".DEFINE OUT 2", ".DEFINE R1 4", ".DEFINE K 3"},
+                   "DB(K*V(OUT))+I(R1)", 1, "DB(3*V(OUT))+I(R1)", 0},
+        ExpandCase{"SeriesIndexPassedOver", 1, {".DEFINE N 2"}, "SERIES(N,1,3,N*2)", 1, "SERIES(N,1,3,N*2)", 0},
         ExpandCase{"BracedProduct", 1, {".DEFINE W 2"}, "{2*W}", 1, "{2*2}", 0},
         ExpandCase{"FunctionCall", 1, {".DEFINE MUL(A,B) A*B"}, "MUL(2,3)", 2, "2*3", 0},
         ExpandCase{"FunctionCallArgumentsExpanded", 1, {".DEFINE N 4", ".DEFINE MUL(A,B) A*B"}, "MUL(N,3)+1", 2, "4*3+1", 0},
@@ -89,6 +92,10 @@ TEST_F(ExpandFixture, ForceAllTreatsTheWholeTextAsBraced) {
   ASSERT_EQ(Define(".PARAM W 2", 1, kParamKind), 0);
   EXPECT_EQ(Expand("2*W", 1, 1, false), "2*W");
   EXPECT_EQ(Expand("2*W", 1, 1, true), "2*2");
+  // An output expression of a SPICE text circuit: the value inside DB is read, the node
+  // name inside V is not.
+  ASSERT_EQ(Define(".DEFINE OUT 7", 1, kDefineKind), 0);
+  EXPECT_EQ(Expand("DB(W*V(OUT))", 1, 1, true), "DB(2*V(OUT))");
 }
 
 TEST_F(ExpandFixture, TopLevelParamIsSeenFromEveryScope) {
