@@ -37,6 +37,13 @@ void SteppingSuspension::Suspend(int kind, CG2DDoc& analysis) {
   analysis.limits.kinds[static_cast<std::size_t>(kind)].runOption = 0;
 }
 
+void SteppingSuspension::SuspendInstalled(CG2DDoc& analysis) {
+  if (kind_ < 0) return;
+  for (SteppingEntry& entry : analysis.stepping.entries[static_cast<std::size_t>(kind_)]) entry.flags &= ~kStepEnabled;
+  analysis.monteCarloOptions[static_cast<std::size_t>(kind_)] = 0;
+  analysis.limits.kinds[static_cast<std::size_t>(kind_)].runOption = 0;
+}
+
 void SteppingSuspension::Restore(CG2DDoc& analysis) {
   if (kind_ < 0) return;
   auto& entries = analysis.stepping.entries[static_cast<std::size_t>(kind_)];
@@ -60,6 +67,7 @@ MessageId AnalysisRunContext::Begin(CCTDoc& document, double analysisNumber) {
     suspension_.Restore(analysis);
     return kMsgAlreadyReported;
   }
+  suspension_.SuspendInstalled(analysis);
   RunData().vars.analysis = analysisNumber;
   // The transient driver computes the operating point and nothing more, from zero, and
   // shows nothing of it.

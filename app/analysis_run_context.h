@@ -28,6 +28,10 @@ bool CalculationRunActive();
 class SteppingSuspension {
  public:
   void Suspend(int kind, CG2DDoc& analysis);
+  // Switches off again what a compile installed since Suspend (a SPICE text circuit's
+  // .STEP and .MC statements enable entries of their own); Restore leaves them as the
+  // next compile makes them.
+  void SuspendInstalled(CG2DDoc& analysis);
   void Restore(CG2DDoc& analysis);
 
  private:

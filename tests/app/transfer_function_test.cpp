@@ -146,6 +146,30 @@ TEST(TransferFunction, SourceKindsAndOutputForms) {
   }
 }
 
+// A SPICE text's .STEP and .MC statements are installed anew by every compile: the
+// calculation runs the circuit at its nominal values all the same, whether the stepped
+// parameter is used (R2 = {RX}, nominal 1k) or not (the 2k/1k divider: 1/3, 3000, 666.667).
+TEST(TransferFunction, SteppingAndMonteCarloStatementsLeaveTheNominalCircuit) {
+  const char* const kCircuits[] = {
+      "V1 IN 0 DC 1\nR1 IN OUT 2K\nR2 OUT 0 1K\n.PARAM RX=1\n.STEP PARAM RX LIST 1\n.TF V(OUT) V1\n",
+      "V1 IN 0 DC 1\nR1 IN OUT 2K\nR2 OUT 0 {RX}\n.PARAM RX=1K\n.STEP PARAM RX LIST 5K 7K\n.TF V(OUT) V1\n",
+      "V1 IN 0 DC 1\nR1 IN OUT 2K\nR2 OUT 0 1K\n.STEP R1 LIST 1K 5K\n.TF V(OUT) V1\n",
+      "V1 IN 0 DC 1\nR1 IN OUT RTOL 2K\nR2 OUT 0 1K\n.MODEL RTOL RES (R=1 LOT=20%)\n.MC 5 GAUSS SEED=1\n"
+      ".TF V(OUT) V1\n",
+  };
+  for (const char* circuit : kCircuits) {
+    SCOPED_TRACE(circuit);
+    test::TempHome home;
+    const test::ProgramRun run =
+        test::RunProgramOnText(home.path(), "stepped.cir", std::string("stepped divider\n") + circuit + ".END\n", "/TF");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const TransferResults r = Parse(run);
+    EXPECT_EQ(r.transfer, "0.333333");
+    EXPECT_EQ(r.input, "3000");
+    EXPECT_EQ(r.output, "666.667");
+  }
+}
+
 TEST(TransferFunction, AMissingSourceOrStatementIsSaid) {
   test::TempHome home;
   const test::ProgramRun bad = test::RunProgramOnText(
