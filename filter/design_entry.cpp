@@ -127,7 +127,8 @@ void GetResponseFrequencyRange(const CFilterDesigner& d, double& fmax, double& f
 void SetUpTransientRows(const CFilterDesigner& d, CG2DDoc& analysis) {
   AnalysisKindLimits& tran = analysis.limits.kinds[kLimitsTransient];
   if (analysis.limits.SetLimitsRowCount(kLimitsTransient, 2) != 0) return;
-  const std::uint16_t linear = kRowLinearX | kRowLinearY;
+  // Plotted, and listed in the numeric output, where the user reads the numbers.
+  const std::uint16_t linear = kRowLinearX | kRowLinearY | kRowNumericOutput;
   SetRow(tran.rows[0], "T", "V(IN)", "AUTO", "AUTO", '1', 0, linear);
   SetRow(tran.rows[1], "T", "V(OUT)", "AUTO", "AUTO", '1', 1, linear);
   const double fc = d.spec.designFrequency;
@@ -151,16 +152,18 @@ void SetUpResponseAnalysis(const CFilterDesigner& d, CCTDoc& circuit) {
   const std::string prefix = d.isActive ? "" : "2*";
   const std::string xRange = FormatToString("%g,%g", fmax, fmin);
   static const char* const kIdealNames[kFilterTypeCount] = {"LP", "HP", "BP", "BR", "AP"};
+  // Each row is plotted and listed in the numeric output.
+  const std::uint16_t options = kRowLinearY | kRowNumericOutput;
   int row = 0;
-  if (d.plotGain) SetRow(ac.rows[row++], "f", "DB(" + prefix + "V(OUT))", xRange, "AUTO", '1', 0, kRowLinearY);
+  if (d.plotGain) SetRow(ac.rows[row++], "f", "DB(" + prefix + "V(OUT))", xRange, "AUTO", '1', 0, options);
   if (ideal)
     SetRow(ac.rows[row++], "f", std::string("DB(") + kIdealNames[d.spec.filterType] + ")", xRange, "AUTO", '1', 1,
-           kRowLinearY);
+           options);
   const char phaseGroup = gainRows == 2 && d.separatePlots ? '2' : '1';
-  if (d.plotPhase) SetRow(ac.rows[row++], "f", "PH(" + prefix + "V(OUT))", xRange, "AUTO", phaseGroup, 2, kRowLinearY);
+  if (d.plotPhase) SetRow(ac.rows[row++], "f", "PH(" + prefix + "V(OUT))", xRange, "AUTO", phaseGroup, 2, options);
   if (d.plotGroupDelay)
     SetRow(ac.rows[row++], "f", "GD(" + prefix + "V(OUT))", xRange, "AUTO",
-           d.separatePlots ? static_cast<char>(phaseGroup + 1) : phaseGroup, 3, kRowLinearY);
+           d.separatePlots ? static_cast<char>(phaseGroup + 1) : phaseGroup, 3, options);
   ac.fields[kAcPointCount] = FormatToString("%d", d.dataPoints);
   // The response is swept logarithmically, with the operating point computed first.
   analysis->limits.acSweepMethod = kSweepLog;

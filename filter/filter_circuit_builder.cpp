@@ -4,12 +4,15 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
+#include "circuit/component_library.h"
+#include "circuit/component_library_file.h"
 #include "circuit/part_naming.h"
 #include "circuit/selection_ops.h"
 #include "core/paths.h"
@@ -33,6 +36,25 @@ constexpr std::uint16_t kShowValueFlag = 0x2000;
 constexpr double kRemovedValue = 1e50, kShortedValue = 1e-50;
 
 int g_newCircuitNumber = 0;
+
+bool IsProgramLibrary(const std::string& path) {
+  const std::string own = GetDefaultComponentLibraryName();
+  std::error_code ec;
+  return std::filesystem::equivalent(NativePath(path), NativePath(own), ec) || EqualNoCase(path, own);
+}
+
+// The component of the type that the stage templates were drawn with: the program's own
+// (its library in the program folder), whose pins lie where the templates' wires end; the
+// first of the type in any library only when the program's library has none. A component
+// of the user's with other pin places would leave the stages unconnected.
+const ComponentDefinition* BuilderComponent(int electricalType) {
+  for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {
+    if (!IsProgramLibrary(library.stamp.path)) continue;
+    for (const ComponentDefinition& component : library.definitions)
+      if (component.type == electricalType) return &component;
+  }
+  return FindComponentByType(electricalType);
+}
 
 // "circuit%i.cir" with the next number no open document uses.
 std::string NewCircuitName() {
@@ -260,14 +282,14 @@ void ForgetFilterOwnedWindows() {
 MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool createCircuit) {
   (void)createCircuit;
   FilterBuild build(d);
-  build.ground = FindComponentByType(kPartGround);
-  build.resistor = FindComponentByType(kPartResistor);
-  build.capacitor = FindComponentByType(kPartCapacitor);
-  build.inductor = FindComponentByType(kPartInductor);
-  build.pulse = FindComponentByType(kPartPulse);
-  build.opamp = FindComponentByType(kPartOpamp);
-  build.battery = FindComponentByType(kPartBattery);
-  build.spdtSwitch = FindComponentByType(kPartSpdtSwitch);
+  build.ground = BuilderComponent(kPartGround);
+  build.resistor = BuilderComponent(kPartResistor);
+  build.capacitor = BuilderComponent(kPartCapacitor);
+  build.inductor = BuilderComponent(kPartInductor);
+  build.pulse = BuilderComponent(kPartPulse);
+  build.opamp = BuilderComponent(kPartOpamp);
+  build.battery = BuilderComponent(kPartBattery);
+  build.spdtSwitch = BuilderComponent(kPartSpdtSwitch);
   const FilterRequirements& s = d.spec;
   const bool withZeros = ResponseHasZeros(s.response);
   const bool oddOrder = order % 2 == 1;
@@ -301,9 +323,20 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
     }
   }
 
+  // The live circuit of a macro design is the macro's own circuit: no main circuit is made
+  // for it (one per update, each with test sources and no filter, was left open).
+  const bool liveMacro = d.showUpdating && !d.responseBuild && d.saveAs == 2;
   // The main circuit.
   bool createdMain = false;
-  if (d.responseBuild && d.responseCircuit) {
+  if (liveMacro) {
+    const bool opened = d.openedDocument && IsOpenDocument(d.openedDocument) && dynamic_cast<CCirDoc*>(d.openedDocument);
+    build.main = opened ? static_cast<CCirDoc*>(d.openedDocument) : NewFilterSchematic(build.macroPath);
+    createdMain = !opened;
+    if (!build.main) {
+      restore();
+      return kMsgOutOfMemory;
+    }
+  } else if (d.responseBuild && d.responseCircuit) {
     build.main = d.responseCircuit;
   } else if (d.saveTo == 2 && d.currentCircuit && IsOpenDocument(d.currentCircuit)) {
     build.main = d.currentCircuit;
@@ -332,7 +365,9 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
 
   // The macro circuit.
   if (d.saveAs == 2) {
-    if (d.showUpdating && d.openedDocument && IsOpenDocument(d.openedDocument) && dynamic_cast<CCirDoc*>(d.openedDocument))
+    if (liveMacro)
+      build.macro = build.main;
+    else if (d.showUpdating && d.openedDocument && IsOpenDocument(d.openedDocument) && dynamic_cast<CCirDoc*>(d.openedDocument))
       build.macro = static_cast<CCirDoc*>(d.openedDocument);
     else
       build.macro = NewFilterSchematic(build.macroPath);
@@ -382,7 +417,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   // Sources, supplies, terminations, labels.
   GridPoint input = firstIn;
   CCirDoc& target = *build.target;
-  const bool sources = d.saveAs == 1 || d.saveTo == 1;
+  const bool sources = !liveMacro && (d.saveAs == 1 || d.saveTo == 1);
   if (!d.isActive) {
     const int span = build.resistor && build.resistor->PinCount() >= 2
                          ? std::abs(build.resistor->pins[1].x - build.resistor->pins[0].x)
@@ -428,7 +463,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
         CommentOutDefine(*build.main, *text);
     int blockY = y;
     for (const std::string& text : blocks) blockY += AddTextBlock(build, target, text, std::max(1, build.leftEdge), blockY);
-    if (d.saveAs == 2 && d.saveTo == 1) {
+    if (d.saveAs == 2 && d.saveTo == 1 && build.main != build.macro) {
       int mainY = mainTextRow;
       for (const std::string& text : blocks) mainY += AddTextBlock(build, *build.main, text, 5, mainY);
     }
@@ -476,7 +511,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   if (d.plotGain && (type == kFilterDelay || s.specMode[type] == 1)) {
     if (type != kFilterDelay) {
       if (CG2DDoc* analysis = FilterAnalysisDocument(target)) DrawRequirementsMask(d, *analysis);
-      if (build.macro && d.saveTo == 1)
+      if (build.macro && build.macro != build.main && d.saveTo == 1)
         if (CG2DDoc* analysis = FilterAnalysisDocument(*build.main)) DrawRequirementsMask(d, *analysis);
     }
   }

@@ -147,7 +147,10 @@ void CFilterSheet::ReplotResponseWindows() {
 
 int RunFilterDesigner(bool active, QWidget* parent) {
   if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return kIdCancel;
+  // "Current Circuit" is the schematic on top when the command was chosen.
+  CCirDoc* current = dynamic_cast<CCirDoc*>(GetTopDocument());
   CFilterSheet sheet(active, parent);
+  sheet.Designer().currentCircuit = current;
   const int result = sheet.DoModal();
   if (result == kIdOk) {
     WriteFilterSettings(sheet.Designer(), sheet.settingsPath);

@@ -144,6 +144,10 @@ class FilterOptionsPage : public CPropertyPage2 {
   void ReadControls();
   void UpdateEnable();
 
+ protected:
+  // The page coming to the front shows the automatic macro name of the design as it is now.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ApplyOptions();
   CFilterSheet& sheet_;

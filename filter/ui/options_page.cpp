@@ -135,6 +135,14 @@ void FilterOptionsPage::OnInitDialog() {
 
 void FilterOptionsPage::OnOK() { ReadControls(); }
 
+void FilterOptionsPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  CFilterDesigner& d = sheet_.Designer();
+  if (!FindControlAs<QCheckBox>(this, 16321)->isChecked()) return;
+  BuildAutoMacroName(d);
+  SetDlgItemText(this, 16320, d.macroName);
+}
+
 void FilterOptionsPage::ShowValues() {
   CFilterDesigner& d = sheet_.Designer();
   for (const Box& b : kPlotBoxes) FindControlAs<QCheckBox>(this, b.id)->setChecked(d.*b.field != 0);
@@ -156,7 +164,10 @@ void FilterOptionsPage::ReadControls() {
   ReadDlgItemIntInRange(this, d.dataPoints, 16313, kMinDataPoints, kMaxDataPoints);
   d.saveTo = FindControlAs<QRadioButton>(this, 16314)->isChecked() ? 1 : 2;
   d.saveAs = FindControlAs<QRadioButton>(this, 16318)->isChecked() ? 1 : 2;
-  d.macroName = GetDlgItemText(this, 16320).substr(0, kMaxMacroNameLength);
+  // An automatic name is the design's as it is now, whatever the edit showed when the page
+  // was last in front (the design may have changed since).
+  if (d.autoMacroName) BuildAutoMacroName(d);
+  else d.macroName = GetDlgItemText(this, 16320).substr(0, kMaxMacroNameLength);
   polynomialFormat_.ReadSpec(d.polynomialFormat);
   componentFormat_.ReadSpec(d.componentFormat);
 }

@@ -1,0 +1,321 @@
+// The filter designer the way a user goes: Design > Active Filters, the Design page filled
+// with clicks and typed keys, the Options page's tab clicked, "Circuit" or "Macro" chosen,
+// OK; the circuit it places saved with File > Save As and run by the program from the
+// command line (`quasivolt filter.cir /A`) with the analysis the designer set up. Every row
+// it printed is the Butterworth response in closed form: the circuit's gain DB(V(OUT)) and
+// the designer's ideal response DB(LP), DB(HP) or DB(BP), which reads the ".define" texts the
+// designer placed. Nothing of the circuit, its rows or its texts is written by the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "app/engine_startup.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/settings_file.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "circuit/component_library.h"
+#include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "core/document_list.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "filter/stage_writers.h"
+#include "editor/ui/schematic_view.h"
+#include "netlist/statements/text_node.h"
+#include "platform/doc_frames.h"
+#include "filter/ui/filter_sheet.h"
+#include "platform/control_ids.h"
+#include "platform/main_frame.h"
+#include "tests/app/program_run.h"
+#include "tests/app/scaled_value_table.h"
+#include "tests/app/ui/main_window_fixture.h"
+#include "tests/filter/ui/filter_sheet_finder.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLowPass = 0, kHighPass = 1, kBandpass = 2;
+
+// The n-th order Butterworth magnitude in dB of each type (the bandpass's n is its
+// low-pass prototype's order, its -3 dB width fc/q).
+// The bandpass's q sets its band edges (1 -+ 0.5/q) times the centre: the response is the
+// low-pass prototype moved to their geometric mean with their distance for its width.
+double ButterworthDbOfType(int type, int n, double f, double fc, double q) {
+  double x = f / fc;
+  if (type == kHighPass) x = fc / f;
+  if (type == kBandpass) {
+    const double f1 = (1 - 0.5 / q) * fc, f2 = (1 + 0.5 / q) * fc, centre = std::sqrt(f1 * f2);
+    x = centre / (f2 - f1) * (f / centre - centre / f);
+  }
+  return -10 * std::log10(1 + std::pow(std::fabs(x), 2 * n));
+}
+
+struct Design {
+  const char* name;
+  int type;
+  double frequency;  // cutoff, or the bandpass's centre
+  int order;
+  double q;          // bandpass only
+  const char* ideal; // the designer's ideal response row
+};
+
+std::string MessageText(QWidget* box) {
+  std::string text;
+  for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
+  return text;
+}
+
+class FilterUserPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // the stage templates
+    // A macro goes into the first library folder: the user's own here.
+    fs::create_directories(home.path() / "library");
+    Paths().userPaths[kPathLibrary] = (home.path() / "library").string() + "/";
+    ASSERT_EQ(SaveSettings(), kMsgOk);  // the program run from the command line reads the path there
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+    window->Frame()->show();
+  }
+  void TearDown() override {
+    EndMainWindow();
+    ResetAllState();
+  }
+
+  static void Click(QWidget* page, int id) {
+    QWidget* control = FindControl(page, id);
+    ASSERT_NE(control, nullptr) << id;
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
+  }
+  // Types into an edit and leaves it with Tab, as the user does.
+  static void Type(QWidget* page, int id, const std::string& text) {
+    auto* edit = FindControlAs<QLineEdit>(page, id);
+    ASSERT_NE(edit, nullptr) << id;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_FALSE(edit->hasFocus()) << "Tab left the field " << id;
+  }
+  static void ClickTab(CFilterSheet& s, int page) {
+    QTabBar* tabs = s.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    ASSERT_EQ(s.ActiveIndex(), page) << "the tab's page is shown";
+  }
+  static std::string Number(double value) { return FormatToString("%g", value); }
+
+  // Design > Active Filters: the design entered, "Circuit" or "Macro" chosen, OK pressed.
+  // A message box on the way is a failure, its text reported.
+  void DesignAndPlace(const Design& design, bool asMacro, bool live = false) {
+    bool done = false;
+    auto* timer = new QTimer(window);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      CFilterSheet* s = test::ShownFilterSheet();
+      if (modal && modal != s) {
+        ADD_FAILURE() << "message: " << MessageText(modal);
+        modal->close();
+        return;
+      }
+      if (!s || !s->isVisible() || done) return;
+      done = true;
+      s->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(s)) << "the sheet has the keyboard";
+      // The Options page's "Show" box as the case wants it: the live circuit or none.
+      ClickTab(*s, 2);
+      if (FindControlAs<QCheckBox>(s->options, 16456)->isChecked() != live) Click(s->options, 16456);
+      ASSERT_EQ(s->Designer().showCircuit != 0, live);
+      ClickTab(*s, 0);
+      Click(s->design, 16200 + design.type);
+      Click(s->design, 16205);  // Butterworth
+      Click(s->design, 16293);  // Mode 2
+      const int orderField = design.type == kBandpass ? 16233 : 16223;
+      Type(s->design, design.type == kBandpass ? 16231 : 16221, Number(design.frequency));
+      if (design.type == kBandpass) Type(s->design, 16234, Number(design.q));
+      // A macro's automatic name follows the design as typed, also when the design changes
+      // after the Options page showed a name: the order is typed one less first, then the
+      // Options page visited, then the order typed anew and OK pressed on the Design page.
+      Type(s->design, orderField, Number(design.order - (asMacro ? 1 : 0)));
+      ClickTab(*s, 2);
+      Click(s->options, asMacro ? 16319 : 16318);
+      if (asMacro) {
+        const std::string name = FindControlAs<QLineEdit>(s->options, 16320)->text().toStdString();
+        EXPECT_NE(name.find("_" + Number(design.frequency) + "_" + Number(design.order - 1) + ".MAC"),
+                  std::string::npos)
+            << name;
+        ClickTab(*s, 0);
+        Type(s->design, orderField, Number(design.order));
+      }
+      QPushButton* ok = nullptr;
+      for (QPushButton* b : s->findChildren<QPushButton*>())
+        if (b->text().remove('&') == "OK") ok = b;
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    timer->start(10);
+    window->Command(cmd::kActiveFilters);
+    timer->stop();
+    timer->deleteLater();
+    ASSERT_TRUE(done) << "the sheet did not show";
+    ASSERT_EQ(test::ShownFilterSheet(), nullptr) << "OK closed the sheet";
+  }
+
+  // The schematic the build left in front, saved with File > Save As as `name`.
+  fs::path SaveFrontCircuit(CCirDoc& circuit, const std::string& name) {
+    // Its window brought to the front, as a click on it does.
+    CCirView* view = SchematicViewOf(&circuit);
+    EXPECT_NE(view, nullptr) << "the placed circuit has a window";
+    if (view) view->MaximizeAndActivate();
+    QApplication::processEvents();
+    const fs::path path = home.path() / name;
+    test_ui::ChooseInFileDialog(path.string());
+    window->Command(cmd::kFileSaveAs);
+    EXPECT_TRUE(fs::exists(path)) << path;
+    return path;
+  }
+
+  // The program's AC run of the saved circuit: every printed row is the closed form, the
+  // gain column and the ideal response's; the rows cover the designer's frequency range.
+  void ExpectTheRunGivesTheResponse(const fs::path& path, const Design& d) {
+    const test::ProgramRun run = test::RunProgram(path, "/A");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    EXPECT_EQ(run.messages.find("Error"), std::string::npos) << run.messages;
+    EXPECT_NE(run.output.find(std::string("DB(") + d.ideal + ")"), std::string::npos) << run.output;
+    int compared = 0;
+    double lowest = 1e300, highest = 0;
+    for (const std::vector<double>& row : test::ScaledValueRows(run.output)) {
+      if (row.size() != 3) continue;
+      const double f = row[0], expected = ButterworthDbOfType(d.type, d.order, f, d.frequency, d.q);
+      // The printed frequency has four digits: far in a skirt that alone moves the
+      // closed form by a few hundredths of a dB.
+      const double tolerance = 0.02 + 2e-3 * std::fabs(expected);
+      EXPECT_NEAR(row[1], expected, tolerance) << "DB(V(OUT)) at " << f;
+      EXPECT_NEAR(row[2], expected, tolerance) << "DB(" << d.ideal << ") at " << f;
+      lowest = std::min(lowest, f);
+      highest = std::max(highest, f);
+      ++compared;
+    }
+    EXPECT_GT(compared, 50) << run.output;
+    EXPECT_LT(lowest, d.frequency / 1.5) << run.output;
+    EXPECT_GT(highest, d.frequency * 1.5) << run.output;
+  }
+
+  // Every schematic document open now.
+  static std::vector<CCirDoc*> Schematics() {
+    std::vector<CCirDoc*> found;
+    for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext)
+      if (auto* c = dynamic_cast<CCirDoc*>(doc)) found.push_back(c);
+    return found;
+  }
+
+  test::TempHome home;
+  MainWindow* window = nullptr;
+};
+
+const Design kDesigns[] = {
+    {"low-pass", kLowPass, 1000, 4, 0, "LP"},
+    {"high-pass", kHighPass, 1000, 4, 0, "HP"},
+    {"bandpass", kBandpass, 1000, 2, 2, "BP"},
+};
+
+TEST_F(FilterUserPathTest, EachPlacedCircuitRunsItsOwnAnalysis) {
+  for (const Design& d : kDesigns) {
+    SCOPED_TRACE(d.name);
+    const std::vector<CCirDoc*> before = Schematics();
+    ASSERT_NO_FATAL_FAILURE(DesignAndPlace(d, false));
+    CCirDoc* built = nullptr;
+    for (CCirDoc* c : Schematics())
+      if (std::find(before.begin(), before.end(), c) == before.end()) built = c;
+    ASSERT_NE(built, nullptr) << "OK placed a circuit";
+    const fs::path path = SaveFrontCircuit(*built, std::string("filter_") + d.ideal + ".cir");
+    ExpectTheRunGivesTheResponse(path, d);
+  }
+}
+
+// A macro: the main circuit holds the macro's part, its sources and the describing texts,
+// and no loose stage part (those live in the macro file, with their models); the main
+// circuit runs to the design's response. A user's own resistor component, found before the
+// program's library, does not go into the macro: its pins are not where the stage
+// templates' wires end.
+TEST_F(FilterUserPathTest, AMacroRunsFromItsMainCircuitWhateverTheUsersComponents) {
+  for (const int step : {0, 1, 2}) {
+    const bool userResistorFirst = step == 1, live = step == 2;
+    SCOPED_TRACE(step == 0 ? "the program's components" : step == 1 ? "a user's resistor first" : "the live circuit shown");
+    if (userResistorFirst) {
+      // A library of the user's, loaded before the program's: a resistor six steps long.
+      ComponentLibraryFile mine;
+      mine.stamp.path = (home.path() / "mine.cmp").string();
+      for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries)
+        for (const ComponentDefinition& c : library.definitions)
+          if (c.name == "Resistor" && mine.definitions.empty()) mine.definitions.push_back(c);
+      ASSERT_EQ(mine.definitions.size(), 1u);
+      mine.definitions.front().name = "Long Resistor";
+      mine.definitions.front().pins[1].x = 6;
+      auto& libraries = ComponentLibraries().g_componentLibraries;
+      libraries.insert(libraries.begin(), std::move(mine));
+      FindComponentByType(0);  // a library came: what was found by type is looked up anew
+    }
+    const Design d = kDesigns[0];
+    const std::vector<CCirDoc*> before = Schematics();
+    ASSERT_NO_FATAL_FAILURE(DesignAndPlace(d, true, live));
+    CCirDoc* main = nullptr;
+    for (CCirDoc* c : Schematics()) {
+      if (std::find(before.begin(), before.end(), c) != before.end()) continue;
+      for (const CircuitElement& e : c->circuit.elements)
+        if (e.kind == kElementPart && e.definition && e.definition->type == 22) main = c;
+    }
+    ASSERT_NE(main, nullptr) << "the main circuit holds the macro's part";
+    // The macro is named after the design that was built.
+    const std::string macro = "L_B_S_1000_4.MAC";
+    EXPECT_TRUE(fs::exists(home.path() / "library" / macro)) << macro;
+    for (const CircuitElement& e : main->circuit.elements)
+      if (e.kind == kElementPart && e.definition && e.definition->type == 22) {
+        EXPECT_EQ(GetAttributeValue(&e, kAttrFile), macro);
+      }
+    std::set<std::string> models;
+    for (const CircuitElement& e : main->circuit.elements)
+      if (e.kind == kElementPart) models.insert(GetAttributeValue(&e, kAttrModel));
+    EXPECT_EQ(models.count("RM1") + models.count("CM1") + models.count("$IDEAL"), 0u)
+        << "no stage part stands loose in the main circuit";
+    // The design left two circuits: the main one and the macro's; no circuit of a live
+    // update stands open besides them.
+    int made = 0;
+    for (CCirDoc* c : Schematics()) made += std::find(before.begin(), before.end(), c) == before.end();
+    EXPECT_EQ(made, 2);
+    const fs::path path = SaveFrontCircuit(*main, "macro_main_" + std::to_string(step) + ".cir");
+    ExpectTheRunGivesTheResponse(path, d);
+    for (CCirDoc* c : Schematics())
+      if (std::find(before.begin(), before.end(), c) == before.end()) {
+        c->SetDirty(0);
+        CloseDocument(c);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qv
