@@ -6,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "circuit/io_doc.h"
+#include "core/document_list.h"
+#include "core/history_list.h"
+#include "core/paths.h"
+
 namespace qv {
 namespace {
 
@@ -76,7 +81,51 @@ void RenameModelOfPart(std::vector<std::string>& lines, const std::string& part,
   }
 }
 
+// A SPICE text circuit file: not a schematic's keyed file, which begins with "[Main]".
+bool IsSpiceTextCircuit(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (!line.empty()) return Upper(line) != "[MAIN]";
+  }
+  return true;
+}
+
+bool IsCircuitExtension(const fs::path& path) {
+  const std::string extension = Upper(path.extension().string());
+  return extension == ".CKT" || extension == ".CIR";
+}
+
+bool SameStem(const fs::path& a, const fs::path& b) { return Upper(a.stem().string()) == Upper(b.stem().string()); }
+
 }  // namespace
+
+std::string FindFailureCircuit(const std::string& numericOutputPath) {
+  const fs::path output(numericOutputPath);
+  std::vector<std::string> candidates;
+  for (const char* extension : {"ckt", "cir"}) {
+    std::string beside = numericOutputPath;
+    ForceExtension(beside, extension);
+    candidates.push_back(FindPathIgnoringCase(beside));
+  }
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (const auto* io = dynamic_cast<const CIODoc*>(d); io && !io->PathName().empty())
+      candidates.push_back(io->PathName());
+  for (const char* extension : {"ckt", "cir"}) {
+    std::string name = output.stem().string() + "." + extension;
+    if (ResolveFilePath(name, kPathData) == kMsgOk) candidates.push_back(name);
+  }
+  const HistoryList& recent = RecentFileList();
+  for (int i = 0; i < recent.count && i < kHistoryMaxSlots; ++i) candidates.push_back(recent.texts[static_cast<std::size_t>(i)]);
+  for (const std::string& candidate : candidates) {
+    const fs::path path(candidate);
+    if (IsCircuitExtension(path) && SameStem(path, output) && IsSpiceTextCircuit(path)) return candidate;
+  }
+  return {};
+}
 
 std::vector<FailureCase> ReadMonteCarloFailures(const std::string& text) {
   std::vector<FailureCase> cases;
@@ -174,6 +223,18 @@ std::vector<std::string> WriteFailureCaseCircuits(const std::string& numericOutp
     ++n;
   }
   return written;
+}
+
+int WriteFailureCasesOf(const std::string& numericOutputPath, std::vector<std::string>& written) {
+  written.clear();
+  std::ifstream output(numericOutputPath, std::ios::binary);
+  std::stringstream outputText;
+  outputText << output.rdbuf();
+  if (!output || ReadMonteCarloFailures(outputText.str()).empty()) return kMsgNoMonteCarloFailures;
+  const std::string circuit = FindFailureCircuit(numericOutputPath);
+  if (circuit.empty()) return kMsgFailureCircuitNotFound;
+  written = WriteFailureCaseCircuits(numericOutputPath, circuit);
+  return written.empty() ? kMsgNoMonteCarloFailures : 0;
 }
 
 }  // namespace qv

@@ -31,9 +31,25 @@ std::string FailureCaseFileName(const std::string& circuitPath, int n);
 // A SPICE text with the case applied (lines end in CR LF).
 std::string ApplyFailureCase(const std::string& circuitText, const FailureCase& failure);
 
+// The SPICE text circuit a numeric output file was written for: numeric output goes to the
+// data folder, wherever the circuit lives. Tried in order: the same name beside the file,
+// a circuit of that name open in the program, one found along the data path, and the last
+// one of that name the program opened (its recently used files). A candidate counts when it
+// is a SPICE text (with the extension .ckt or .cir); empty when none is.
+std::string FindFailureCircuit(const std::string& numericOutputPath);
+
 // Reads the numeric output file and writes one circuit per failing case beside the
 // circuit (numbers counting from 1, skipping names already taken). The paths written;
 // none when the file holds no failure report or cannot be read.
 std::vector<std::string> WriteFailureCaseCircuits(const std::string& numericOutputPath, const std::string& circuitPath);
+
+inline constexpr int kMsgNoMonteCarloFailures = 13952;
+inline constexpr int kMsgFailureCircuitNotFound = 13953;
+
+// Load MC File's work: the circuit of the numeric output file found and a circuit written
+// per failing case (their paths in `written`). 0; 13952 when the file reports no failure;
+// 13953 (its text names the numeric output file) when it does but its circuit is nowhere
+// to be found.
+int WriteFailureCasesOf(const std::string& numericOutputPath, std::vector<std::string>& written);
 
 }  // namespace qv

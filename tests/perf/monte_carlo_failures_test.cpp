@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/history_list.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
 #include "perf/monte_carlo_failures.h"
 #include "tests/support/temp_home.h"
 
@@ -82,6 +85,47 @@ TEST(MonteCarloFailures, EveryCaseBecomesACircuitWithAFreeName) {
   // No failure reports: nothing written.
   std::ofstream(output, std::ios::binary) << " T V(OUT)\n";
   EXPECT_TRUE(WriteFailureCaseCircuits(output.string(), circuit.string()).empty());
+}
+
+// The numeric output goes to the data folder, the circuit stays where the user keeps it:
+// with no window open on it, Load MC File finds it along the data path or among the
+// recently used files, never a schematic of that name or a circuit of another name; a
+// report whose circuit is nowhere says so instead of "no failures".
+TEST(MonteCarloFailures, TheCircuitIsFoundWhereverItLives) {
+  ResetAllState();
+  test::TempHome home;
+  InitDefaultPaths(true);
+  const fs::path data = GetDefaultPath(kPathData), elsewhere = home.path() / "projects", other = home.path() / "other";
+  fs::create_directories(data);
+  fs::create_directories(elsewhere);
+  fs::create_directories(other);
+  const fs::path output = data / "divider.DNO";
+  std::ofstream(output, std::ios::binary) << kOutput;
+  std::vector<std::string> written;
+  EXPECT_EQ(WriteFailureCasesOf(output.string(), written), kMsgFailureCircuitNotFound);
+  EXPECT_TRUE(written.empty());
+  // Recently used: a schematic of that name and a circuit of another name do not count.
+  std::ofstream(elsewhere / "divider.cir", std::ios::binary) << "[Main]\r\nFileType=CIR\r\n";
+  std::ofstream(other / "divide.ckt", std::ios::binary) << kCircuit;
+  std::ofstream(other / "divider.ckt", std::ios::binary) << kCircuit;
+  AddRecentFile((other / "divider.ckt").string());
+  AddRecentFile((other / "divide.ckt").string());
+  AddRecentFile((elsewhere / "divider.cir").string());
+  EXPECT_EQ(FindFailureCircuit(output.string()), (other / "divider.ckt").string());
+  ASSERT_EQ(WriteFailureCasesOf(output.string(), written), 0);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(fs::path(written[0]).parent_path(), other) << "the cases stand beside their circuit";
+  // A circuit along the data path comes before the recent files.
+  Paths().userPaths[kPathData] = data.string() + ";" + elsewhere.string();
+  std::ofstream(elsewhere / "divider.cir", std::ios::binary) << kCircuit;
+  EXPECT_EQ(FindFailureCircuit(output.string()), (elsewhere / "divider.cir").string());
+  // Beside the numeric output comes first of all.
+  std::ofstream(data / "divider.ckt", std::ios::binary) << kCircuit;
+  EXPECT_EQ(FindFailureCircuit(output.string()), (data / "divider.ckt").string());
+  // A file without failure reports is said to be one, whatever the circuit.
+  std::ofstream(output, std::ios::binary) << " T V(OUT)\n";
+  EXPECT_EQ(WriteFailureCasesOf(output.string(), written), kMsgNoMonteCarloFailures);
+  ResetAllState();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "core/number_eval.h"
 #include "perf/monte_carlo_failures.h"
 #include "plot/monte_carlo_options.h"
+#include "tests/app/program_run.h"
 #include "tests/platform/dialog_controls.h"
 #include "tests/support/file_bytes.h"
 #include "tests/plot/ui/plot_window_fixture.h"
@@ -395,6 +396,78 @@ TEST_F(DerivedWindowsTest, LoadMonteCarloFileWritesACircuitPerFailingCase) {
     circuitText << circuit.rdbuf();
     EXPECT_NE(circuitText.str().find("RTOL_1"), std::string::npos) << circuitText.str();
     EXPECT_NE(circuitText.str().find("*.MC 20"), std::string::npos);
+  }
+}
+
+// Load MC File as a user works it: a Monte Carlo DC run of a divider whose two resistors
+// draw their own values, the circuit's window closed, the numeric output chosen in the
+// command's file dialog; each case it writes, run by the program from the command line,
+// gives the failure it was written for: V(OUT) at V1 = 10 V above 5.05 V, and exactly the
+// divider of the drawn values its model lines hold.
+TEST_F(DerivedWindowsTest, LoadMonteCarloFileFindsAClosedCircuitAndItsCasesRerunToTheirFailure) {
+  const char* const kDivider =
+      "Divider of two drawn resistors\r\n"
+      "V1 IN 0 DC 10\r\n"
+      "R1 IN OUT RA 10K\r\n"
+      "R2 OUT 0 RB 10K\r\n"
+      ".MODEL RA RES(R=1 LOT=5%)\r\n"
+      ".MODEL RB RES(R=1 LOT=5%)\r\n"
+      ".OPTIONS NUMDGT=10\r\n"
+      ".DC V1 0 10 5\r\n"
+      ".MC 20 GAUSS SEED=3 REPORT V(OUT)>5.05\r\n"
+      ".PRINT DC V(OUT)\r\n"
+      ".END\r\n";
+  CDoc* circuit = OpenText("divider.ckt", kDivider);
+  ASSERT_TRUE(circuit);
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 20);
+  const std::string output = NumericOutputFileName(Analysis()->CircuitPath(), 2);
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+  // File > Close on the circuit's window, its changes not saved: nothing of it is open
+  // any more.
+  {
+    test_ui::BoxAnswerer dontSave(kButtonNo);
+    window->Command(cmd::kFileClose);
+    QApplication::processEvents();
+  }
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) ASSERT_NE(d, circuit) << "the circuit is still open";
+  ASSERT_TRUE(fs::exists(output)) << output;
+  ASSERT_NE(fs::path(output).parent_path(), home.path()) << "the numeric output is not beside the circuit";
+  test_ui::TypeIntoFilePrompt(output);
+  window->OnIdle();
+  window->Command(17102);
+  QApplication::processEvents();
+  std::vector<fs::path> cases;
+  for (int n = 1; fs::exists(home.path() / ("divider" + std::to_string(n) + ".ckt")); ++n)
+    cases.push_back(home.path() / ("divider" + std::to_string(n) + ".ckt"));
+  ASSERT_FALSE(cases.empty()) << test_ui::ReadFile(output);
+  for (const fs::path& written : cases) {
+    SCOPED_TRACE(written.string());
+    const std::string text = test_ui::ReadFile(written);
+    // The drawn values, as the case's model lines hold them.
+    auto drawn = [&](const char* model) {
+      const std::size_t at = text.find(std::string(".MODEL ") + model + "_1 RES");
+      EXPECT_NE(at, std::string::npos) << text;
+      const std::size_t r = text.find("R=", at);
+      if (at == std::string::npos || r == std::string::npos) return 0.0;
+      const std::string value = text.substr(r + 2, text.find_first_of(" )", r) - r - 2);
+      MessageId error = kMsgOk;
+      const double drawn = EvaluateNumberText(value.c_str(), &error);  // with its scale letter
+      EXPECT_EQ(error, kMsgOk) << value;
+      return drawn;
+    };
+    const double ra = drawn("RA"), rb = drawn("RB");
+    const test::ProgramRun run = test::RunProgram(written, "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    // The sweep's row at V1 = 10 V.
+    std::vector<double> last;
+    for (const std::vector<double>& row : test::ValueTableRows(run.output))
+      if (row.size() == 2 && row[0] == 10.0) last = row;
+    ASSERT_EQ(last.size(), 2u) << run.output << "\n" << text;
+    EXPECT_NEAR(last[1], 10 * rb / (ra + rb), 1e-6);
+    EXPECT_GT(last[1], 5.05) << "the case fails as reported";
   }
 }
 
