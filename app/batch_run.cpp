@@ -223,7 +223,8 @@ class BatchRunner {
     CloseActive();
     if (IsIbisFile(path)) {
       // An IBIS file is translated into its golden waveform check file beside it; the
-      // line has no circuit to run.
+      // line has no circuit to run. Its failures are reported as errors about the file.
+      report_.subject = path;
       std::string output;
       ibis::TranslateIbisFile(path, output, 1, true);
       return false;

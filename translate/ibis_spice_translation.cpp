@@ -2,6 +2,8 @@
 #include "translate/ibis_spice_translation.h"
 
 #include "core/paths.h"
+#include "core/report_message.h"
+#include "translate/ibis/ibis_log.h"
 #include "translate/ibis/ibis_check_log.h"
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis_spice_model.h"
@@ -9,14 +11,28 @@
 
 namespace qv::ibis {
 
+namespace {
+
+constexpr MessageId kMsgIbisCheckErrors = 19634;
+constexpr MessageId kMsgNoIbisPins = 19635;
+
+}  // namespace
+
 MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath, int golden, bool batchMode) {
   std::string log;
   if (LoadIbisCheckLog(ibisPath, log) != kMsgOk) {
     IBIS_FreeCurrent();
     return kMsgAlreadyReported;
   }
-  IBIS* root = IBIS_GetCurrent();
+  // Without a user to read the check log, its errors are a failure of their own; the
+  // models are written all the same, as the dialog would.
   MessageId result = kMsgOk;
+  const unsigned long errors = IbisLog().errors + IbisLog().bugs;
+  if (errors > 0) {
+    ReportMessage("E", kMsgIbisCheckErrors, ibisPath.c_str(), errors, log.c_str());
+    result = kMsgAlreadyReported;
+  }
+  IBIS* root = IBIS_GetCurrent();
   if (root) {
     PrepareIbisModels(*root);
     NormalizeModelTables(*root);
@@ -28,10 +44,18 @@ MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath
       outputPath = ibisPath;
       ForceExtension(outputPath, "lib");
     }
-    IbisSpiceWriter writer(*root, component, std::move(rows));
-    writer.goldenMode = golden;
-    writer.batchMode = batchMode;
-    result = writer.WriteIbisSpiceModels(outputPath);
+    if (rows.empty()) {
+      ReportMessage("E", kMsgNoIbisPins, ibisPath.c_str());
+      result = kMsgAlreadyReported;
+    } else {
+      IbisSpiceWriter writer(*root, component, std::move(rows));
+      writer.goldenMode = golden;
+      writer.batchMode = batchMode;
+      if (const MessageId written = writer.WriteIbisSpiceModels(outputPath)) result = written;
+    }
+  } else if (result == kMsgOk) {
+    ReportMessage("E", kMsgNoIbisPins, ibisPath.c_str());
+    result = kMsgAlreadyReported;
   }
   IBIS_FreeCurrent();
   return result;

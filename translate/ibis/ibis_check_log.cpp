@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/text_utils.h"
 #include "translate/ibis/ibis11_checker.h"
 #include "translate/ibis/ibis_common.h"
 #include "translate/ibis/ibis_log.h"
@@ -15,10 +16,34 @@ namespace qv::ibis {
 namespace {
 
 constexpr MessageId kMsgCannotAccess = 15023;  // "%ECannot access '%s'."
+constexpr MessageId kMsgNotAnIbisFile = 19633;
+
+// The kind of IBIS file its extension names: a component file (.ibs), a package file
+// (.pkg) or an electrical board description (.ebd); 0 for any other name.
+int IbisFileTypeOf(const std::string& path) {
+  const std::string extension = GetFileExtension(path);
+  if (EqualNoCase(extension, ".ibs")) return kIbisFileIbs;
+  if (EqualNoCase(extension, ".pkg")) return kIbisFilePkg;
+  if (EqualNoCase(extension, ".ebd")) return kIbisFileEbd;
+  return 0;
+}
+
+// A board file reads the files its boards refer to into roots of their own, which stand
+// before its own in the list: they go, so that the board file's root is the current one.
+void KeepOnlyTheFilesRoot(const IBIS* before) {
+  IBIS* own = nullptr;
+  for (IBIS* r = IBIS_GetCurrent(); r && r != before; r = r->next.get()) own = r;
+  while (own && IBIS_GetCurrent() != own) IBIS_FreeCurrent();
+}
 
 }  // namespace
 
 MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPath) {
+  const int fileType = IbisFileTypeOf(ibisPath);
+  if (fileType == 0) {
+    ReportMessage("E", kMsgNotAnIbisFile, ibisPath.c_str());
+    return kMsgAlreadyReported;
+  }
   std::FILE* log = std::fopen(NativePath(logPath).c_str(), "w");
   if (!log) {
     ReportMessage("E", kMsgCannotAccess, logPath.c_str());
@@ -28,15 +53,17 @@ MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPa
   std::fprintf(log, "%s %s\n", "QVIBIS", "V1.0");
   IBIS_ResetCounters();
   unsigned long lines = 0;
-  const int version = CMN_GetIbisVersion(ibisPath, lines, kIbisFileIbs);
+  const int version = CMN_GetIbisVersion(ibisPath, lines, fileType);
   MessageId result = kMsgOk;
-  if (version == 1) {
+  if (version == 1 && fileType == kIbisFileIbs) {
     CHK11_CheckFile(ibisPath);
-  } else if (version == 2 || version == 3) {
-    PARSE_ParseFile(ibisPath, kIbisFileIbs);
+  } else if (version >= 1 && version <= 3) {
+    const IBIS* before = IBIS_GetCurrent();
+    PARSE_ParseFile(ibisPath, fileType);
+    KeepOnlyTheFilesRoot(before);
   } else {
     if (lines) std::fprintf(log, "ERROR (line %*lu) - IBIS Version Cannot Be Determined.  Exiting.\n", 4, lines);
-    else ReportMessage("F", "unable to open file %s.", ibisPath.c_str());
+    else ReportMessage("FsE", "unable to open file %s.", 'E', ibisPath.c_str());
     result = kMsgAlreadyReported;
   }
   IBIS_SetLogFile(nullptr);

@@ -1,7 +1,9 @@
 #pragma once
 // Reading and checking one IBIS file into its check log: the log is headed with the
-// checker's name, the file's [IBIS Ver] is pre-scanned, and a version 1 file goes to the
-// IBIS 1.1 checker while version 2 and 3 files are read into a parsed root.
+// checker's name, the file's [IBIS Ver] is pre-scanned, and a version 1 component file
+// goes to the IBIS 1.1 checker while every other file is read into a parsed root as the
+// kind its extension names (.ibs components, .pkg packages, .ebd board descriptions, whose
+// boards are checked with the files they refer to).
 #include <string>
 
 #include "core/message_id.h"
@@ -10,7 +12,8 @@ namespace qv::ibis {
 
 inline constexpr const char* kIbisCheckLogName = "$IBIS$.TMP";
 
-// 0 when the file was read or checked; 15055 (already reported) otherwise.
+// 0 when the file was read or checked; 15055 (already reported) otherwise, also for a file
+// whose extension is none of the three (refused by name, no log written).
 MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPath);
 
 // The load step of the IBIS translation: frees the previously parsed file, suppresses
