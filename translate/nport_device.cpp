@@ -80,7 +80,10 @@ MessageId LoadNPortYParameters(CircuitElement& part, TouchstoneData& data, std::
     ReportMessage("NsF", &part, 'E', "wrong number of ports");
     return kMsgAlreadyReported;
   }
-  ResolveFilePath(path, kPathData);
+  // A data file of the user's along the DATA path; else one the program ships with its
+  // libraries (the example two-port), along the LIBRARY path.
+  std::string shipped = path;
+  if (ResolveFilePath(path, kPathData) != kMsgOk && ResolveFilePath(shipped, kPathLibrary) == kMsgOk) path = shipped;
   data.path = path;
   std::vector<TouchstonePoint> points;
   if (MessageId r = ReadTouchstoneFile(points, data)) return r;

@@ -63,6 +63,10 @@ const std::vector<Part>& Parts() {
         {"Tline", "Tline", "Tline", kPassive, "Lossless transmission line", {{0, 0}, {0, 2}, {6, 0}, {6, 2}}},
         {"Lossy Line", "Tline", "Lossy Line", kPassive, "Lossy transmission line (R, L, G, C per length)",
          {{0, 0}, {0, 2}, {6, 0}, {6, 2}}},
+        // Port 1 (1P, 1M) on the left, port 2 (2P, 2M) on the right; two ports (data1).
+        {"N-Port", "N_PORT", "N-Port 2", kPassive,
+         "Two-port network from a Touchstone file named by FILE (the program's example: example_rlc.s2p)",
+         {{0, 0}, {0, 4}, {6, 0}, {6, 4}}, 2},
         // Semiconductors.
         {"Diode", "Diode", "Diode", kSemiconductors, "Diode", kTwo},
         {"Zener", "Diode", "Zener", kSemiconductors, "Zener diode", kTwo},

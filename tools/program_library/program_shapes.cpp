@@ -449,6 +449,23 @@ ShapeRecord Block(int pins) {
   return b.Finish();
 }
 
+// A two-port network read from a Touchstone file: port 1 on the left, port 2 on the
+// right, each plus pin above its minus pin.
+ShapeRecord TwoPort() {
+  return ShapeBuilder("N-Port 2")
+      .Rect(8, -8, 40, 40)
+      .Line(0, 0, 8, 0)
+      .Line(0, 32, 8, 32)
+      .Line(40, 0, 48, 0)
+      .Line(40, 32, 48, 32)
+      .Plus(13, 0)
+      .Minus(13, 32)
+      .Plus(35, 0)
+      .Minus(35, 32)
+      .Text("S", {16, 8, 32, 24}, 12)
+      .Finish();
+}
+
 }  // namespace
 
 std::vector<ShapeRecord> MakeProgramShapes() {
@@ -471,7 +488,7 @@ std::vector<ShapeRecord> MakeProgramShapes() {
       Display("DPST Switch", kPrimDpstSwitch, {0, -16, 32, 8}),
       Display("Traffic Light", kPrimTrafficLight, {0, -8, 32, 40}), Meter(), AnalogBar(), Relay(),
       Display("Analog LED", kPrimAnalogLed, {0, -32, 24, 8}), Motor(), SevenSegment(), DigitalLed(), Timer(),
-      Ground(), Tie(), Jumper(),
+      Ground(), Tie(), Jumper(), TwoPort(),
   };
   // The function sources: a block per function and per kind of input and output.
   struct Function {
