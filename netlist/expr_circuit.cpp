@@ -289,30 +289,37 @@ ModelParameterRef FindPublishedModelParameter(const void* model, std::string_vie
   return ref;
 }
 
-bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error) {
+namespace {
+
+bool ExpandWithCurrentCircuit(const char* text, std::string* expanded, MessageId* error, bool wholeTextBraced) {
   CCTDoc* document = CurrentCircuit().g_currentCircuitDoc;
   if (!document || !text) return false;
   *error = kMsgOk;
   CircuitCompileData* data = FindCompileData(*document);
   if (!data) {
-      *expanded = text;  // never compiled: nothing is defined yet
+    *expanded = text;  // never compiled: nothing is defined yet
     return true;
   }
   constexpr int kTopScope = 1;
   constexpr int kMarkersAsParentheses = 1;
-  // An expression reads every definition of the circuit, as if it stood in braces: in a
-  // SPICE text circuit a bare name in a part's line is no definition, in an output
-  // expression it is.
-  constexpr bool kWholeTextIsExpression = true;
-  *error = ExpandAttribute(data->expansion.expander, *expanded, kTopScope, text, kWholeTextIsExpression,
-                           kMarkersAsParentheses);
+  *error = ExpandAttribute(data->expansion.expander, *expanded, kTopScope, text, wholeTextBraced, kMarkersAsParentheses);
   return true;
+}
+
+}  // namespace
+
+bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error) {
+  return ExpandWithCurrentCircuit(text, expanded, error, false);
+}
+
+bool ExpandCurrentCircuitExpression(const char* text, std::string* expanded, MessageId* error) {
+  return ExpandWithCurrentCircuit(text, expanded, error, true);
 }
 
 MessageId ExpandExpressionTextOfCircuit(const void*, std::string_view text, std::string& out) {
   const std::string copy(text);
   MessageId error = kMsgOk;
-  if (!ExpandCurrentCircuitText(copy.c_str(), &out, &error)) out = copy;
+  if (!ExpandCurrentCircuitExpression(copy.c_str(), &out, &error)) out = copy;
   return error;
 }
 

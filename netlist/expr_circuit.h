@@ -29,10 +29,15 @@ void WithdrawCircuitFromExpressions();
 // A parameter of a published part's model instance by name: its index in the model type
 // and, for a real-valued parameter, its working value (the value the devices read).
 ModelParameterRef FindPublishedModelParameter(const void* model, std::string_view name);
-// The current circuit's defines, parameters and braces substituted in an expression or
-// number text, the whole text read as if it stood in braces (the core's circuit text
-// expander: output expressions, limits fields, formulas); false when no circuit is current.
+// The current circuit's defines, parameters and braces substituted in a number text (the
+// core's circuit text expander: limits fields, formulas), as in a part's attribute; false
+// when no circuit is current.
 bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error);
+// The same for an output expression (a plot or print row, a compiled expression): the whole
+// text is read as if it stood in braces, so a SPICE text circuit's bare definition names
+// are read in it as the calculator reads them. A limits field keeps the attribute form: its
+// names (the DC sweep's parameter) stay names.
+bool ExpandCurrentCircuitExpression(const char* text, std::string* expanded, MessageId* error);
 // The expression compiler's text expander (CompileExpressionText): the current circuit's
 // definitions substituted; the text as given when no circuit is current.
 MessageId ExpandExpressionTextOfCircuit(const void* owner, std::string_view text, std::string& out);

@@ -17,6 +17,7 @@
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
 #include "netlist/builders/device_expressions.h"
+#include "netlist/expr_circuit.h"
 #include "plot/digital_imports.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_compile_context.h"
@@ -43,7 +44,7 @@ bool ExpandRowText(const std::string& text, std::string& out, int row, int colum
   out = text;
   MessageId error = kMsgOk;
   std::string expanded;
-  if (!ExpandCircuitText(text.c_str(), &expanded, &error)) return true;
+  if (!ExpandCurrentCircuitExpression(text.c_str(), &expanded, &error)) return true;
   if (error) {
     ReportSetupError(kSetupFieldCell, row, column, text.c_str(), error);
     return false;

@@ -24,14 +24,11 @@ MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath
     IBIS_FreeCurrent();
     return kMsgAlreadyReported;
   }
-  // Without a user to read the check log, its errors are a failure of their own; the
-  // models are written all the same, as the dialog would.
+  // Without a user to read the check log, its errors are said (a warning: the models are
+  // written all the same, as the dialog writes them).
   MessageId result = kMsgOk;
   const unsigned long errors = IbisLog().errors + IbisLog().bugs;
-  if (errors > 0) {
-    ReportMessage("E", kMsgIbisCheckErrors, ibisPath.c_str(), errors, log.c_str());
-    result = kMsgAlreadyReported;
-  }
+  if (errors > 0) ReportMessage("E", kMsgIbisCheckErrors, ibisPath.c_str(), errors, log.c_str());
   IBIS* root = IBIS_GetCurrent();
   if (root) {
     PrepareIbisModels(*root);

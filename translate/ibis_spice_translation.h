@@ -10,9 +10,10 @@ namespace qv::ibis {
 
 // Reads the file and writes the models of all pins of its first component to outputPath
 // (empty: the IBIS path with the extension "lib", returned there). golden 1 writes the
-// golden waveform check file. 0, or the reported failure: a file that cannot be read, one
-// whose check finds errors (its models are written all the same) and one with no pin to
-// write a model for are each reported as an error.
+// golden waveform check file. 0, or the reported failure: a file that cannot be read and
+// one with no pin to write a model for are each reported as an error; a check that finds
+// errors is reported as a warning naming the check log (the models are written all the
+// same).
 MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath, int golden, bool batchMode);
 
 }  // namespace qv::ibis

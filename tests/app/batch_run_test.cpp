@@ -267,26 +267,28 @@ TEST_F(BatchRunTest, BadInputIsReportedAndTheNextRunStillHappens) {
 
 // An IBIS line is translated into its golden waveform check file; a line that fails says
 // so in the report as an error about its file and makes the batch's exit status 1: a file
-// that cannot be read, one whose check finds errors, one with no pin to write a model for.
-// A good file's line adds nothing to the report.
+// that cannot be read, one with no pin to write a model for. A check that finds errors is
+// a warning naming the check log. A good file's line adds nothing to the report.
 TEST_F(BatchRunTest, AnIbisLinesFailureIsInTheReport) {
   fs::copy_file(test::TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs", home.path() / "good.ibs");
   const test::ProgramRun good = RunList("good.ibs\n");
   EXPECT_EQ(good.exitStatus, 0) << good.messages << Report();
   EXPECT_TRUE(fs::exists(home.path() / "good.lib"));
-  EXPECT_EQ(Report().find("Error"), std::string::npos) << Report();
+  EXPECT_EQ(CountOf(Report(), "\nError "), 0) << Report();
+  EXPECT_EQ(CountOf(Report(), "\nWarning "), 0) << Report();
 
   // A component without its required keywords fails its check; one without pins has
   // nothing to translate either.
   Write("bad.ibs", "[IBIS Ver] 3.2\n[File Name] bad.ibs\n[File Rev] 1\n[Component] X\n[End]\n");
   const test::ProgramRun run = RunList("missing.ibs\nbad.ibs\ngood.ibs\n");
   EXPECT_EQ(run.exitStatus, 1) << run.messages;
-  const std::string report = Report();
-  const std::string missing = (home.path() / "missing.ibs").string(), bad = (home.path() / "bad.ibs").string();
-  EXPECT_NE(report.find("Error " + missing + "\n\tunable to open file"), std::string::npos) << report;
-  EXPECT_NE(report.find("Error " + bad + "\n\tThe IBIS file " + bad + " has"), std::string::npos) << report;
-  EXPECT_NE(report.find("No SPICE model was written for " + bad), std::string::npos) << report;
-  EXPECT_EQ(CountOf(report, "Error "), 3) << report;
+  std::string report = Report();
+  std::erase(report, '\r');
+  const std::string bad = (home.path() / "bad.ibs").string();
+  EXPECT_NE(report.find("Error missing.ibs\n\tunable to open file missing.ibs."), std::string::npos) << report;
+  EXPECT_NE(report.find("Warning " + bad + "\n\tThe IBIS file " + bad + " has"), std::string::npos) << report;
+  EXPECT_NE(report.find("Error " + bad + "\n\tNo SPICE model was written for " + bad), std::string::npos) << report;
+  EXPECT_EQ(CountOf(report, "\nError "), 2) << report;
 }
 
 // A question before a huge run gets the safe answer without a user; the report says so,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/state_registry.h"
+#include "tests/support/recording_ui.h"
 #include "tests/translate/ibis_test_support.h"
 #include "translate/ibis/ibis_common.h"
 #include "translate/ibis/ibis_log.h"
@@ -185,8 +186,13 @@ TEST(IbisCommon, OpeningByFileType) {
       EXPECT_EQ(CMN_GetDirectory(), folder.path().string() + "/");
     }
   }
-  const std::string wrong = IbisCheckLog(folder.Write("part.ibs", Ibs("")).parent_path() / "part.txt");
-  EXPECT_NE(wrong.find("File Name Requires '.ibs' Extension."), std::string::npos) << wrong;
+  // The check-log route refuses a name of no IBIS kind before it writes a log, by name.
+  RecordingUi ui;
+  const std::filesystem::path text = folder.Write("part.ibs", Ibs("")).parent_path() / "part.txt";
+  const std::string wrong = IbisCheckLog(text);
+  EXPECT_EQ(wrong, "");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find(text.string() + " is not an IBIS file"), std::string::npos) << ui.messages[0].text;
 }
 
 }  // namespace

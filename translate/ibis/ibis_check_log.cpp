@@ -18,11 +18,12 @@ namespace {
 constexpr MessageId kMsgCannotAccess = 15023;  // "%ECannot access '%s'."
 constexpr MessageId kMsgNotAnIbisFile = 19633;
 
-// The kind of IBIS file its extension names: a component file (.ibs), a package file
-// (.pkg) or an electrical board description (.ebd); 0 for any other name.
+// The kind of IBIS file its extension names: a component file (.ibs, also a name without
+// an extension, which the reader completes with it), a package file (.pkg) or an
+// electrical board description (.ebd); 0 for any other name.
 int IbisFileTypeOf(const std::string& path) {
   const std::string extension = GetFileExtension(path);
-  if (EqualNoCase(extension, ".ibs")) return kIbisFileIbs;
+  if (extension.empty() || EqualNoCase(extension, ".ibs")) return kIbisFileIbs;
   if (EqualNoCase(extension, ".pkg")) return kIbisFilePkg;
   if (EqualNoCase(extension, ".ebd")) return kIbisFileEbd;
   return 0;
@@ -63,7 +64,7 @@ MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPa
     KeepOnlyTheFilesRoot(before);
   } else {
     if (lines) std::fprintf(log, "ERROR (line %*lu) - IBIS Version Cannot Be Determined.  Exiting.\n", 4, lines);
-    else ReportMessage("FsE", "unable to open file %s.", 'E', ibisPath.c_str());
+    else ReportMessage("Fs", "unable to open file %s.", 'E', ibisPath.c_str());
     result = kMsgAlreadyReported;
   }
   IBIS_SetLogFile(nullptr);
