@@ -50,7 +50,8 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   EXPECT_EQ(ComponentOfMenuCommand(32109)->name, "Digital State");
   EXPECT_EQ(ComponentOfMenuCommand(32110)->name, "COUNTER4");  // the digital parts, last group
   EXPECT_EQ(ComponentOfMenuCommand(32114)->name, "SHIFT4");
-  EXPECT_EQ(ComponentOfMenuCommand(32115), nullptr);
+  EXPECT_EQ(ComponentOfMenuCommand(32115)->name, "N-Port");  // the networks, after them
+  EXPECT_EQ(ComponentOfMenuCommand(32116), nullptr);
   EXPECT_EQ(ComponentOfMenuCommand(31999), nullptr);
   EXPECT_EQ(MenuCommandOfComponent("DClock"), 0);
 
@@ -89,7 +90,7 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   };
   using F = ComponentSearchField;
   const std::vector<std::string> everything = Names(FindComponents("", F::kName, true));
-  ASSERT_EQ(everything.size(), 115u);
+  ASSERT_EQ(everything.size(), 116u);
   const Case cases[] = {
       {"n?n", F::kName, true, {"NPN", "NPN4", "Nand"}},
       {"si*", F::kName, true, {"Sine Source", "Sine Current Source"}},

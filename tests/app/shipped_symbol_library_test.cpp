@@ -251,9 +251,9 @@ TEST_F(ShippedSymbolLibraryTest, EveryKindOfDeviceHasItsComponent) {
     EXPECT_EQ(d->pins[2].y, d->pins[3].y) << name;
   }
   // Every type a schematic part can be (not a digital primitive) has a component, but for
-  // the placeholder types, the N-port (its pin count follows its Touchstone file's ports)
-  // and the macro (a macro's component is made for each macro file).
-  const std::set<std::string> none = {"NULL", "Short", "Blank", "Macro", "N_PORT", ""};
+  // the placeholder types and the macro (a macro's component is made for each macro file);
+  // the N-port's is a two-port.
+  const std::set<std::string> none = {"NULL", "Short", "Blank", "Macro", ""};
   std::set<int> types;
   for (const ComponentDefinition& d : components.definitions) types.insert(d.type);
   for (int type = 0; type < kElectricalTypeCount; ++type) {

@@ -30,10 +30,10 @@ struct Part {
 
 const char* const kGroups[] = {"Passive Components", "Semiconductors", "Sources",       "Analog ICs", "Connectors",
                                "Dependent Sources",  "Switches",       "Animated Parts", "Subcircuits",
-                               "Digital Primitives", "Digital Parts"};
+                               "Digital Primitives", "Digital Parts",  "Networks"};
 enum Group {
   kPassive, kSemiconductors, kSources, kAnalogIcs, kConnectors, kDependent, kSwitches, kAnimated, kBlocks, kDigital,
-  kDigitalParts
+  kDigitalParts, kNetworks
 };
 
 // Shared pin layouts (see the shapes for the drawings around them).
@@ -63,10 +63,6 @@ const std::vector<Part>& Parts() {
         {"Tline", "Tline", "Tline", kPassive, "Lossless transmission line", {{0, 0}, {0, 2}, {6, 0}, {6, 2}}},
         {"Lossy Line", "Tline", "Lossy Line", kPassive, "Lossy transmission line (R, L, G, C per length)",
          {{0, 0}, {0, 2}, {6, 0}, {6, 2}}},
-        // Port 1 (1P, 1M) on the left, port 2 (2P, 2M) on the right; two ports (data1).
-        {"N-Port", "N_PORT", "N-Port 2", kPassive,
-         "Two-port network from a Touchstone file named by FILE (the program's example: example_rlc.s2p)",
-         {{0, 0}, {0, 4}, {6, 0}, {6, 4}}, 2},
         // Semiconductors.
         {"Diode", "Diode", "Diode", kSemiconductors, "Diode", kTwo},
         {"Zener", "Diode", "Zener", kSemiconductors, "Zener diode", kTwo},
@@ -216,6 +212,39 @@ const std::vector<Part>& Parts() {
   return parts;
 }
 
+// The two-port network of a Touchstone file: port 1 (1P, 1M) on the left, port 2 (2P, 2M)
+// on the right; two ports (data1). Its group comes last, after the components that tool
+// buttons and older settings number by their place in the Component menu.
+const Part& TwoPort() {
+  static const Part part = {"N-Port", "N_PORT", "N-Port 2", kNetworks,
+                            "Two-port network from a Touchstone file named by FILE (the program's example: "
+                            "example_rlc.s2p)",
+                            {{0, 0}, {0, 4}, {6, 0}, {6, 4}}, 2};
+  return part;
+}
+
+// A component of the table's part: its type, name, memo, group, shape name and pins.
+bool DefinitionOf(const Part& part, ComponentDefinition& d) {
+  d.type = FindElectricalTypeByName(part.type);
+  if (d.type <= 0) {
+    std::fprintf(stderr, "'%s': no electrical type '%s'\n", part.name.c_str(), part.type.c_str());
+    return false;
+  }
+  d.name = part.name;
+  d.memo = part.memo;
+  d.groupId = static_cast<std::int16_t>(part.group);
+  d.shapeName = part.shape;
+  d.data1 = static_cast<std::int16_t>(part.inputs);
+  d.data2 = static_cast<std::int16_t>(part.outputs);
+  for (const Pin& pin : part.pins) {
+    ComponentPin p;
+    p.x = static_cast<std::int16_t>(pin.x);
+    p.y = static_cast<std::int16_t>(pin.y);
+    d.pins.push_back(p);
+  }
+  return true;
+}
+
 // A subcircuit block of n pins named 1 to n: the first half down the left side, the rest
 // down the right (as the "Block n" shapes draw them).
 ComponentDefinition SubcircuitBlock(int n) {
@@ -273,23 +302,7 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
   std::vector<ComponentDefinition> definitions;
   for (const Part& part : Parts()) {
     ComponentDefinition d;
-    d.type = FindElectricalTypeByName(part.type);
-    if (d.type <= 0) {
-      std::fprintf(stderr, "'%s': no electrical type '%s'\n", part.name.c_str(), part.type.c_str());
-      return false;
-    }
-    d.name = part.name;
-    d.memo = part.memo;
-    d.groupId = static_cast<std::int16_t>(part.group);
-    d.shapeName = part.shape;
-    d.data1 = static_cast<std::int16_t>(part.inputs);
-    d.data2 = static_cast<std::int16_t>(part.outputs);
-    for (const Pin& pin : part.pins) {
-      ComponentPin p;
-      p.x = static_cast<std::int16_t>(pin.x);
-      p.y = static_cast<std::int16_t>(pin.y);
-      d.pins.push_back(p);
-    }
+    if (!DefinitionOf(part, d)) return false;
     definitions.push_back(std::move(d));
   }
   for (int n : {2, 3, 4, 6, 8}) {
@@ -302,6 +315,7 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
     d.groupId = kDigitalParts;
     definitions.push_back(std::move(d));
   }
+  if (!DefinitionOf(TwoPort(), definitions.emplace_back())) return false;
   for (ComponentDefinition& d : definitions) {
     // Palette 1 ("Analog") or 3 ("Digital"); part name and value shown on the schematic.
     const int palette = d.groupId == kDigital || d.groupId == kDigitalParts ? 3 : 1;

@@ -128,7 +128,7 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   EXPECT_TRUE(palettes[0]->isVisible());
   EXPECT_EQ(palettes[0]->windowTitle(), "Analog");
   EXPECT_EQ(analog->toolTip(), "Analog (Ctrl+1)");
-  ASSERT_EQ(analog->count(), 90) << "every shipped analog component is on the Analog palette";
+  ASSERT_EQ(analog->count(), 91) << "every shipped analog component is on the Analog palette";
   EXPECT_EQ(analog->itemText(0), "Resistor");
   EXPECT_EQ(analog->itemText(40), "Ground");
   auto* digital = palettes[2]->findChild<QComboBox*>("components");

@@ -113,8 +113,8 @@ TEST_F(NPortPartTest, TheShippedTwoPortPlacedWithTheExampleFileRunsToItsNetwork)
   if (QMdiSubWindow* frame = view->Frame()) frame->showMaximized();
   QApplication::processEvents();
   view->RecalcLayout();
-  // Component > Passive Components > N-Port, then a click where its pin 1P meets node A.
-  QAction* nport = ComponentMenuEntry(*window, "Passive Components", "N-Port");
+  // Component > Networks > N-Port, then a click where its pin 1P meets node A.
+  QAction* nport = ComponentMenuEntry(*window, "Networks", "N-Port");
   ASSERT_NE(nport, nullptr) << "the shipped library has an N-port component";
   nport->trigger();
   std::string rows;
