@@ -76,7 +76,21 @@ struct Design {
   int order;
   double q;          // bandpass only
   const char* ideal; // the designer's ideal response row
+  bool chebyshev = false;  // a 0.5 dB Chebyshev low-pass instead of a Butterworth response
+  bool passive = false;    // Design > Passive Filters
 };
+
+// An odd-order Chebyshev low-pass of 0.5 dB ripple, 0 dB at DC:
+// |H|^2 = 1 / (1 + e^2 Tn(f/fc)^2), e^2 = 10^(R/10) - 1.
+double ChebyshevDb(int n, double f, double fc) {
+  const double x = f / fc, e2 = std::pow(10, 0.05) - 1;
+  const double t = x <= 1 ? std::cos(n * std::acos(x)) : std::cosh(n * std::acosh(x));
+  return -10 * std::log10(1 + e2 * t * t);
+}
+
+double ResponseDb(const Design& d, double f) {
+  return d.chebyshev ? ChebyshevDb(d.order, f, d.frequency) : ButterworthDbOfType(d.type, d.order, f, d.frequency, d.q);
+}
 
 std::string MessageText(QWidget* box) {
   std::string text;
@@ -152,8 +166,9 @@ class FilterUserPathTest : public ::testing::Test {
       ASSERT_EQ(s->Designer().showCircuit != 0, live);
       ClickTab(*s, 0);
       Click(s->design, 16200 + design.type);
-      Click(s->design, 16205);  // Butterworth
+      Click(s->design, design.chebyshev ? 16206 : 16205);
       Click(s->design, 16293);  // Mode 2
+      if (design.chebyshev) Type(s->design, 16222, "0.5");
       const int orderField = design.type == kBandpass ? 16233 : 16223;
       Type(s->design, design.type == kBandpass ? 16231 : 16221, Number(design.frequency));
       if (design.type == kBandpass) Type(s->design, 16234, Number(design.q));
@@ -178,7 +193,7 @@ class FilterUserPathTest : public ::testing::Test {
       QTest::mouseClick(ok, Qt::LeftButton);
     });
     timer->start(10);
-    window->Command(cmd::kActiveFilters);
+    window->Command(design.passive ? cmd::kPassiveFilters : cmd::kActiveFilters);
     timer->stop();
     timer->deleteLater();
     ASSERT_TRUE(done) << "the sheet did not show";
@@ -210,7 +225,7 @@ class FilterUserPathTest : public ::testing::Test {
     double lowest = 1e300, highest = 0;
     for (const std::vector<double>& row : test::ScaledValueRows(run.output)) {
       if (row.size() != 3) continue;
-      const double f = row[0], expected = ButterworthDbOfType(d.type, d.order, f, d.frequency, d.q);
+      const double f = row[0], expected = ResponseDb(d, f);
       // The printed frequency has four digits: far in a skirt that alone moves the
       // closed form by a few hundredths of a dB.
       const double tolerance = 0.02 + 2e-3 * std::fabs(expected);
@@ -243,8 +258,17 @@ const Design kDesigns[] = {
     {"bandpass", kBandpass, 1000, 2, 2, "BP"},
 };
 
+// A 5th-order 0.5 dB Chebyshev low-pass, as Sallen-Key stages and as a passive ladder
+// (whose gain row doubles the output behind the source and load divider).
+const Design kChebyshevDesigns[] = {
+    {"active Chebyshev", kLowPass, 1000, 5, 0, "LP", true, false},
+    {"passive Chebyshev", kLowPass, 1000, 5, 0, "LP", true, true},
+};
+
 TEST_F(FilterUserPathTest, EachPlacedCircuitRunsItsOwnAnalysis) {
-  for (const Design& d : kDesigns) {
+  std::vector<Design> designs(std::begin(kDesigns), std::end(kDesigns));
+  designs.insert(designs.end(), std::begin(kChebyshevDesigns), std::end(kChebyshevDesigns));
+  for (const Design& d : designs) {
     SCOPED_TRACE(d.name);
     const std::vector<CCirDoc*> before = Schematics();
     ASSERT_NO_FATAL_FAILURE(DesignAndPlace(d, false));
@@ -252,7 +276,8 @@ TEST_F(FilterUserPathTest, EachPlacedCircuitRunsItsOwnAnalysis) {
     for (CCirDoc* c : Schematics())
       if (std::find(before.begin(), before.end(), c) == before.end()) built = c;
     ASSERT_NE(built, nullptr) << "OK placed a circuit";
-    const fs::path path = SaveFrontCircuit(*built, std::string("filter_") + d.ideal + ".cir");
+    const fs::path path = SaveFrontCircuit(*built, std::string("filter_") + d.ideal + (d.chebyshev ? "_cheb" : "") +
+                                                       (d.passive ? "_passive" : "") + ".cir");
     ExpectTheRunGivesTheResponse(path, d);
   }
 }
