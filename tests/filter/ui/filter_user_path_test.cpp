@@ -9,17 +9,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 
+#include "analysis/limits_fields.h"
+#include "analysis/numeric_output.h"
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
@@ -145,7 +151,9 @@ class FilterUserPathTest : public ::testing::Test {
 
   // Design > Active Filters: the design entered, "Circuit" or "Macro" chosen, OK pressed.
   // A message box on the way is a failure, its text reported.
-  void DesignAndPlace(const Design& design, bool asMacro, bool live = false) {
+  // `choose` picks on the pages what the case wants besides the design, before OK.
+  void DesignAndPlace(const Design& design, bool asMacro, bool live = false,
+                      const std::function<void(CFilterSheet&)>& choose = {}) {
     bool done = false;
     auto* timer = new QTimer(window);
     QObject::connect(timer, &QTimer::timeout, [&, timer] {
@@ -186,6 +194,9 @@ class FilterUserPathTest : public ::testing::Test {
         ClickTab(*s, 0);
         Type(s->design, orderField, Number(design.order));
       }
+      if (choose) {
+        ASSERT_NO_FATAL_FAILURE(choose(*s));
+      }
       QPushButton* ok = nullptr;
       for (QPushButton* b : s->findChildren<QPushButton*>())
         if (b->text().remove('&') == "OK") ok = b;
@@ -214,16 +225,20 @@ class FilterUserPathTest : public ::testing::Test {
     return path;
   }
 
-  // The program's AC run of the saved circuit: every printed row is the closed form, the
-  // gain column and the ideal response's; the rows cover the designer's frequency range.
+  // The program's AC run of the saved circuit from the command line.
   void ExpectTheRunGivesTheResponse(const fs::path& path, const Design& d) {
     const test::ProgramRun run = test::RunProgram(path, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
     EXPECT_EQ(run.messages.find("Error"), std::string::npos) << run.messages;
-    EXPECT_NE(run.output.find(std::string("DB(") + d.ideal + ")"), std::string::npos) << run.output;
+    ExpectTheRowsGiveTheResponse(run.output, d);
+  }
+  // Every row of the designer's numeric output is the closed form, the gain column and the
+  // ideal response's; the rows cover the designer's frequency range.
+  static void ExpectTheRowsGiveTheResponse(const std::string& output, const Design& d) {
+    EXPECT_NE(output.find(std::string("DB(") + d.ideal + ")"), std::string::npos) << output;
     int compared = 0;
     double lowest = 1e300, highest = 0;
-    for (const std::vector<double>& row : test::ScaledValueRows(run.output)) {
+    for (const std::vector<double>& row : test::ScaledValueRows(output)) {
       if (row.size() != 3) continue;
       const double f = row[0], expected = ResponseDb(d, f);
       // The printed frequency has four digits: far in a skirt that alone moves the
@@ -235,9 +250,9 @@ class FilterUserPathTest : public ::testing::Test {
       highest = std::max(highest, f);
       ++compared;
     }
-    EXPECT_GT(compared, 50) << run.output;
-    EXPECT_LT(lowest, d.frequency / 1.5) << run.output;
-    EXPECT_GT(highest, d.frequency * 1.5) << run.output;
+    EXPECT_GT(compared, 50) << output;
+    EXPECT_LT(lowest, d.frequency / 1.5) << output;
+    EXPECT_GT(highest, d.frequency * 1.5) << output;
   }
 
   // Every schematic document open now.
@@ -340,6 +355,75 @@ TEST_F(FilterUserPathTest, AMacroRunsFromItsMainCircuitWhateverTheUsersComponent
         CloseDocument(c);
       }
   }
+}
+
+// The choices of the Implementation and Options pages reach the run: a library opamp picked
+// from the opamp list with the arrow keys stands in the circuit with no model line of its
+// own, and the component value format chosen on the Options page (Scientific, 3 digits,
+// typed) writes the values. The placed circuit runs in its window (Analysis > AC, Run) and,
+// saved, from the command line, each time with the designer's own rows.
+TEST_F(FilterUserPathTest, PickedOpampAndValueFormatReachTheWindowAndCommandLineRuns) {
+  const fs::path library = home.path() / "library";
+  std::ofstream(library / "NOM.LIB") << "* test library\n.MODEL GENERIC_D D(IS=1n)\n"
+                                        ".MODEL FASTOP OPA(LEVEL=1 A=2E5 ROUTAC=.5m ROUTDC=1m)\n.LIB OPAMPS.LIB\n";
+  std::ofstream(library / "OPAMPS.LIB") << ".MODEL SLOWOP OPA(LEVEL=1 A=1E5 ROUTAC=.5m ROUTDC=1m)\n";
+  const Design d = kDesigns[0];
+  std::string picked;
+  const std::vector<CCirDoc*> before = Schematics();
+  ASSERT_NO_FATAL_FAILURE(DesignAndPlace(d, false, false, [&](CFilterSheet& s) {
+    ClickTab(s, 1);
+    auto* opamps = FindControlAs<QComboBox>(s.activePage, 16291);
+    ASSERT_NE(opamps, nullptr);
+    for (int i = 0; i < opamps->count() && opamps->currentText() != "SLOWOP"; ++i) QTest::keyClick(opamps, Qt::Key_Down);
+    picked = opamps->currentText().toStdString();
+    ClickTab(s, 2);
+    Click(s.options, 5807);  // Scientific
+    auto* digits = FindControlAs<QSpinBox>(s.options, 5812);
+    ASSERT_NE(digits, nullptr);
+    QTest::mouseClick(digits, Qt::LeftButton);
+    digits->selectAll();
+    QTest::keyClicks(digits, "3");
+    QTest::keyClick(digits, Qt::Key_Tab);
+    EXPECT_EQ(digits->value(), 3);
+  }));
+  EXPECT_EQ(picked, "SLOWOP");
+  CCirDoc* built = nullptr;
+  for (CCirDoc* c : Schematics())
+    if (std::find(before.begin(), before.end(), c) == before.end()) built = c;
+  ASSERT_NE(built, nullptr) << "OK placed a circuit";
+  const fs::path path = SaveFrontCircuit(*built, "picked.cir");
+  const std::string text = test::ReadFileText(path);
+  EXPECT_NE(text.find("SLOWOP"), std::string::npos);
+  EXPECT_EQ(text.find("$IDEAL"), std::string::npos) << "no model line of the ideal opamp";
+  EXPECT_EQ(text.find(".MODEL SLOWOP"), std::string::npos) << "the library defines it";
+  const std::regex value(R"(ONV=[-0-9]+,[-0-9]+,VALUE,([0-9][^\r\n]*))");
+  int values = 0;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), value); m != std::sregex_iterator(); ++m) {
+    const std::string v = (*m)[1];
+    if (v == "15") continue;  // the opamp supplies of the stage templates
+    EXPECT_TRUE(std::regex_match(v, std::regex(R"(\d\.\d{3}E[-+]\d+)"))) << v;
+    ++values;
+  }
+  EXPECT_GT(values, 4);
+
+  // Analysis > AC, then Run, as from the menu: no message on the way.
+  std::vector<std::string> messages;
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      messages.push_back(MessageText(modal));
+      modal->close();
+    }
+  });
+  boxes.start(20);
+  window->Command(cmd::kAc);
+  window->Command(cmd::kRun);
+  boxes.stop();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  ExpectTheRowsGiveTheResponse(test::ReadFileText(NumericOutputFileName(built->PathName(), kLimitsAc)), d);
+  window->Command(cmd::kExitAnalysis);
+
+  ExpectTheRunGivesTheResponse(path, d);
 }
 
 }  // namespace
