@@ -155,15 +155,22 @@ class FilterUserPathTest : public ::testing::Test {
   void DesignAndPlace(const Design& design, bool asMacro, bool live = false,
                       const std::function<void(CFilterSheet&)>& choose = {}) {
     bool done = false;
-    auto* timer = new QTimer(window);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    // A timer of its own answers a message box, also one that opens while the pages are
+    // being filled (a timer does not fire again while its own call runs).
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
-      CFilterSheet* s = test::ShownFilterSheet();
-      if (modal && modal != s) {
+      if (modal && modal != test::ShownFilterSheet()) {
         ADD_FAILURE() << "message: " << MessageText(modal);
         modal->close();
-        return;
+      } else if (done && HasFailure() && test::ShownFilterSheet()) {
+        test::ShownFilterSheet()->close();  // a failed step leaves the sheet: end the test
       }
+    });
+    boxes.start(10);
+    auto* timer = new QTimer(window);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+      CFilterSheet* s = test::ShownFilterSheet();
       if (!s || !s->isVisible() || done) return;
       done = true;
       s->activateWindow();
@@ -183,12 +190,14 @@ class FilterUserPathTest : public ::testing::Test {
       // A macro's automatic name follows the design as typed, also when the design changes
       // after the Options page showed a name: the order is typed one less first, then the
       // Options page visited, then the order typed anew and OK pressed on the Design page.
-      Type(s->design, orderField, Number(design.order - (asMacro ? 1 : 0)));
+      // (Two less for a passive Chebyshev design: an even order of it has no equal ends.)
+      const int firstOrder = design.order - (!asMacro ? 0 : design.passive && design.chebyshev ? 2 : 1);
+      Type(s->design, orderField, Number(firstOrder));
       ClickTab(*s, 2);
       Click(s->options, asMacro ? 16319 : 16318);
       if (asMacro) {
         const std::string name = FindControlAs<QLineEdit>(s->options, 16320)->text().toStdString();
-        EXPECT_NE(name.find("_" + Number(design.frequency) + "_" + Number(design.order - 1) + ".MAC"),
+        EXPECT_NE(name.find("_" + Number(design.frequency) + "_" + Number(firstOrder) + ".MAC"),
                   std::string::npos)
             << name;
         ClickTab(*s, 0);
@@ -206,6 +215,7 @@ class FilterUserPathTest : public ::testing::Test {
     timer->start(10);
     window->Command(design.passive ? cmd::kPassiveFilters : cmd::kActiveFilters);
     timer->stop();
+    boxes.stop();
     timer->deleteLater();
     ASSERT_TRUE(done) << "the sheet did not show";
     ASSERT_EQ(test::ShownFilterSheet(), nullptr) << "OK closed the sheet";
@@ -303,9 +313,11 @@ TEST_F(FilterUserPathTest, EachPlacedCircuitRunsItsOwnAnalysis) {
 // program's library, does not go into the macro: its pins are not where the stage
 // templates' wires end.
 TEST_F(FilterUserPathTest, AMacroRunsFromItsMainCircuitWhateverTheUsersComponents) {
-  for (const int step : {0, 1, 2}) {
+  static const char* const kCases[] = {"the program's components", "a user's resistor first", "the live circuit shown",
+                                       "an active Chebyshev design", "a passive Chebyshev design"};
+  for (const int step : {0, 1, 2, 3, 4}) {
     const bool userResistorFirst = step == 1, live = step == 2;
-    SCOPED_TRACE(step == 0 ? "the program's components" : step == 1 ? "a user's resistor first" : "the live circuit shown");
+    SCOPED_TRACE(kCases[step]);
     if (userResistorFirst) {
       // A library of the user's, loaded before the program's: a resistor six steps long.
       ComponentLibraryFile mine;
@@ -320,7 +332,7 @@ TEST_F(FilterUserPathTest, AMacroRunsFromItsMainCircuitWhateverTheUsersComponent
       libraries.insert(libraries.begin(), std::move(mine));
       FindComponentByType(0);  // a library came: what was found by type is looked up anew
     }
-    const Design d = kDesigns[0];
+    const Design d = step < 3 ? kDesigns[0] : kChebyshevDesigns[step - 3];
     const std::vector<CCirDoc*> before = Schematics();
     ASSERT_NO_FATAL_FAILURE(DesignAndPlace(d, true, live));
     CCirDoc* main = nullptr;
@@ -331,7 +343,7 @@ TEST_F(FilterUserPathTest, AMacroRunsFromItsMainCircuitWhateverTheUsersComponent
     }
     ASSERT_NE(main, nullptr) << "the main circuit holds the macro's part";
     // The macro is named after the design that was built.
-    const std::string macro = "L_B_S_1000_4.MAC";
+    const std::string macro = std::string("L_") + (d.chebyshev ? "C" : "B") + "_S_1000_" + Number(d.order) + ".MAC";
     EXPECT_TRUE(fs::exists(home.path() / "library" / macro)) << macro;
     for (const CircuitElement& e : main->circuit.elements)
       if (e.kind == kElementPart && e.definition && e.definition->type == 22) {
@@ -340,7 +352,7 @@ TEST_F(FilterUserPathTest, AMacroRunsFromItsMainCircuitWhateverTheUsersComponent
     std::set<std::string> models;
     for (const CircuitElement& e : main->circuit.elements)
       if (e.kind == kElementPart) models.insert(GetAttributeValue(&e, kAttrModel));
-    EXPECT_EQ(models.count("RM1") + models.count("CM1") + models.count("$IDEAL"), 0u)
+    EXPECT_EQ(models.count("RM1") + models.count("CM1") + models.count("IM1") + models.count("$IDEAL"), 0u)
         << "no stage part stands loose in the main circuit";
     // The design left two circuits: the main one and the macro's; no circuit of a live
     // update stands open besides them.
