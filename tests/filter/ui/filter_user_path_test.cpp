@@ -51,6 +51,7 @@
 #include "tests/app/program_run.h"
 #include "tests/app/scaled_value_table.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/filter/ui/designer_window.h"
 #include "tests/filter/ui/filter_sheet_finder.h"
 #include "tests/support/temp_home.h"
 
@@ -98,25 +99,10 @@ double ResponseDb(const Design& d, double f) {
   return d.chebyshev ? ChebyshevDb(d.order, f, d.frequency) : ButterworthDbOfType(d.type, d.order, f, d.frequency, d.q);
 }
 
-std::string MessageText(QWidget* box) {
-  std::string text;
-  for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
-  return text;
-}
-
 class FilterUserPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
-    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
-    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-    SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // the stage templates
-    // A macro goes into the first library folder: the user's own here.
-    fs::create_directories(home.path() / "library");
-    Paths().userPaths[kPathLibrary] = (home.path() / "library").string() + "/";
-    ASSERT_EQ(SaveSettings(), kMsgOk);  // the program run from the command line reads the path there
+    ASSERT_NO_FATAL_FAILURE(test::StartDesignerMainWindow(home.path()));
     window = MainWindow::Instance();
     Preferences().quitWarning = 0;
     window->Frame()->show();
@@ -155,19 +141,14 @@ class FilterUserPathTest : public ::testing::Test {
   void DesignAndPlace(const Design& design, bool asMacro, bool live = false,
                       const std::function<void(CFilterSheet&)>& choose = {}) {
     bool done = false;
-    // A timer of its own answers a message box, also one that opens while the pages are
-    // being filled (a timer does not fire again while its own call runs).
-    QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal && modal != test::ShownFilterSheet()) {
-        ADD_FAILURE() << "message: " << MessageText(modal);
-        modal->close();
-      } else if (done && HasFailure() && test::ShownFilterSheet()) {
-        test::ShownFilterSheet()->close();  // a failed step leaves the sheet: end the test
-      }
+    // Message boxes are answered also while the pages are being filled; a failed step
+    // leaves the sheet open, which is closed then to end the test.
+    test::MessageBoxAnswerer boxes;
+    QTimer failed;
+    QObject::connect(&failed, &QTimer::timeout, [&] {
+      if (done && HasFailure() && test::ShownFilterSheet()) test::ShownFilterSheet()->close();
     });
-    boxes.start(10);
+    failed.start(10);
     auto* timer = new QTimer(window);
     QObject::connect(timer, &QTimer::timeout, [&, timer] {
       CFilterSheet* s = test::ShownFilterSheet();
@@ -215,7 +196,8 @@ class FilterUserPathTest : public ::testing::Test {
     timer->start(10);
     window->Command(design.passive ? cmd::kPassiveFilters : cmd::kActiveFilters);
     timer->stop();
-    boxes.stop();
+    failed.stop();
+    for (const std::string& text : boxes.texts) ADD_FAILURE() << "message: " << text;
     timer->deleteLater();
     ASSERT_TRUE(done) << "the sheet did not show";
     ASSERT_EQ(test::ShownFilterSheet(), nullptr) << "OK closed the sheet";
@@ -419,19 +401,12 @@ TEST_F(FilterUserPathTest, PickedOpampAndValueFormatReachTheWindowAndCommandLine
   EXPECT_GT(values, 4);
 
   // Analysis > AC, then Run, as from the menu: no message on the way.
-  std::vector<std::string> messages;
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      messages.push_back(MessageText(modal));
-      modal->close();
-    }
-  });
-  boxes.start(20);
-  window->Command(cmd::kAc);
-  window->Command(cmd::kRun);
-  boxes.stop();
-  EXPECT_TRUE(messages.empty()) << messages.front();
+  {
+    test::MessageBoxAnswerer boxes;
+    window->Command(cmd::kAc);
+    window->Command(cmd::kRun);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  }
   ExpectTheRowsGiveTheResponse(test::ReadFileText(NumericOutputFileName(built->PathName(), kLimitsAc)), d);
   window->Command(cmd::kExitAnalysis);
 

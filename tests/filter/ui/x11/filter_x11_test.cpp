@@ -29,6 +29,7 @@
 #include "core/state_registry.h"
 #include "editor/ui/schematic_view.h"
 #include "filter/ui/filter_sheet.h"
+#include "tests/filter/ui/designer_window.h"
 #include "tests/filter/ui/filter_sheet_finder.h"
 #include "platform/control_ids.h"
 #include "platform/doc_frames.h"
@@ -61,15 +62,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
   if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
   ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
   test::TempHome home;
-  ResetAllState();
-  InstallEngine();
-  AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
-  ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
-  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-  SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // the stage templates
-  // The design's macro goes into the first library folder: the user's own here.
-  std::filesystem::create_directories(home.path() / "library");
-  Paths().userPaths[kPathLibrary] = (home.path() / "library").string() + "/";
+  ASSERT_NO_FATAL_FAILURE(test::StartDesignerMainWindow(home.path()));
   Preferences().quitWarning = 0;
   MainWindow::Instance()->Frame()->show();
 
