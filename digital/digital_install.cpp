@@ -27,7 +27,7 @@ MessageId ProcessEventsNow(bool* changed) {
     return 0;
   }
   if (MessageId r = ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed)) return r;
-  DacInputsChanged(changed);
+  if (MessageId r = DacInputsChanged(changed)) return r;
   return DtoaNodesChanged(changed);
 }
 
@@ -54,9 +54,9 @@ MessageId Replay(EmitTimePoint emit, void* context) { return ReplayDigitalChange
 
 }  // namespace
 
-int AcceptDigitalPoint() {
+int AcceptDigitalPoint(bool* interfaceChanged) {
   DigitalStore& d = Digital();
-  if (MessageId r = AcceptBridgePoint()) return r;
+  if (MessageId r = AcceptBridgePoint(interfaceChanged)) return r;
   ++DigitalRun().acceptedPoints;
   if (d.primitiveCount == 0) return 0;
   AdvanceConstraintHistory();
