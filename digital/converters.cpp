@@ -199,9 +199,16 @@ MessageId LoadDacOutputs() {
     }
     if (!c.source) continue;
     const double gain = DacGainAt(c, s.g_time, s.g_dcSolution);
-    // The sources stamped before this pass: a new gain needs one more pass.
+    // The sources stamped before this pass, so a new gain reaches the matrix in the next
+    // pass and the solution in the solve after it: the point is not converged before the
+    // pass that follows that solve (with one pass more the output lagged a point behind).
+    if (c.gainUnsolved) {
+      c.gainUnsolved = false;
+      ++s.g_nonConvergedCount;
+    }
     if (gain != c.source->gain) {
       c.source->gain = gain;
+      c.gainUnsolved = true;
       ++s.g_nonConvergedCount;
     }
   }

@@ -30,6 +30,7 @@ struct DacConverterRecord {
   DependentSource* source = nullptr;
   int code = 0, oldCode = 0;
   double start = 0.0, switchTime = 1e-8;
+  bool gainUnsolved = false;  // the gain changed after the source stamped the last pass
 };
 
 // The compiler's side: the records of the circuit being built (cleared before each build).
