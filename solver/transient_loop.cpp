@@ -223,14 +223,12 @@ MessageId StepThroughTime(RunSink& sink) {
       s.g_predictorFactor = s.g_timeStep / s.g_timeStepHistory[1];
       s.g_predictorFactorPlusOne = s.g_predictorFactor + 1.0;
       ApplyTransientStepLimit();
-      if (s.g_timeStep > s.g_maxTimeStep) {
-        // A step stretched onto a digital event (by up to 1 %) beyond the maximum step and
-        // cut back to it no longer ends on the event: the point is not the event's, which
-        // the next step reaches. Left clipped, the point was taken for the event's own, its
-        // events were not due yet, and the next step dropped them from the list unseen.
-        if (e.g_stepClipped && !events.empty() && events.front().kind == kEventNodeChange) e.g_stepClipped = 0;
-        s.g_timeStep = s.g_maxTimeStep;
-      }
+      // A step stretched onto a digital event (by less than the 1 % the landing allows)
+      // keeps ending on it. Cut back to the maximum step it ended short of the event while
+      // still marked as landing there: the event's changes were not due yet, and the next
+      // step dropped its entry from the list unseen.
+      const bool ontoDigitalEvent = e.g_stepClipped && !events.empty() && events.front().kind == kEventNodeChange;
+      if (!ontoDigitalEvent) s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
       auto clippedKind = [&] { return e.g_stepClipped && !events.empty() ? events.front().kind : 0; };
       if (s.g_time + s.g_timeStep <= s.g_lastAcceptedTime + planned) {
         s.g_pointKind = clippedKind();
@@ -245,12 +243,16 @@ MessageId StepThroughTime(RunSink& sink) {
         s.g_pointKind = clippedKind();
         s.g_timeStepHistory[0] = s.g_timeStep;
       }
+      // A D/A bridge is moving its resistances: the step follows the transition. The step
+      // is counted from the last accepted point, which a digital-only point on the way did
+      // not move. A step that ends on an entry of the list may pass the limit by the 1 %
+      // the landing allows: cut back to the limit it would end a rounding short of the
+      // entry's instant without being marked as landing there, and the entry, never taken,
+      // would stand in front of the list while the time went on.
       const double dtoaLimit = DtoaStepLimit();
-      if (s.g_timeStep > dtoaLimit ||
-          (s.g_time > s.g_lastAcceptedTime && s.g_time + s.g_timeStep - s.g_lastAcceptedTime > dtoaLimit)) {
-        // A D/A bridge is moving its resistances: the step follows the transition. The
-        // step is counted from the last accepted point, which a digital-only point on the
-        // way did not move.
+      const double analogStep = s.g_time > s.g_lastAcceptedTime ? s.g_time + s.g_timeStep - s.g_lastAcceptedTime
+                                                                : s.g_timeStep;
+      if (analogStep > (e.g_stepClipped ? 1.01 * dtoaLimit : dtoaLimit)) {
         s.g_time = s.g_lastAcceptedTime;
         s.g_timeStep = dtoaLimit;
         s.g_timeStepHistory[0] = dtoaLimit;  // the Gear coefficients and the error read it

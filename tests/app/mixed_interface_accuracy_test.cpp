@@ -342,5 +342,66 @@ TEST_F(MixedInterfaceTest, AGateWithoutDelayBetweenInterfacesSwitchesAtTheCrossi
   EXPECT_NEAR(halfway(input[1].after->time, false), input[1].after->time, kSwitchTime / 20);
 }
 
+// Ten chains of a hundred gates (1 ns each) between an A/D input and a D/A output, their
+// inputs sines of 100 kHz to 1 MHz through eight RC sections: every change of each chain's
+// input reaches its output (inverted) 100 ns later, to the end of the run, and the
+// output's RC then sits at its rail. The gate events of one chain come while another
+// chain's output switches: a step to an event once came out a rounding short of it
+// without being taken for the event's, and the chain stopped for the rest of the run.
+TEST_F(MixedInterfaceTest, GateChainsBetweenInterfacesFollowTheirInputsToTheEnd) {
+  std::string text = "chains\n.MODEL G1 UGATE (TPLHTY=1NS TPHLTY=1NS)\n";
+  std::vector<std::string> watched;
+  for (int c = 1; c <= 10; ++c) {
+    const std::string n = std::to_string(c);
+    text += "V" + n + " IN" + n + " 0 SIN(2.5 2.5 " + std::to_string(c * 100) + "K)\n";
+    std::string previous = "IN" + n;
+    for (int k = 1; k <= 8; ++k) {
+      const std::string node = "A" + n + "_" + std::to_string(k);
+      text += "R" + n + "_" + std::to_string(k) + " " + previous + " " + node + " 1K\nC" + n + "_" +
+              std::to_string(k) + " " + node + " 0 10P\n";
+      previous = node;
+    }
+    text += "U" + n + "_0 BUF $G_DPWR $G_DGND " + previous + " D" + n + "_0 G1 IO_STD\n";
+    for (int k = 1; k < 100; ++k)
+      text += "U" + n + "_" + std::to_string(k) + " INV $G_DPWR $G_DGND D" + n + "_" + std::to_string(k - 1) + " " +
+              (k == 99 ? "OUT" + n : "D" + n + "_" + std::to_string(k)) + " G1 IO_STD\n";
+    text += "RO" + n + " OUT" + n + " B" + n + " 1K\nCO" + n + " B" + n + " 0 10P\n";
+    watched.push_back(previous + "$ATOD");
+    watched.push_back("OUT" + n + "$DTOA");
+  }
+  // The chain starts at the tick after its input's change (one tick is 1e-9 of the run,
+  // 20 fs), and each gate's 1 ns comes out a tick short of 50 000 when divided into ticks:
+  // within 10 ps of 100 ns.
+  constexpr double stop = 20e-6, chainDelay = 100e-9, slack = 10e-12;
+  Run(text + ".END\n", stop, 0.0, watched);
+  if (HasFatalFailure()) return;
+  for (std::size_t c = 0; c < 10; ++c) {
+    SCOPED_TRACE("chain " + std::to_string(c + 1));
+    const auto b = static_cast<std::size_t>(Node("B" + std::to_string(c + 1)));
+    const std::vector<Change> input = ChangesOf(mixed.points, 2 * c), output = ChangesOf(mixed.points, 2 * c + 1);
+    // Two crossings per period of (c + 1) x 100 kHz.
+    ASSERT_GE(input.size(), 4 * (c + 1) - 1);
+    std::size_t matched = 0;
+    for (const Change& in : input) {
+      const double due = in.after->time + chainDelay;
+      if (due >= stop) break;
+      const auto out = std::find_if(output.begin(), output.end(),
+                                    [&](const Change& o) { return std::fabs(o.after->time - due) <= slack; });
+      ASSERT_NE(out, output.end()) << "the input's change at " << in.after->time << " never reached the output";
+      const char level = out->after->states[2 * c + 1];
+      EXPECT_EQ(level, in.after->states[2 * c] == '1' ? '0' : '1');
+      ++matched;
+      // The output's RC (10 ns) within 1 % of its rail 60 ns after the switching time.
+      const double settled = due + kSwitchTime + 60e-9;
+      const auto at = std::find_if(mixed.points.begin(), mixed.points.end(),
+                                   [&](const MixedPoint& p) { return p.time >= settled; });
+      if (at != mixed.points.end()) {
+        EXPECT_NEAR(at->solution[b], level == '1' ? 5.0 : 0.0, 0.05) << "at " << settled;
+      }
+    }
+    EXPECT_EQ(matched, output.size());
+  }
+}
+
 }  // namespace
 }  // namespace qv
