@@ -329,7 +329,9 @@ MessageId StepThroughTime(RunSink& sink) {
         }
       }
       if (accept) {
-        if (s.g_integrationOrder == 1 && !firstPoint) {
+        // (Not while an interface transition keeps the steps of the first order: the next
+        // step would be sized for the second and rejected.)
+        if (s.g_integrationOrder == 1 && !firstPoint && !InterfaceFirstOrder()) {
           s.g_integrationOrder = 2;
           // The next step is capped at the maximum at the top of the loop.
           double secondOrder = ComputeTruncationTimeStep(true, false);
