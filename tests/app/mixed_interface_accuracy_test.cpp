@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,7 @@ struct Method {
   const char* option;
   double maxStep;  // 0: the default, 2 % of the run
 };
+void PrintTo(const Method& m, std::ostream* out) { *out << m.option << " maximum step " << m.maxStep; }
 std::string MethodName(const ::testing::TestParamInfo<Method>& info) {
   return std::string(info.param.option) + (info.param.maxStep > 0 ? "HalfNanosecondStep" : "DefaultStep");
 }
@@ -180,6 +182,9 @@ struct BufferCase {
   double maxStep;
   double tolerance;  // of V(RC) against the closed form
 };
+void PrintTo(const BufferCase& b, std::ostream* out) {
+  *out << b.method << ", buffer " << b.delay << ", maximum step " << b.maxStep;
+}
 class DigitalChangeTest : public MixedInterfaceTest, public ::testing::WithParamInterface<BufferCase> {};
 
 TEST_P(DigitalChangeTest, AnalogValuesAtADigitalChangeAreThoseOfItsTime) {
