@@ -225,6 +225,8 @@ void Restore2DPlotDefaults() {
   SetFormat(g_preferences.optimizeFormat, "3");
   SetFormat(g_preferences.watchFormat, "3");
   RestorePlotWindowDefaults(g_preferences.plot2D);
+  // The runs of a stepped, temperature or Monte Carlo analysis each get a colour of their own.
+  for (CurveStyle& style : g_preferences.plot2D.waveforms) style.rainbow = 1;
 }
 
 void Restore3DFormats() {

@@ -40,6 +40,8 @@
 #include "sweep/temperature_list.h"
 
 namespace qv {
+
+constexpr MessageId kMsgMonteCarloWithoutTolerances = 14906;
 namespace {
 
 SteppedRunControl g_steppedRuns;
@@ -149,6 +151,9 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
     if (seed_ <= 0) SeedRandom(0);  // no seed: every analysis differs
     zeroTolerance_ = doc.monteCarloZeroTolerance[k] != 0;
     CollectToleranceDefines(doc);
+    // Without a tolerance anywhere every case is the nominal circuit: the user is told
+    // why the cases come out alike (the run goes on).
+    if (defines_.empty() && !CircuitHasTolerances(doc)) ReportMessage("E", kMsgMonteCarloWithoutTolerances);
     reportWhen_.Begin(doc.reportWhen[k]);
   }
   const long long total = static_cast<long long>(temperatures_.size()) * perTemperature_;
@@ -306,6 +311,18 @@ void SteppedRunControl::LogSteppedValues() const {
     label += SteppingEntryName(e, false) + "=" + BranchValueText(e.currentValue);
   }
   if (!label.empty()) RunLog(kLogText | kLogStatusBar, "Stepping %s\n", label.c_str());
+}
+
+// Whether a source or a model of the compiled circuit has a LOT or DEV tolerance.
+static bool CircuitHasTolerances(const CG2DDoc& doc) {
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+    for (const SourceTolerance& tol : s->tolerances)
+      if (tol.lotGiven || tol.devGiven) return true;
+  if (doc.models)
+    for (const auto& list : doc.models->instanceLists)
+      for (const auto& instance : list)
+        if (instance && instance->hasTolerances && instance->tolerances) return true;
+  return false;
 }
 
 void SteppedRunControl::CollectToleranceDefines(CG2DDoc& doc) {

@@ -1,6 +1,8 @@
 #include "platform/qt_ui_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QKeyEvent>
 #include <QPointer>
 #include <vector>
@@ -18,6 +20,11 @@ class KeyCatcher final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
+    // An open menu or a dialog keeps its keys (Esc closes the menu, not the run); only keys
+    // meant for the program's main window (its plot, posted stops) are the run's.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && MainFrame() && widget->window() != MainFrame())
+      return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (!first) first = VirtualKeyFromQtKey(key->key());
     else later.push_back({QPointer<QObject>(watched), key->clone()});

@@ -1,5 +1,7 @@
 #include "plot/plot_properties.h"
 
+#include "core/text_utils.h"
+
 #include <cmath>
 
 #include <algorithm>
@@ -118,7 +120,14 @@ void WritePlotPropertiesToLimits(CG2DDoc& doc, int kind) {
     row.formats.valueY.SetSpec(p.formats.valueY.specifier);
     if (!ranges) continue;
     for (int a = 0; a < 2; ++a) {
-      if (p.low[a] != p.high[a]) doc.WriteRangeBack(p, a);
+      if (p.low[a] != p.high[a]) {
+        // A range the user changed replaces an "Auto" range text (the run's own scaling,
+        // kept as the limit scales, leaves "Auto" in place).
+        std::string& text = a == kAxisX ? row.xRange : row.yRange;
+        const double* limit = &p.limitScales[a * 4];
+        if (EqualNoCase(text, "Auto") && (p.low[a] != limit[0] || p.high[a] != limit[1])) text.clear();
+        doc.WriteRangeBack(p, a);
+      }
       char text[40] = "";
       if (p.boldGridStep[a] != 0.0) std::snprintf(text, sizeof text, "%g", p.boldGridStep[a]);
       (a == kAxisX ? row.xBoldGrid : row.yBoldGrid) = text;

@@ -1,0 +1,351 @@
+// The analysis windows the way a user works in them, with the keys and clicks a user
+// gives (QTest offscreen, xdotool through the server on Xvfb): starting and leaving
+// analyses among several open circuits, runs that leave the circuit unchanged, automatic
+// ranges on log axes, Esc during a run, and the colours of a stepped family.
+#include <QMenu>
+#include <QMenuBar>
+#include <cmath>
+#include <set>
+
+#include "analysis/limits_row.h"
+#include "analysis/ui/limits_window.h"
+#include "app/run_entry.h"
+#include "app/ui/analysis_modes.h"
+#include "plot/branch_colors.h"
+#include "plot/g2d_doc.h"
+#include "plot/plot_labels.h"
+#include "plot/ui/plot_commands.h"
+#include "plot/ui/g2d_view.h"
+#include "plot/ui/plot_painter.h"
+#include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/qt_input.h"
+
+namespace qv::test_ui {
+namespace {
+
+class AnalysisWindowWorkTest : public MainWindowTest {
+ protected:
+  // The status bar's message pane.
+  std::string StatusText() {
+    CPromptStatusBar* bar = window->Frame()->StatusBar();
+    return bar->PaneText(bar->PaneIndex(kPaneMessage));
+  }
+  // A key pressed where the user's focus is: the top document window's view.
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    CMDIView* view = GetTopDocumentView();
+    QWidget* target = view ? static_cast<QWidget*>(view) : static_cast<QWidget*>(window->Frame());
+    test::FocusForInput(target);
+    test::PressKey(target, key, modifiers);
+    test::LetEventsArrive();
+    window->OnIdle();
+  }
+  // The circuit's window brought to the top with a click on its title (as a user does).
+  void BringForward(CDoc* document) {
+    DocumentWindowOf(*document).mainView->ActivateFrame();
+    test::LetEventsArrive();
+    window->OnIdle();
+  }
+  CG2DView* PlotView() { return dynamic_cast<CG2DView*>(GetTopDocumentView()); }
+};
+
+// Alt+1..3 while an analysis is on: the same one comes forward, another says why in the
+// status bar; F3 leaves the analysis with its own circuit on top, so the next Alt+2 is
+// that circuit's.
+TEST_F(AnalysisWindowWorkTest, AnalysisKeysActOnTheCircuitTheUserWorksOn) {
+  CDoc* a = Open(WriteCircuit("a.ckt"));
+  CDoc* b = Open(WriteCircuit("b.ckt"));
+  ASSERT_TRUE(a && b);
+  BringForward(a);
+  ASSERT_EQ(GetTopDocument(), a);
+  Press(Qt::Key_1, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  EXPECT_EQ(CurrentCircuit().g_currentCircuitDoc, a);
+  ASSERT_TRUE(PlotView());
+  // Another analysis cannot start: the entry says why instead of doing nothing.
+  EXPECT_TRUE(Enabled(cmd::kAc));
+  Press(Qt::Key_2, Qt::AltModifier);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  EXPECT_NE(StatusText().find("Transient Analysis of a.ckt is open"), std::string::npos) << StatusText();
+  EXPECT_NE(StatusText().find("F3"), std::string::npos) << StatusText();
+  // The same analysis asked for from its circuit's window brings its plot forward.
+  BringForward(a);
+  Press(Qt::Key_1, Qt::AltModifier);
+  EXPECT_TRUE(PlotView());
+  // F3 ends it and its circuit is on top again, not the other open circuit.
+  Press(Qt::Key_F3);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_EQ(GetTopDocument(), a);
+  Press(Qt::Key_2, Qt::AltModifier);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 1);
+  EXPECT_EQ(CurrentCircuit().g_currentCircuitDoc, a);
+  Press(Qt::Key_F3);
+  EXPECT_EQ(GetTopDocument(), a);
+}
+
+// Running and leaving an analysis changes nothing the user would save: no question about
+// an unchanged circuit at the end.
+TEST_F(AnalysisWindowWorkTest, ARunLeavesTheCircuitUnmodified) {
+  CDoc* text = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(text);
+  auto* io = dynamic_cast<CIODoc*>(text);
+  ASSERT_FALSE(io->IsDirty());
+  for (Qt::Key kind : {Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
+    BringForward(text);
+    Press(kind, Qt::AltModifier);
+    ASSERT_NE(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text)).HasPlotData());
+    Press(Qt::Key_F3);
+    EXPECT_FALSE(io->IsDirty()) << "after analysis " << kind - Qt::Key_1;
+  }
+  BoxAnswerer none(kButtonCancel);
+  EXPECT_TRUE(window->Frame()->close());
+  EXPECT_EQ(none.count, 0) << (none.texts.empty() ? "" : none.texts.front());
+}
+
+// An "Auto" range stays "Auto" after the run scaled it; switched to a log Y axis the row
+// runs again (no "Illegal range") and a curve that starts at 0 gets five decades under
+// its top instead of a range down to the floor of the numbers.
+TEST_F(AnalysisWindowWorkTest, AutoRangesStayAutoAndLogAxesOfCurvesThatReachZeroAreReadable) {
+  CDoc* text = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
+  LimitsRow& row = analysis.limits.kinds[kLimitsTransient].rows.at(0);
+  ASSERT_TRUE(EqualNoCase(row.yRange, "Auto")) << row.yRange;
+  Press(Qt::Key_F2);
+  EXPECT_TRUE(EqualNoCase(row.yRange, "Auto")) << row.yRange;
+  EXPECT_TRUE(EqualNoCase(row.xRange, "Auto") || row.xRange == "TMAX") << row.xRange;
+  // The row's Y axis made logarithmic (the limits window's log switch clears the bit).
+  row.options &= static_cast<std::uint16_t>(~kRowLinearY);
+  BoxAnswerer errors(kButtonOk);
+  Press(Qt::Key_F2);
+  EXPECT_EQ(errors.count, 0) << (errors.texts.empty() ? "" : errors.texts.front());
+  ASSERT_TRUE(analysis.HasPlotData());
+  const PlotPanel& panel = analysis.Panel(0);
+  const double low = panel.low[kAxisY], high = panel.high[kAxisY];
+  EXPECT_GT(low, 0.0);
+  EXPECT_GE(high, 1.0);     // the step reaches 1 V
+  EXPECT_LE(high, 10.0);
+  EXPECT_GE(low, high * 1e-6) << low << " .. " << high;  // readable: about five decades
+  EXPECT_LE(low, high * 1e-4) << low << " .. " << high;
+  Press(Qt::Key_F3);
+}
+
+// Esc pressed to close an open menu during a run closes the menu, not the run; Esc on the
+// plot stops the run and the status bar says where.
+TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
+  const fs::path path = WriteCircuit("slow.ckt",
+                                     "Slow RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                     ".TRAN 50U 200M 0 2U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n");
+  CDoc* text = Open(path);
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  QMenu* menu = nullptr;
+  for (QAction* action : window->Frame()->menuBar()->actions())
+    if (action->menu() && !action->menu()->actions().isEmpty()) menu = action->menu();
+  ASSERT_TRUE(menu);
+  bool menuOpened = false, menuClosedByEsc = false, stoppedFromPlot = false;
+  double timeAtMenu = 0.0;
+  // Once the run is under way a menu opens and Esc closes it; later Esc on the plot.
+  QTimer::singleShot(200, [&] {
+    if (!PlotRun().g_runActive) return;
+    menu->popup(window->Frame()->mapToGlobal(QPoint(10, 10)));
+    test::LetEventsArrive();
+    menuOpened = menu->isVisible();
+    timeAtMenu = RunData().vars.time;
+    test::PressKey(menu, Qt::Key_Escape);
+    for (int i = 0; i < 20 && menu->isVisible(); ++i) test::LetEventsArrive();
+    menuClosedByEsc = !menu->isVisible();
+    QTimer::singleShot(200, [&] {
+      if (!PlotRun().g_runActive) return;
+      test::FocusForInput(plot);
+      test::PressKey(plot, Qt::Key_Escape);
+      stoppedFromPlot = true;
+    });
+  });
+  Press(Qt::Key_F2);
+  EXPECT_TRUE(menuOpened);
+  EXPECT_TRUE(menuClosedByEsc);
+  ASSERT_TRUE(stoppedFromPlot) << "the run ended before the plot's Esc";
+  const double end = RunData().vars.time;
+  EXPECT_GT(end, timeAtMenu) << "the menu's Esc stopped the run";
+  EXPECT_LT(end, 0.2);  // Esc on the plot did
+  EXPECT_EQ(StatusText().rfind("Run stopped (Esc) at T = ", 0), 0u) << StatusText();
+  Press(Qt::Key_F3);
+}
+
+// A stepped family: each branch its own colour, none the background's, the first the
+// curve's own; Label Branches puts one label per branch on the plot.
+TEST_F(AnalysisWindowWorkTest, SteppedBranchesHaveColoursAndLabels) {
+  CDoc* text = Open(WriteCircuit("stepped.ckt",
+                                 "Stepped RC\r\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                 ".STEP R1 LIST 1K 2K 3K 4K\r\n.TRAN 20U 1M\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  Press(Qt::Key_F2);
+  CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
+  ASSERT_EQ(analysis.BranchCount(), 4);
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  PlotCaches caches;
+  PlotPainter painter(analysis, caches, PlotPaintOptions{});
+  std::set<int> colours;
+  for (int b = 0; b < 4; ++b) colours.insert(painter.CurveColor(0, b));
+  EXPECT_EQ(colours.size(), 4u);
+  EXPECT_EQ(painter.CurveColor(0, 0), analysis.Panel(0).style.lineColor);
+  EXPECT_EQ(colours.count(analysis.plotColors.backgroundColor), 0u);
+  const std::size_t objectsBefore = PlotObjectsOf(analysis).size();
+  WhenModalShows([](QWidget* dialog) { FindControlAs<QPushButton>(dialog, 1)->click(); });
+  plot->Command(plotcmd::kLabelBranches);
+  const auto& objects = PlotObjectsOf(analysis);
+  ASSERT_EQ(objects.size(), objectsBefore + 4);
+  for (std::size_t i = objectsBefore; i < objects.size(); ++i) EXPECT_NE(objects[i].text.find("R1"), std::string::npos) << objects[i].text;
+  Press(Qt::Key_F3);
+}
+
+// After probe mode the next analysis opens in a window a user can read (not the probe
+// tile squeezed among the windows), and Windows > Maximize works on it.
+TEST_F(AnalysisWindowWorkTest, AnAnalysisAfterProbeModeOpensUsableAndMaximizes) {
+  CCirView* schematic = OpenExampleSchematic();
+  ASSERT_TRUE(schematic);
+  // Many windows beside it, so the probe's tiling leaves each a strip.
+  for (const char* name : {"a.ckt", "b.ckt", "c.ckt", "d.ckt", "e.ckt", "f.ckt"}) ASSERT_TRUE(Open(WriteCircuit(name)));
+  BringForward(&schematic->Doc());
+  Press(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  Press(Qt::Key_F3);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  BringForward(&schematic->Doc());
+  Press(Qt::Key_1, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  const QRect area = window->Frame()->MdiArea()->viewport()->rect();
+  const QRect frame = plot->Frame()->geometry();
+  EXPECT_GE(frame.width(), area.width() / 2) << frame.width() << " of " << area.width();
+  EXPECT_GE(frame.height(), area.height() / 2) << frame.height() << " of " << area.height();
+  plot->Frame()->showNormal();
+  plot->Frame()->setGeometry(0, 0, 300, 200);
+  window->Command(cmd::kMaximize);
+  test::LetEventsArrive();
+  EXPECT_TRUE(plot->Frame()->isMaximized());
+  Press(Qt::Key_F3);
+}
+
+// A run that converged only with the options the program changed offers to keep them;
+// Yes writes them into the circuit as one step that Undo takes back.
+TEST_F(AnalysisWindowWorkTest, OptionsChangedForConvergenceAreOfferedToTheCircuit) {
+  CDoc* text = Open(WriteCircuit("stubborn.ckt",
+                                 "Stubborn diodes\r\nV1 1 0 DC 5\r\nR1 1 2 10\r\nD1 2 3 DX\r\nD2 3 0 DX\r\n"
+                                 ".MODEL DX D(IS=1E-14 RS=0.01)\r\n.OPTIONS ITL1=2 ITL2=2\r\n"
+                                 ".TRAN 1U 10U\r\n.PRINT TRAN V(2)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  BoxAnswerer yes(kButtonYes);
+  Press(Qt::Key_F2);
+  std::string offer;
+  for (const std::string& t : yes.texts)
+    if (t.find(".OPTIONS") != std::string::npos) offer = t;
+  ASSERT_FALSE(offer.empty()) << (yes.texts.empty() ? "no box" : yes.texts.front());
+  EXPECT_NE(offer.find("ITL1="), std::string::npos) << offer;
+  Press(Qt::Key_F3);
+  const std::string after = ViewText(text);
+  const std::size_t added = after.find(".OPTIONS ITL1=");
+  ASSERT_NE(added, std::string::npos) << after;
+  EXPECT_LT(added, after.find(".END")) << after;
+  EXPECT_TRUE(dynamic_cast<CIODoc*>(text)->IsDirty());
+  window->Command(cmd::kEditUndo);
+  EXPECT_EQ(ViewText(text).find(".OPTIONS ITL1="), std::string::npos);
+}
+
+// The plot window's tool bar explains its buttons in words, and a click on a curve's name
+// under the plot selects that curve, also within its plot group.
+TEST_F(AnalysisWindowWorkTest, ToolTipsAreWordsAndACurveNameClickSelectsIt) {
+  CDoc* text = Open(WriteCircuit("two.ckt",
+                                 "Two curves\r\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                 ".TRAN 20U 1M\r\n.PRINT TRAN V(OUT) V(IN)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  QToolBar* bar = plot->parentWidget()->findChild<QToolBar*>("WindowToolBar");
+  ASSERT_TRUE(bar);
+  int buttons = 0;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) continue;
+    ++buttons;
+    const QString tip = action->toolTip();
+    EXPECT_FALSE(tip.isEmpty()) << action->objectName().toStdString();
+    EXPECT_NE(tip, action->objectName()) << "an internal name as the tip";
+    EXPECT_NE(tip, tip.toUpper()) << tip.toStdString();
+  }
+  EXPECT_GT(buttons, 20);
+  Press(Qt::Key_F2);
+  CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
+  ASSERT_EQ(analysis.PanelCount(), 2);
+  plot->repaint();
+  for (int target : {1, 0}) {
+    const PlotPanel& p = analysis.Panel(target);
+    ASSERT_TRUE(p.layout.laidOut);
+    const QPoint name(p.layout.legendX + 3, p.layout.legendY + std::max(analysis.lineHeight, 2) / 2);
+    test::ClickMouse(plot, name);
+    test::LetEventsArrive();
+    EXPECT_EQ(analysis.selectedPanel, target) << "a click on the name of curve " << target;
+  }
+  Press(Qt::Key_F3);
+}
+
+// A live plot follows its run: the X axis spans the analysis range from the run's start
+// (also after the range grew), and the plot can be zoomed while the run draws; the zoom
+// stays to the end of the run.
+TEST_F(AnalysisWindowWorkTest, TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
+  CDoc* text = Open(WriteCircuit("live.ckt",
+                                 "Live RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                 ".TRAN 50U 20M 0 1U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
+  Press(Qt::Key_F2);
+  ASSERT_TRUE(analysis.HasPlotData());
+  // The time range made longer in the limits window, as typed.
+  CAnalysisLimitsDlg* limits = LimitsWindow();
+  ASSERT_TRUE(limits);
+  auto* range = qobject_cast<QLineEdit*>(limits->FieldControl(kTranTimeRange));
+  ASSERT_TRUE(range);
+  test::FocusForInput(range);
+  test::PressKey(range, Qt::Key_A, Qt::ControlModifier);
+  test::TypeText(range, "40m");
+  test::PressKey(range, Qt::Key_Tab);
+  ASSERT_EQ(range->text().toStdString(), "40m");
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  BringForward(text);
+  BringForward(&analysis);
+  double highAtStart = 0.0, zoomedHigh = 0.0;
+  bool zoomed = false;
+  QTimer::singleShot(150, [&] {
+    if (!PlotRun().g_runActive) return;
+    highAtStart = analysis.Panel(0).high[kAxisX];
+    test::FocusForInput(plot);
+    test::PressKey(plot, Qt::Key_F7);  // Scale mode
+    const RectValue& r = analysis.Panel(0).layout.plot;
+    const int left = r.left + 2, right = r.left + (r.right - r.left) / 3;
+    test::DragMouse(plot, QPoint(left, r.top + 5), QPoint(right, r.bottom - 5));
+    zoomedHigh = analysis.Panel(0).high[kAxisX];
+    zoomed = zoomedHigh < highAtStart * 0.5;
+  });
+  Press(Qt::Key_F2);
+  EXPECT_NEAR(highAtStart, 40e-3, 1e-9) << "the X axis of the live plot spans the new range";
+  EXPECT_TRUE(zoomed) << zoomedHigh;
+  EXPECT_NEAR(RunData().vars.time, 40e-3, 1e-6) << "the run went on to its end";
+  EXPECT_NEAR(analysis.Panel(0).high[kAxisX], zoomedHigh, std::fabs(zoomedHigh) * 1e-9) << "the zoom stayed";
+  Press(Qt::Key_F3);
+}
+
+}  // namespace
+}  // namespace qv::test_ui
