@@ -42,6 +42,19 @@
 namespace qv {
 
 constexpr MessageId kMsgMonteCarloWithoutTolerances = 14906;
+
+// Whether a source or a model of the compiled circuit has a LOT or DEV tolerance.
+static bool CircuitHasTolerances(const CG2DDoc& doc) {
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+    for (const SourceTolerance& tol : s->tolerances)
+      if (tol.lotGiven || tol.devGiven) return true;
+  if (doc.models)
+    for (const auto& list : doc.models->instanceLists)
+      for (const auto& instance : list)
+        if (instance && instance->hasTolerances && instance->tolerances) return true;
+  return false;
+}
+
 namespace {
 
 SteppedRunControl g_steppedRuns;
@@ -311,18 +324,6 @@ void SteppedRunControl::LogSteppedValues() const {
     label += SteppingEntryName(e, false) + "=" + BranchValueText(e.currentValue);
   }
   if (!label.empty()) RunLog(kLogText | kLogStatusBar, "Stepping %s\n", label.c_str());
-}
-
-// Whether a source or a model of the compiled circuit has a LOT or DEV tolerance.
-static bool CircuitHasTolerances(const CG2DDoc& doc) {
-  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
-    for (const SourceTolerance& tol : s->tolerances)
-      if (tol.lotGiven || tol.devGiven) return true;
-  if (doc.models)
-    for (const auto& list : doc.models->instanceLists)
-      for (const auto& instance : list)
-        if (instance && instance->hasTolerances && instance->tolerances) return true;
-  return false;
 }
 
 void SteppedRunControl::CollectToleranceDefines(CG2DDoc& doc) {

@@ -44,6 +44,9 @@ PlotProperties ReadPlotProperties(const CG2DDoc& doc, int kind) {
     c.plotGroup = p.plotGroup;
     c.plotGroupNumber = p.plotGroupNumber;
     c.formats = p.formats;
+    c.plotType = p.plotType;
+    c.slopeUnit = p.slopeUnit;
+    c.impedanceText = p.impedanceText;
     for (int a = 0; a < 2; ++a) {
       c.low[a] = p.low[a];
       c.high[a] = p.high[a];
@@ -88,6 +91,16 @@ void WritePlotProperties(const PlotProperties& v, CG2DDoc& doc, int kind) {
     p.formats.scaleY.SetSpec(c.formats.scaleY.specifier);
     p.formats.valueX.SetSpec(c.formats.valueX.specifier);
     p.formats.valueY.SetSpec(c.formats.valueY.specifier);
+    p.formats.scaleFactorX = c.formats.scaleFactorX;
+    p.formats.scaleFactorY = c.formats.scaleFactorY;
+    p.formats.scaleUnitsX = c.formats.scaleUnitsX;
+    p.formats.scaleUnitsY = c.formats.scaleUnitsY;
+    p.plotType = c.plotType;
+    p.slopeUnit = c.slopeUnit;
+    if (p.impedanceText != c.impedanceText) {
+      p.impedanceText = c.impedanceText;
+      p.UpdateImpedance();
+    }
     for (int a = 0; a < 2; ++a) {
       if (c.low[a] != c.high[a]) {
         // An edited range stays as given: the window no longer scales the axis itself.
@@ -118,6 +131,13 @@ void WritePlotPropertiesToLimits(CG2DDoc& doc, int kind) {
     row.formats.scaleY.SetSpec(p.formats.scaleY.specifier);
     row.formats.valueX.SetSpec(p.formats.valueX.specifier);
     row.formats.valueY.SetSpec(p.formats.valueY.specifier);
+    row.formats.scaleFactorX = p.formats.scaleFactorX;
+    row.formats.scaleFactorY = p.formats.scaleFactorY;
+    row.formats.scaleUnitsX = p.formats.scaleUnitsX;
+    row.formats.scaleUnitsY = p.formats.scaleUnitsY;
+    row.slopeCalculation = p.slopeUnit;
+    row.smithScaleFactor = p.impedanceText;
+    row.chartType = p.plotType;
     if (!ranges) continue;
     for (int a = 0; a < 2; ++a) {
       if (p.low[a] != p.high[a]) {

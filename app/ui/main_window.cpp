@@ -94,6 +94,7 @@
 #include "core/message_record.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/string_table.h"
 #include "netlist/statements/global_include.h"
 #include "platform/dialog2.h"
 #include "platform/doc_frames.h"

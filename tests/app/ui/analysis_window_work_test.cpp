@@ -3,11 +3,14 @@
 // analyses among several open circuits, runs that leave the circuit unchanged, automatic
 // ranges on log axes, Esc during a run, and the colours of a stepped family.
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <cmath>
 #include <set>
 
 #include "analysis/limits_row.h"
+#include "core/text_utils.h"
+#include "expr/run_data.h"
 #include "analysis/ui/limits_window.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
