@@ -216,6 +216,9 @@ void RestorePlotWindowColors(PlotWindowPreferences& w) {
     style.lineWidth = 1;
     style.pointStyle = 3;
     style.curveStyle = 0;
+    // The runs of a stepped, temperature or Monte Carlo analysis each get a colour of their
+    // own (performance and FFT curves take their styles without the flag).
+    style.rainbow = 1;
     w.waveforms[static_cast<std::size_t>(i)] = style;
   }
 }
@@ -225,8 +228,6 @@ void Restore2DPlotDefaults() {
   SetFormat(g_preferences.optimizeFormat, "3");
   SetFormat(g_preferences.watchFormat, "3");
   RestorePlotWindowDefaults(g_preferences.plot2D);
-  // The runs of a stepped, temperature or Monte Carlo analysis each get a colour of their own.
-  for (CurveStyle& style : g_preferences.plot2D.waveforms) style.rainbow = 1;
 }
 
 void Restore3DFormats() {

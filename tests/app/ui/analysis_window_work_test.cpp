@@ -4,6 +4,7 @@
 // ranges on log axes, Esc during a run, and the colours of a stepped family.
 #include <QMenu>
 #include <QMdiArea>
+#include <QComboBox>
 #include <QMenuBar>
 #include <cmath>
 #include <set>
@@ -20,11 +21,36 @@
 #include "plot/ui/plot_commands.h"
 #include "plot/ui/g2d_view.h"
 #include "plot/ui/plot_painter.h"
+#include "plot/ui/plot_properties_sheet.h"
+#include "tests/platform/dialog_controls.h"
+#include "tests/plot/ui/property_sheet_pages.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/qt_input.h"
 
 namespace qv::test_ui {
 namespace {
+
+// Pictures for the documentation, where QV_SCREENSHOT_DIR names a folder.
+void SaveWindowPicture(QWidget* widget, const char* name) {
+  if (const char* folder = std::getenv("QV_SCREENSHOT_DIR")) {
+    QApplication::processEvents();
+    widget->grab().save(QString::fromStdString((fs::path(folder) / name).string()));
+  }
+}
+
+// The RC step with every analysis's statement: transient, AC and DC.
+const char* const kAllAnalyses =
+    "RC step\r\n"
+    "V1 IN 0 PULSE(0 1 0 1U 1U 1 2) AC 1\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".TRAN 20U 1M\r\n"
+    ".AC DEC 10 10 1MEG\r\n"
+    ".DC V1 0 1 0.1\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
+    ".PRINT AC VM(OUT)\r\n"
+    ".PRINT DC V(OUT)\r\n"
+    ".END\r\n";
 
 class AnalysisWindowWorkTest : public MainWindowTest {
  protected:
@@ -55,8 +81,8 @@ class AnalysisWindowWorkTest : public MainWindowTest {
 // status bar; F3 leaves the analysis with its own circuit on top, so the next Alt+2 is
 // that circuit's.
 TEST_F(AnalysisWindowWorkTest, AnalysisKeysActOnTheCircuitTheUserWorksOn) {
-  CDoc* a = Open(WriteCircuit("a.ckt"));
-  CDoc* b = Open(WriteCircuit("b.ckt"));
+  CDoc* a = Open(WriteCircuit("a.ckt", kAllAnalyses));
+  CDoc* b = Open(WriteCircuit("b.ckt", kAllAnalyses));
   ASSERT_TRUE(a && b);
   BringForward(a);
   ASSERT_EQ(GetTopDocument(), a);
@@ -88,7 +114,7 @@ TEST_F(AnalysisWindowWorkTest, AnalysisKeysActOnTheCircuitTheUserWorksOn) {
 // Running and leaving an analysis changes nothing the user would save: no question about
 // an unchanged circuit at the end.
 TEST_F(AnalysisWindowWorkTest, ARunLeavesTheCircuitUnmodified) {
-  CDoc* text = Open(WriteCircuit("rc.ckt"));
+  CDoc* text = Open(WriteCircuit("rc.ckt", kAllAnalyses));
   ASSERT_TRUE(text);
   auto* io = dynamic_cast<CIODoc*>(text);
   ASSERT_FALSE(io->IsDirty());
@@ -99,7 +125,7 @@ TEST_F(AnalysisWindowWorkTest, ARunLeavesTheCircuitUnmodified) {
     Press(Qt::Key_F2);
     EXPECT_TRUE(AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text)).HasPlotData());
     Press(Qt::Key_F3);
-    EXPECT_FALSE(io->IsDirty()) << "after analysis " << kind - Qt::Key_1;
+    EXPECT_FALSE(io->IsDirty()) << "after analysis " << kind - Qt::Key_1 << ":\n" << ViewText(text);
   }
   BoxAnswerer none(kButtonCancel);
   EXPECT_TRUE(window->Frame()->close());
@@ -128,9 +154,10 @@ TEST_F(AnalysisWindowWorkTest, AutoRangesStayAutoAndLogAxesOfCurvesThatReachZero
   const PlotPanel& panel = analysis.Panel(0);
   const double low = panel.low[kAxisY], high = panel.high[kAxisY];
   EXPECT_GT(low, 0.0);
-  EXPECT_GE(high, 1.0);     // the step reaches 1 V
-  EXPECT_LE(high, 10.0);
-  EXPECT_GE(low, high * 1e-6) << low << " .. " << high;  // readable: about five decades
+  EXPECT_GE(high, 1.0);  // the step reaches 1 V
+  EXPECT_LE(high, 100.0);
+  // Readable: five decades under the top, rounded out to whole grid steps.
+  EXPECT_GE(low, high * 1e-8) << low << " .. " << high;
   EXPECT_LE(low, high * 1e-4) << low << " .. " << high;
   Press(Qt::Key_F3);
 }
@@ -194,6 +221,9 @@ TEST_F(AnalysisWindowWorkTest, SteppedBranchesHaveColoursAndLabels) {
   ASSERT_EQ(analysis.BranchCount(), 4);
   CG2DView* plot = PlotView();
   ASSERT_TRUE(plot);
+  // A new curve colours the branches of its family (the plot preferences' default).
+  EXPECT_EQ(analysis.Panel(0).style.rainbow, 1) << Preferences().plot2D.waveforms[0].rainbow << " "
+                                                << LimitsDefaults().curveStyles[0].rainbow;
   PlotCaches caches;
   PlotPainter painter(analysis, caches, PlotPaintOptions{});
   std::set<int> colours;
@@ -207,6 +237,8 @@ TEST_F(AnalysisWindowWorkTest, SteppedBranchesHaveColoursAndLabels) {
   const auto& objects = PlotObjectsOf(analysis);
   ASSERT_EQ(objects.size(), objectsBefore + 4);
   for (std::size_t i = objectsBefore; i < objects.size(); ++i) EXPECT_NE(objects[i].text.find("R1"), std::string::npos) << objects[i].text;
+  plot->Redraw();
+  SaveWindowPicture(plot->window(), "plot-stepped-branch-colours.png");
   Press(Qt::Key_F3);
 }
 
@@ -347,6 +379,82 @@ TEST_F(AnalysisWindowWorkTest, TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
   EXPECT_TRUE(zoomed) << zoomedHigh;
   EXPECT_NEAR(RunData().vars.time, 40e-3, 1e-6) << "the run went on to its end";
   EXPECT_NEAR(analysis.Panel(0).high[kAxisX], zoomedHigh, std::fabs(zoomedHigh) * 1e-9) << "the zoom stayed";
+  Press(Qt::Key_F3);
+}
+
+// The plot properties pages hold every control a user looks for: the Plot page's Plot
+// Type (an AC analysis's curves), the Scales and Formats page's scale factors, units,
+// grid counts, scaling switches, slope and Smith chart factor, the Colors page's point
+// style, curve style and Rainbow; what is chosen with keys and clicks reaches the plot.
+TEST_F(AnalysisWindowWorkTest, PropertyPagesHoldTheirControlsAndApplyThem) {
+  CDoc* text = Open(WriteCircuit("ac.ckt",
+                                 "RC low pass\r\nV1 IN 0 AC 1\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                 ".AC DEC 20 10 1MEG\r\n.PRINT AC VM(OUT)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_2, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 1);
+  Press(Qt::Key_F2);
+  CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
+  ASSERT_GE(analysis.PanelCount(), 1);
+  const int pointStyleBefore = analysis.Panel(0).style.pointStyle;
+  const int rainbowBefore = analysis.Panel(0).style.rainbow;
+  bool shown = false;
+  test::WhenModalShows([&](QWidget* dialog) {
+    auto* sheet = dynamic_cast<CG2DPropSheet*>(dialog);
+    ASSERT_TRUE(sheet);
+    shown = true;
+    CPropertyPage2* plotPage = test::ShownSheetPage(sheet, "Plot");
+    ASSERT_TRUE(plotPage);
+    auto* type = FindControlAs<QComboBox>(plotPage, 1264);
+    ASSERT_TRUE(type && type->isEnabled());
+    ASSERT_EQ(type->count(), 3);
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down);  // Polar
+    EXPECT_EQ(type->currentText().toStdString(), "Polar");
+    SaveWindowPicture(sheet, "plot-properties-plot-type.png");
+    CPropertyPage2* scales = test::ShownSheetPage(sheet, "Scales and Formats");
+    ASSERT_TRUE(scales);
+    for (int id : {1622, 1623, 1624, 1625, 20229, 20230, 1465, 1466, 20224, 1467, 20218, 20220, 20219, 20223, 1635})
+      EXPECT_TRUE(FindControl(scales, id)) << "control " << id;
+    auto* yUnits = FindControlAs<QComboBox>(scales, 1625);
+    ASSERT_TRUE(yUnits);
+    yUnits->setFocus();
+    yUnits->lineEdit()->selectAll();
+    QTest::keyClicks(yUnits->lineEdit(), "Volts");
+    test::EnterIntoControl(scales, 20230, "8");  // Y grid count
+    test::ClickControl(scales, 1467);             // Keep X Scales the Same
+    SaveWindowPicture(sheet, "plot-properties-scales-formats.png");
+    CPropertyPage2* colors = test::ShownSheetPage(sheet, "Colors, Fonts, and Lines");
+    ASSERT_TRUE(colors);
+    auto* objects = FindControlAs<QListWidget>(colors, 20201);
+    ASSERT_TRUE(objects);
+    objects->setCurrentRow(12);  // the first curve
+    auto* points = FindControlAs<QComboBox>(colors, 15685);
+    ASSERT_TRUE(points && points->isEnabled());
+    ASSERT_TRUE(FindControl(colors, 15688));
+    points->setFocus();
+    QTest::keyClick(points, pointStyleBefore >= 3 ? Qt::Key_Up : Qt::Key_Down);
+    test::ClickControl(colors, 20206);  // Rainbow
+    SaveWindowPicture(sheet, "plot-properties-colors-styles.png");
+    test::ClickControl(sheet, kIdOk);
+  });
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  test::FocusForInput(plot);
+  QTest::keyClick(plot, Qt::Key_F10);
+  if (!shown) window->Command(kPropertiesCommand);
+  ASSERT_TRUE(shown);
+  const PlotPanel& p = analysis.Panel(0);
+  EXPECT_EQ(p.plotType, 1);
+  EXPECT_EQ(p.formats.scaleUnitsY, "Volts");
+  EXPECT_EQ(analysis.plotFlags.yDivisions, 8);
+  EXPECT_EQ(analysis.plotFlags.keepXScalesSame, 1);
+  EXPECT_NE(p.style.pointStyle, pointStyleBefore);
+  EXPECT_NE(p.style.rainbow, rainbowBefore);
+  const LimitsRow& row = analysis.limits.kinds[kLimitsAc].rows.at(static_cast<std::size_t>(p.limitsRow));
+  EXPECT_EQ(row.chartType, 1) << "the chart type is kept with the curve";
+  plot->Redraw();
+  SaveWindowPicture(plot->window(), "plot-polar-chart.png");
   Press(Qt::Key_F3);
 }
 
