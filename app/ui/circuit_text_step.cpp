@@ -27,11 +27,15 @@ void ChangeCircuitTextAsOneStep(CCTDoc& circuit, const char* stepName, const std
   CTxtView* view = TextViewOf(&circuit);
   CTxtEditWnd* window = view ? view->PageEditor(page) : nullptr;
   if (!window || after == before) return;
-  // The editor makes the change, so its Undo takes it back.
+  // The editor makes the change, so its Undo takes it back (also while the text of a
+  // running analysis is read-only to the user).
+  const bool readOnly = view->IsReadOnly();
+  view->SetReadOnly(false);
   text->SetText(before);
   view->ReloadText();
   TextEditor& editor = window->Editor();
   editor.ReplaceAsOneStep(0, editor.GetLength(), after, stepName);
+  view->SetReadOnly(readOnly);
 }
 
 }  // namespace qv
