@@ -25,6 +25,15 @@ struct LimitsAtStart {
   int kind = -1;
   AnalysisLimitsData limits;
   SteppingTable stepping;
+  // The Monte Carlo set-up the .MC statement is written from.
+  int monteCarloOptions = 0, monteCarloZeroTolerance = 0;
+  std::string monteCarloRuns, monteCarloSeed, reportWhen;
+  bool SameMonteCarlo(const CG2DDoc& analysis) const {
+    const auto k = static_cast<std::size_t>(kind);
+    return analysis.monteCarloOptions[k] == monteCarloOptions && analysis.monteCarloZeroTolerance[k] == monteCarloZeroTolerance &&
+           analysis.monteCarloRuns[k] == monteCarloRuns && analysis.monteCarloSeed[k] == monteCarloSeed &&
+           analysis.reportWhen[k] == reportWhen;
+  }
 };
 LimitsAtStart g_atStart;
 
@@ -57,6 +66,12 @@ void RememberAnalysisLimits(CCTDoc& document, int kind) {
   g_atStart.kind = kind;
   g_atStart.limits = analysis.limits;
   g_atStart.stepping = analysis.stepping;
+  const auto k = static_cast<std::size_t>(kind);
+  g_atStart.monteCarloOptions = analysis.monteCarloOptions[k];
+  g_atStart.monteCarloZeroTolerance = analysis.monteCarloZeroTolerance[k];
+  g_atStart.monteCarloRuns = analysis.monteCarloRuns[k];
+  g_atStart.monteCarloSeed = analysis.monteCarloSeed[k];
+  g_atStart.reportWhen = analysis.reportWhen[k];
   // A run fills the missing texts with their defaults: no change of the user's either.
   DefaultLimits(g_atStart.limits, kind);
 }
@@ -82,7 +97,7 @@ MessageId WriteBackAnalysisLimitsOf(CCTDoc& document, int kind) {
   if (rewritten.Text() == page->Text()) return kMsgOk;
   // Limits that say what they said when the analysis began keep the user's own statements:
   // leaving an analysis changes nothing the user did not change.
-  if (g_atStart.document == &document && g_atStart.kind == kind) {
+  if (g_atStart.document == &document && g_atStart.kind == kind && g_atStart.SameMonteCarlo(analysis)) {
     TextBuffer unchanged;
     if (RewriteStatements(document, page->Text(), g_atStart.limits, g_atStart.stepping, kind, unchanged) == kMsgOk &&
         unchanged.Text() == rewritten.Text())

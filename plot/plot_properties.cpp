@@ -11,6 +11,18 @@
 namespace qv {
 namespace {
 
+// The number formats (parsed again from their specifiers), scale factor and unit texts.
+void CopyAxisFormats(const XYFormatPair& from, XYFormatPair& to) {
+  to.scaleX.SetSpec(from.scaleX.specifier);
+  to.scaleY.SetSpec(from.scaleY.specifier);
+  to.valueX.SetSpec(from.valueX.specifier);
+  to.valueY.SetSpec(from.valueY.specifier);
+  to.scaleFactorX = from.scaleFactorX;
+  to.scaleFactorY = from.scaleFactorY;
+  to.scaleUnitsX = from.scaleUnitsX;
+  to.scaleUnitsY = from.scaleUnitsY;
+}
+
 std::size_t KindIndex(int kind) { return static_cast<std::size_t>(std::clamp(kind, 0, kLimitsKindCount - 1)); }
 
 }  // namespace
@@ -87,14 +99,7 @@ void WritePlotProperties(const PlotProperties& v, CG2DDoc& doc, int kind) {
     p.hidden = c.hidden;
     p.plotGroup = c.plotGroup;
     p.plotGroupNumber = c.plotGroupNumber;
-    p.formats.scaleX.SetSpec(c.formats.scaleX.specifier);
-    p.formats.scaleY.SetSpec(c.formats.scaleY.specifier);
-    p.formats.valueX.SetSpec(c.formats.valueX.specifier);
-    p.formats.valueY.SetSpec(c.formats.valueY.specifier);
-    p.formats.scaleFactorX = c.formats.scaleFactorX;
-    p.formats.scaleFactorY = c.formats.scaleFactorY;
-    p.formats.scaleUnitsX = c.formats.scaleUnitsX;
-    p.formats.scaleUnitsY = c.formats.scaleUnitsY;
+    CopyAxisFormats(c.formats, p.formats);
     p.plotType = c.plotType;
     p.slopeUnit = c.slopeUnit;
     if (p.impedanceText != c.impedanceText) {
@@ -127,14 +132,7 @@ void WritePlotPropertiesToLimits(CG2DDoc& doc, int kind) {
     row.style = p.style;
     if (p.plotGroupNumber >= 1 && p.plotGroupNumber <= 9) row.plotGroup = static_cast<char>('0' + p.plotGroupNumber);
     // The number formats the user chose stay with the curve.
-    row.formats.scaleX.SetSpec(p.formats.scaleX.specifier);
-    row.formats.scaleY.SetSpec(p.formats.scaleY.specifier);
-    row.formats.valueX.SetSpec(p.formats.valueX.specifier);
-    row.formats.valueY.SetSpec(p.formats.valueY.specifier);
-    row.formats.scaleFactorX = p.formats.scaleFactorX;
-    row.formats.scaleFactorY = p.formats.scaleFactorY;
-    row.formats.scaleUnitsX = p.formats.scaleUnitsX;
-    row.formats.scaleUnitsY = p.formats.scaleUnitsY;
+    CopyAxisFormats(p.formats, row.formats);
     row.slopeCalculation = p.slopeUnit;
     row.smithScaleFactor = p.impedanceText;
     row.chartType = p.plotType;

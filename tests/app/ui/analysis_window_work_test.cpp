@@ -456,7 +456,11 @@ TEST_F(AnalysisWindowWorkTest, PropertyPagesHoldTheirControlsAndApplyThem) {
   EXPECT_NE(p.style.rainbow, rainbowBefore);
   const LimitsRow& row = analysis.limits.kinds[kLimitsAc].rows.at(static_cast<std::size_t>(p.limitsRow));
   EXPECT_EQ(row.chartType, 1) << "the chart type is kept with the curve";
-  plot->Redraw();
+  // The next run draws the curve as a polar chart.
+  Press(Qt::Key_F2);
+  ASSERT_GE(analysis.PanelCount(), 1);
+  EXPECT_EQ(analysis.Panel(0).plotType, 1);
+  EXPECT_GE(analysis.Panel(0).lastPoint, 10);
   SaveWindowPicture(plot->window(), "plot-polar-chart.png");
   Press(Qt::Key_F3);
 }
