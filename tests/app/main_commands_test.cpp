@@ -144,7 +144,7 @@ TEST(MainCommands, KeysFollowTheirAcceleratorTables) {
 
 TEST(MainCommands, ModeCommandsFollowTheViewTheAnalysisAndTheBar) {
   const int schematicBar[] = {17561, 17562, 17563, 17567, 17580, 17568};
-  const int plotBar[] = {17561, 17568, 17577};
+  const int plotBar[] = {17561, 17568, 17576, 17577};
   const int textBar[] = {17561, 17580, 17567};
   struct Case {
     const char* what;

@@ -319,11 +319,11 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAboutEachByName) {
     // a and c are saved, b's change is discarded.
     std::vector<std::string> asked;
     QTimer timer;
-    CMessageBoxDlg* last = nullptr;
     QObject::connect(&timer, &QTimer::timeout, [&] {
+      // Each box once (the next may be made where the last one was).
       auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || box == last) return;
-      last = box;
+      if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
       asked.push_back(BoxText(box));
       box->Button(asked.back().find("b.ckt") != std::string::npos ? kButtonNo : kButtonYes)->click();
     });
