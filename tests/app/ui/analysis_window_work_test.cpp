@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "analysis/limits_row.h"
@@ -20,6 +21,7 @@
 #include "plot/plot_labels.h"
 #include "plot/ui/plot_commands.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/analysis_window.h"
 #include "plot/ui/plot_painter.h"
 #include "plot/ui/plot_properties_sheet.h"
 #include "tests/platform/dialog_controls.h"
@@ -51,6 +53,32 @@ const char* const kAllAnalyses =
     ".PRINT AC VM(OUT)\r\n"
     ".PRINT DC V(OUT)\r\n"
     ".END\r\n";
+
+// Does the action once, when the running analysis's time first passes the value (checked
+// as the run pumps the window's events); a guard stops a run that nothing else stopped.
+class WhenRunPasses {
+ public:
+  WhenRunPasses(double time, std::function<void()> action) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, time, action = std::move(action)] {
+      if (done || !PlotRun().g_runActive) return;
+      // The time of this run: first seen below the value (the last run's end is above).
+      if (RunData().vars.time < time) armed_ = true;
+      if (!armed_ || RunData().vars.time < time) return;
+      done = true;
+      poll_.stop();
+      action();
+    });
+    poll_.start(5);
+    QObject::connect(&guard_, &QTimer::timeout, [] { StopRun(); });
+    guard_.setSingleShot(true);
+    guard_.start(120000);
+  }
+  bool done = false;
+
+ private:
+  bool armed_ = false;
+  QTimer poll_, guard_;
+};
 
 class AnalysisWindowWorkTest : public MainWindowTest {
  protected:
@@ -167,7 +195,7 @@ TEST_F(AnalysisWindowWorkTest, AutoRangesStayAutoAndLogAxesOfCurvesThatReachZero
 TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
   const fs::path path = WriteCircuit("slow.ckt",
                                      "Slow RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
-                                     ".TRAN 50U 200M 0 2U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n");
+                                     ".TRAN 50U 10 0 2U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n");
   CDoc* text = Open(path);
   ASSERT_TRUE(text);
   Press(Qt::Key_1, Qt::AltModifier);
@@ -178,33 +206,31 @@ TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
   for (QAction* action : window->Frame()->menuBar()->actions())
     if (action->menu() && !action->menu()->actions().isEmpty()) menu = action->menu();
   ASSERT_TRUE(menu);
-  bool menuOpened = false, menuClosedByEsc = false, stoppedFromPlot = false;
+  bool menuOpened = false, menuClosedByEsc = false;
   double timeAtMenu = 0.0;
   // Once the run is under way a menu opens and Esc closes it; later Esc on the plot.
-  QTimer::singleShot(200, [&] {
-    if (!PlotRun().g_runActive) return;
+  WhenRunPasses opened(2e-3, [&] {
     menu->popup(window->Frame()->mapToGlobal(QPoint(10, 10)));
-    test::LetEventsArrive();
+    for (int i = 0; i < 20 && !menu->isVisible(); ++i) test::LetEventsArrive();
     menuOpened = menu->isVisible();
     timeAtMenu = RunData().vars.time;
     test::PressKey(menu, Qt::Key_Escape);
     for (int i = 0; i < 20 && menu->isVisible(); ++i) test::LetEventsArrive();
     menuClosedByEsc = !menu->isVisible();
-    QTimer::singleShot(200, [&] {
-      if (!PlotRun().g_runActive) return;
-      test::FocusForInput(plot);
-      test::PressKey(plot, Qt::Key_Escape);
-      stoppedFromPlot = true;
-    });
+  });
+  WhenRunPasses stopped(20e-3, [&] {
+    test::FocusForInput(plot);
+    test::PressKey(plot, Qt::Key_Escape);
   });
   Press(Qt::Key_F2);
   EXPECT_TRUE(menuOpened);
   EXPECT_TRUE(menuClosedByEsc);
-  ASSERT_TRUE(stoppedFromPlot) << "the run ended before the plot's Esc";
+  ASSERT_TRUE(stopped.done) << "the run ended before the plot's Esc";
   const double end = RunData().vars.time;
-  EXPECT_GT(end, timeAtMenu) << "the menu's Esc stopped the run";
-  EXPECT_LT(end, 0.2);  // Esc on the plot did
+  EXPECT_GE(end, 20e-3) << "the menu's Esc stopped the run at " << end;
+  EXPECT_LT(end, 5.0);  // Esc on the plot did
   EXPECT_EQ(StatusText().rfind("Run stopped (Esc) at T = ", 0), 0u) << StatusText();
+  SaveWindowPicture(window->Frame(), "plot-run-stopped-by-esc.png");
   Press(Qt::Key_F3);
 }
 
@@ -344,44 +370,48 @@ TEST_F(AnalysisWindowWorkTest, ToolTipsAreWordsAndACurveNameClickSelectsIt) {
 TEST_F(AnalysisWindowWorkTest, TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
   CDoc* text = Open(WriteCircuit("live.ckt",
                                  "Live RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
-                                 ".TRAN 50U 20M 0 1U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
+                                 ".TRAN 50U 20M 0 5U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
   ASSERT_TRUE(text);
   Press(Qt::Key_1, Qt::AltModifier);
   CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
   Press(Qt::Key_F2);
   ASSERT_TRUE(analysis.HasPlotData());
-  // The time range made longer in the limits window, as typed.
+  // The time range made much longer in the limits window, as typed.
   CAnalysisLimitsDlg* limits = LimitsWindow();
   ASSERT_TRUE(limits);
   auto* range = qobject_cast<QLineEdit*>(limits->FieldControl(kTranTimeRange));
   ASSERT_TRUE(range);
   test::FocusForInput(range);
   test::PressKey(range, Qt::Key_A, Qt::ControlModifier);
-  test::TypeText(range, "40m");
+  test::TypeText(range, "5");
   test::PressKey(range, Qt::Key_Tab);
-  ASSERT_EQ(range->text().toStdString(), "40m");
+  ASSERT_EQ(range->text().toStdString(), "5");
   CG2DView* plot = PlotView();
   ASSERT_TRUE(plot);
   BringForward(text);
   BringForward(&analysis);
-  double highAtStart = 0.0, zoomedHigh = 0.0;
-  bool zoomed = false;
-  QTimer::singleShot(150, [&] {
-    if (!PlotRun().g_runActive) return;
+  double highAtStart = 0.0, zoomedHigh = 0.0, timeAtZoom = 0.0;
+  WhenRunPasses zoom(1e-3, [&] {
     highAtStart = analysis.Panel(0).high[kAxisX];
+    timeAtZoom = RunData().vars.time;
     test::FocusForInput(plot);
     test::PressKey(plot, Qt::Key_F7);  // Scale mode
     const RectValue& r = analysis.Panel(0).layout.plot;
     const int left = r.left + 2, right = r.left + (r.right - r.left) / 3;
     test::DragMouse(plot, QPoint(left, r.top + 5), QPoint(right, r.bottom - 5));
     zoomedHigh = analysis.Panel(0).high[kAxisX];
-    zoomed = zoomedHigh < highAtStart * 0.5;
+  });
+  WhenRunPasses stop(10e-3, [&] {
+    test::FocusForInput(plot);
+    test::PressKey(plot, Qt::Key_Escape);
   });
   Press(Qt::Key_F2);
-  EXPECT_NEAR(highAtStart, 40e-3, 1e-9) << "the X axis of the live plot spans the new range";
-  EXPECT_TRUE(zoomed) << zoomedHigh;
-  EXPECT_NEAR(RunData().vars.time, 40e-3, 1e-6) << "the run went on to its end";
+  ASSERT_TRUE(zoom.done && stop.done);
+  EXPECT_NEAR(highAtStart, 5.0, 1e-9) << "the X axis of the live plot spans the new range from the start";
+  EXPECT_LT(zoomedHigh, highAtStart * 0.5) << "a zoom while the run draws";
+  EXPECT_GT(RunData().vars.time, timeAtZoom) << "the run went on after the zoom";
   EXPECT_NEAR(analysis.Panel(0).high[kAxisX], zoomedHigh, std::fabs(zoomedHigh) * 1e-9) << "the zoom stayed";
+  SaveWindowPicture(window->Frame(), "plot-zoomed-during-run.png");
   Press(Qt::Key_F3);
 }
 
