@@ -383,8 +383,8 @@ TEST_F(MainWindowTest, ClosingTheRunningDocumentStopsTheRunAndKeepsTheProgram) {
   EXPECT_TRUE(g_documentList.Contains(document)) << "the document waits for the run to stop";
   (void)QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 3000);
   EXPECT_FALSE(g_documentList.Contains(document));
-  EXPECT_EQ(no.count, 1) << "the run's default limits are a change, asked about once";
-  EXPECT_EQ(ReadFile(circuit), before) << "No keeps the file as it was";
+  EXPECT_EQ(no.count, 0) << "a run changes nothing to save: no question";
+  EXPECT_EQ(ReadFile(circuit), before) << "the file stays as it was";
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
   EXPECT_TRUE(window->Frame()->isVisible()) << "the program stays";
 }
