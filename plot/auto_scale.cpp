@@ -103,16 +103,19 @@ void CG2DDoc::AutoScaleFromData(bool writeBack) {
           continue;
         const bool linear = panel.linear[axis] != 0;
         double lo = panel.low[axis], hi = panel.high[axis];
+        // A log axis shows positive values within 1e-50 .. 1e50; data that reach 0 (or
+        // below) show five decades under their top as they are, not down to the floor of
+        // the doubles (and not rounded out to decades of nothing).
+        const bool reachesZero = !linear && !(std::min(lo, hi) > 1e-50);
         if (!linear) {
-          // A log axis shows positive values within 1e-50 .. 1e50; data that reach 0 (or
-          // below) start five decades under the top rather than at the floor of the doubles.
           LogAxisBounds(lo, hi);
+          if (reachesZero) panel.low[axis] = lo, panel.high[axis] = hi;
           lo = std::log10(lo);
           hi = std::log10(hi);
         }
         double step = panel.gridStep[axis];
         const int divisions = axis == kAxisX ? plotFlags.xDivisions : plotFlags.yDivisions;
-        if (ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
+        if (!reachesZero && ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
           panel.low[axis] = linear ? lo : std::pow(10.0, lo);
           panel.high[axis] = linear ? hi : std::pow(10.0, hi);
         }

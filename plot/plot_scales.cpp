@@ -168,14 +168,18 @@ bool MakeNiceScales(CAPDoc& doc, bool updateFormats, bool runActive) {
       if (doc.AxisRangeFromLimits(p, axis) || (p.digital && axis == kAxisY) || p.low[axis] == p.high[axis]) continue;
       const bool linear = p.linear[axis] != 0;
       double lo = p.low[axis], hi = p.high[axis];
+      // A log axis whose data reach 0 (stored as the floor) shows five decades under the
+      // data's top as they are: rounding them out would add decades of nothing.
+      const bool reachesZero = !linear && !(std::min(lo, hi) > kSmallestBound);
       if (!linear) {
         LogAxisBounds(lo, hi);
+        if (reachesZero) p.low[axis] = lo, p.high[axis] = hi;
         lo = std::log10(lo);
         hi = std::log10(hi);
       }
       double step = p.gridStep[axis];
       const int divisions = axis == kAxisX ? doc.plotFlags.xDivisions : doc.plotFlags.yDivisions;
-      if (ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
+      if (!reachesZero && ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
         p.low[axis] = linear ? lo : std::pow(10.0, lo);
         p.high[axis] = linear ? hi : std::pow(10.0, hi);
       }

@@ -182,11 +182,10 @@ TEST_F(AnalysisWindowWorkTest, AutoRangesStayAutoAndLogAxesOfCurvesThatReachZero
   const PlotPanel& panel = analysis.Panel(0);
   const double low = panel.low[kAxisY], high = panel.high[kAxisY];
   EXPECT_GT(low, 0.0);
-  EXPECT_GE(high, 1.0);  // the step reaches 1 V
-  EXPECT_LE(high, 100.0);
-  // Readable: five decades under the top, rounded out to whole grid steps.
-  EXPECT_GE(low, high * 1e-8) << low << " .. " << high;
-  EXPECT_LE(low, high * 1e-4) << low << " .. " << high;
+  EXPECT_GE(high, 0.9);  // the step reaches 1 V
+  EXPECT_LE(high, 10.0);
+  // Readable: five decades under the top, not down to the floor of the numbers.
+  EXPECT_NEAR(low, high * 1e-5, high * 1e-9) << low << " .. " << high;
   Press(Qt::Key_F3);
 }
 
