@@ -52,13 +52,8 @@ std::string Read(const std::filesystem::path& path) {
   return text.str();
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
-    QTest::qWait(10);
-  }
-  return condition();
-}
+// Handles events until the condition holds; the minute is a guard for a failing test.
+bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
 
 // A click at the middle of a widget: through the X server when the test runs on one and
 // xdotool is there, else a synthesised one.
@@ -66,10 +61,11 @@ void Click(QWidget* widget) {
   const QString xdotool = QStandardPaths::findExecutable("xdotool");
   if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) {
     widget->window()->activateWindow();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window(), 60000));
     const QPoint p = test::PlacedGlobalPoint(widget, widget->rect().center());
     QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QProcess::execute(xdotool, {"click", "1"});
+    test::SyncWithXServer();
     return;
   }
   QTest::mouseClick(widget, Qt::LeftButton);
@@ -128,7 +124,7 @@ TEST_F(IbisDialogTest, FileMenuCommandLoadsPreviewsAndWritesModels) {
     ASSERT_TRUE(WaitFor([&] { return pins->topLevelItemCount() == 3; }));
     const QByteArray shots = qgetenv("QV_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-      QTest::qWait(200);
+      test::SyncWithXServer();  // the last click drawn
       dialog->grab().save(QString::fromLocal8Bit(shots) + "/ibis_to_spice.png");
     }
     Click(FindControl(dialog, 1415));
