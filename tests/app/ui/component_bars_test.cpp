@@ -33,7 +33,7 @@ class ComponentBarsTest : public MainWindowTest {
   void StartWithLibrary() {
     StartWithShippedLibraries();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 115u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 116u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
