@@ -1,0 +1,164 @@
+#pragma once
+// The user's hands and the program's command line for the user-path tests: the main
+// window with the shipped symbols and components, keys and clicks through qt_input (real
+// X events on Xvfb, QTest's offscreen), the analysis limits window, File > Save As, and
+// the saved circuit run by the built program.
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "analysis/limits_rows_editing.h"
+#include "analysis/ui/limits_grid.h"
+#include "analysis/ui/limits_window.h"
+#include "app/main_commands.h"
+#include "core/paths.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "platform/control_ids.h"
+#include "tests/app/program_run.h"
+#include "tests/editor/ui/schematic_editing_fixture.h"
+#include "tests/platform/qt_input.h"
+
+namespace qv::test_ui {
+
+class UserPathTest : public EditingWindowTest {
+ protected:
+  void SetUp() override {
+    EditingWindowTest::SetUp();
+    // NOM.LIB of the program, where the parts' models are found.
+    Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+  }
+
+  // Runs the event loop until the condition holds (false after the time).
+  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  // A click in the middle of a widget (a button).
+  static void Click(QWidget* widget) {
+    ASSERT_TRUE(widget);
+    test::FocusForInput(widget);
+    test::ClickMouse(widget, widget->rect().center());
+    test::LetEventsArrive();
+  }
+  // Replaces a line edit's text as typed: the field clicked, all selected, the keys.
+  static void Type(QWidget* edit, const QString& text) {
+    ASSERT_TRUE(edit);
+    test::FocusForInput(edit);
+    test::PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+    test::TypeText(edit, text);
+    test::LetEventsArrive();
+  }
+  // A key pressed where the keyboard is now.
+  static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    test::PressKey(focus ? focus : QApplication::activeWindow(), key, modifiers);
+    test::LetEventsArrive();
+  }
+
+  // A key of the main window's menus, pressed in the main window.
+  void MainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    window->OnIdle();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window->Frame()) {
+      test::FocusForInput(window->Frame());
+      focus = QApplication::focusWidget();
+    }
+    test::PressKey(focus ? focus : window->Frame(), key, modifiers);
+    test::LetEventsArrive();
+  }
+
+  // Places the component with a click on the schematic; the action runs on the attribute
+  // dialog that opens (it presses OK or Cancel itself). The placed part, or null.
+  CircuitElement* Place(CCirView* view, const std::string& component, GridPoint at,
+                        const std::function<void(CAttributeDlg&)>& action) {
+    PlacementComponent() = Component(component);
+    EXPECT_NE(PlacementComponent(), nullptr) << component;
+    view->SetMode(cirview::kModeComponent);
+    bool ran = false;
+    WhenModalShows([&](QWidget* dialog) {
+      auto* attributes = dynamic_cast<CAttributeDlg*>(dialog);
+      ASSERT_NE(attributes, nullptr) << "the attribute dialog opens on placing";
+      ran = true;
+      action(*attributes);
+      if (attributes->isVisible()) attributes->reject();
+    });
+    const std::size_t before = view->Doc().circuit.elements.size();
+    test::FocusForInput(view->Area());
+    test::ClickMouse(view->Area(), At(view, at));
+    WaitFor([&] { return ran && !QApplication::activeModalWidget(); });
+    EXPECT_TRUE(ran);
+    view->SetMode(cirview::kModeSelect);
+    if (view->Doc().circuit.elements.size() != before + 1) return nullptr;
+    return &view->Doc().circuit.elements.back();
+  }
+  // The attribute dialog's value box, as typed into: the whole text replaced.
+  static void TypeAttributeValue(CAttributeDlg& dialog, const QString& text) {
+    auto* value = dialog.findChild<QComboBox*>("AttributeValue");
+    ASSERT_TRUE(value);
+    Type(value->lineEdit(), text);
+  }
+  static void PressOk(QWidget* dialog) { Click(dialog->findChild<QPushButton*>("OK")); }
+
+  // Alt+1, Alt+2 or Alt+3: the analysis starts and its limits window opens.
+  CAnalysisLimitsDlg* StartAnalysisByKey(Qt::Key key) {
+    MainKey(key, Qt::AltModifier);
+    WaitFor([] { return LimitsWindow() != nullptr; }, 10000);
+    return LimitsWindow();
+  }
+  // Types into a field of the limits window.
+  static void TypeLimitsField(CAnalysisLimitsDlg* limits, int field, const QString& text) {
+    Type(limits->FieldControl(field), text);
+  }
+  // Types into a cell of the limits window's curve rows.
+  static void TypeLimitsCell(CAnalysisLimitsDlg* limits, int row, int column, const QString& text) {
+    Type(limits->Grid()->Cell(row, column), text);
+  }
+
+  // A click on the numeric-output icon left of a row's line (the row's values are then
+  // printed by a run).
+  static void ClickNumericOutputIcon(CAnalysisLimitsDlg* limits, int row) {
+    CLimitsGrid* grid = limits->Grid();
+    QWidget* cell = grid->Cell(row, kColumnYExpression);
+    ASSERT_TRUE(cell);
+    const int y = cell->mapTo(grid, cell->rect().center()).y();
+    test::FocusForInput(grid);
+    test::ClickMouse(grid, QPoint(2 + grid->ZoneWidth() * 3 + grid->ZoneWidth() / 2, y));
+    test::LetEventsArrive();
+  }
+
+  // File > Save As (the untitled circuit's Ctrl+S asks for a name): the name typed into the
+  // file dialog. True when the file is there.
+  bool SaveAs(const fs::path& path) {
+    WhenModalShows([path](QWidget* dialog) {
+      auto* files = dynamic_cast<QFileDialog*>(dialog);
+      ASSERT_TRUE(files) << "no file dialog";
+      files->setDirectory(QString::fromStdString(path.parent_path().string()));
+      auto* box = files->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(box);
+      Type(box, QString::fromStdString(path.filename().string()));
+      Key(Qt::Key_Return);
+    });
+    window->Command(cmd::kFileSaveAs);
+    return WaitFor([&] { return fs::exists(path); }, 10000);
+  }
+
+  // The saved circuit run by the program (`quasivolt file switch`).
+  static test::ProgramRun RunSaved(const fs::path& path, const std::string& analysisSwitch) {
+    return test::RunProgram(path, analysisSwitch);
+  }
+};
+
+}  // namespace qv::test_ui
