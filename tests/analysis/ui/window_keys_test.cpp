@@ -5,6 +5,7 @@
 #include "tests/analysis/ui/analysis_windows_fixture.h"
 
 #include "app/ui/global_settings_dialog.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "plot/ui/g2d_view.h"
 #include "tests/platform/qt_input.h"
