@@ -128,8 +128,9 @@ class BoxAnswerer {
   explicit BoxAnswerer(int button) {
     QObject::connect(&timer_, &QTimer::timeout, [this, button] {
       auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || box == last_) return;
-      last_ = box;
+      // A box answered is marked (a later box may be made at the same address).
+      if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
       ++count;
       texts.push_back(BoxText(box));
       box->Button(button)->click();
@@ -141,7 +142,6 @@ class BoxAnswerer {
 
  private:
   QTimer timer_;
-  CMessageBoxDlg* last_ = nullptr;
 };
 
 // The typed file dialog that shows next: the name is chosen and OK pressed.

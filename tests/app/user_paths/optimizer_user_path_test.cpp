@@ -1,9 +1,10 @@
-// The optimizer on a schematic, the user's whole way: the AC limits typed (Alt+2), another
-// circuit's SPICE text opened on top, Ctrl+F11's Optimize dialog filled with R1 and the
-// 1 kHz corner (-3.0103 dB), Optimize, Apply; the schematic then shows R1's new value, the
-// analysis of the optimized circuit is the one that comes back, and the saved circuit run
-// by the program (`quasivolt rc.cir /A`) gives the corner of the applied resistor:
-// |H(f)| = 1 / sqrt(1 + (2 pi f R C)^2), 1 / (2 pi 1 kHz 100 nF) = 1591.549 ohm.
+// The optimizer on a schematic, the user's whole way: the example RC circuit's transient
+// (the step from a discharged capacitor, Alt+1, more points typed), another circuit's SPICE
+// text opened on top, Ctrl+F11's Optimize dialog filled with R1 and the target V(OUT) =
+// 0.5 at 100 us, Optimize, Apply; the schematic then shows R1's new value, the analysis of
+// the optimized circuit is the one that comes back, and the saved circuit run by the
+// program (`quasivolt rc_schematic.cir /T`) gives the step of the applied resistor:
+// V(OUT) = 1 - exp(-t / RC), and 100 us / (100 nF ln 2) = 1442.695 ohm.
 #include "tests/app/user_paths/user_path_fixture.h"
 
 #include <QComboBox>
@@ -17,6 +18,9 @@
 #include "circuit/attribute_ops.h"
 #include "core/number_eval.h"
 #include "editor/element_geometry.h"
+#include "analysis/limits_row.h"
+#include "app/run_entry.h"
+#include "plot/g2d_doc.h"
 
 namespace qv::test_ui {
 namespace {
@@ -26,7 +30,21 @@ constexpr int kFindParameter = 18905, kFindLow = 18909, kFindHigh = 18913, kFind
 constexpr int kThatType = 18925, kThatFunction = 18929, kThatTo = 18964;
 constexpr int kOptimizeButton = 18939, kApplyButton = 18975, kCloseButton = 8;
 
-double Gain(double f, double r) { return 1.0 / std::sqrt(1.0 + std::pow(2 * std::numbers::pi * f * r * kCapacitance, 2)); }
+double Step(double t, double r) { return 1.0 - std::exp(-t / (r * kCapacitance)); }
+
+// Counts the paint events of a widget while it lives.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  ~PaintCounter() override { widget_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget* widget_;
+};
 
 CircuitElement* PartNamed(CCirDoc& doc, const std::string& name) {
   for (CircuitElement& e : doc.circuit.elements)
@@ -43,13 +61,11 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   ASSERT_EQ(GetAttributeValue(r1, kAttrValue), "1K");
   BoxAnswerer boxes(kButtonOk);
 
-  // Alt+2: the AC limits, the output's gain in dB printed.
-  CAnalysisLimitsDlg* limits = StartAnalysisByKey(Qt::Key_2);
-  ASSERT_TRUE(limits) << "Alt+2 opened no limits window";
-  TypeLimitsField(limits, kAcFrequencyRange, "10K,100");
-  TypeLimitsField(limits, kAcPointCount, "41");
-  TypeLimitsCell(limits, 0, kColumnYExpression, "DB(V(OUT))");
-  ClickNumericOutputIcon(limits, 0);
+  // Alt+1: the transient limits, with more points printed.
+  CAnalysisLimitsDlg* limits = StartAnalysisByKey(Qt::Key_1);
+  ASSERT_TRUE(limits) << "Alt+1 opened no limits window";
+  TypeLimitsField(limits, kTranPointCount, "51");
+  ASSERT_TRUE(AnalysisDocumentOf(doc).limits.kinds[0].rows[0].options & kRowNumericOutput);
   // Another circuit's text comes on top, as a user looks at something else.
   const fs::path other = home.path() / "other.ckt";
   std::ofstream(other, std::ios::binary) << "Other\r\nR9 1 0 1K\r\nV9 1 0 1\r\n.END\r\n";
@@ -57,6 +73,7 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   QApplication::processEvents();
 
   double shownCurrent = 0;
+  int paintsAfterApply = 0;
   bool shown = false;
   WhenModalShows([&](QWidget* dialog) {
     shown = true;
@@ -71,33 +88,49 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
     test::TypeText(type, "E");
     test::LetEventsArrive();
     ASSERT_EQ(type->currentText(), "Equates");
-    Type(FindControl(dialog, kThatFunction), "Y_LEVEL(DB(V(OUT)),1,1,1K)");
-    Type(FindControl(dialog, kThatTo), "-3.0103");
+    Type(FindControl(dialog, kThatFunction), "Y_LEVEL(V(OUT),1,1,100U)");
+    Type(FindControl(dialog, kThatTo), "0.5");
     Click(FindControl(dialog, kOptimizeButton));
     ASSERT_TRUE(WaitFor([&] { return FindControl(dialog, kApplyButton)->isEnabled(); }, 120000))
         << (boxes.texts.empty() ? "" : boxes.texts[0]);
     shownCurrent = EvaluateNumberTextOrZero(dynamic_cast<QLineEdit*>(FindControl(dialog, kFindCurrent))->text().toStdString().c_str());
+    QApplication::processEvents();
+    PaintCounter paints(view->Area());
     Click(FindControl(dialog, kApplyButton));
+    WaitFor([&] { return paints.count > 0; }, 5000);
+    paintsAfterApply = paints.count;
     Click(FindControl(dialog, kCloseButton));
   });
   MainKey(Qt::Key_F11, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 180000));
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
-  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * kCapacitance);
+  const double closedForm = 100e-6 / (kCapacitance * std::numbers::ln2);
   EXPECT_NEAR(shownCurrent, closedForm, 0.01 * closedForm);
   // The optimized circuit's analysis came back, not one of the text on top.
-  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 1);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
   EXPECT_EQ(CurrentCircuit().g_currentCircuitDoc, &doc);
 
   // R1 holds the applied value and the schematic draws it.
   const std::string applied = GetAttributeValue(r1, kAttrValue);
   const double r = EvaluateNumberTextOrZero(applied.c_str());
   EXPECT_NEAR(r, closedForm, 0.01 * closedForm) << applied;
-  view->update();
-  QApplication::processEvents();
+  EXPECT_GT(paintsAfterApply, 0) << "Apply did not redraw the schematic";
   bool drawn = false;
   for (const AttributeTextBox& box : view->ShownAttributeTexts(*r1)) drawn = drawn || box.text == applied;
   EXPECT_TRUE(drawn) << "the schematic does not show " << applied;
+
+  // F2: the analysis runs with the applied value.
+  AnalysisDocumentOf(doc).runEnded = 0;
+  MainKey(Qt::Key_F2);
+  ASSERT_TRUE(WaitFor([&] { return AnalysisDocumentOf(doc).runEnded == 1; }));
+  CG2DDoc& analysis = AnalysisDocumentOf(doc);
+  ASSERT_GE(analysis.PanelCount(), 1);
+  int points = 0;
+  for (int i = 0; i < analysis.BranchPointCount(0, 0); ++i, ++points) {
+    const double t = analysis.BranchPointValue(0, 0, 0, i);
+    EXPECT_NEAR(analysis.BranchPointValue(0, 0, 1, i), Step(t, r), 2e-3) << "at " << t << " s";
+  }
+  EXPECT_GT(points, 20);
 
   // F3, Ctrl+S: the circuit keeps its limits and the applied value.
   view->ActivateFrame();
@@ -109,14 +142,15 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   ASSERT_TRUE(WaitFor([&] { return test::ReadFileText(saved).find("VALUE," + applied) != std::string::npos; }, 10000))
       << test::ReadFileText(saved);
 
-  const test::ProgramRun run = RunSaved(saved, "/A");
+  const test::ProgramRun run = RunSaved(saved, "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  const auto rows = test::ValueTableRows(run.output);
-  ASSERT_GE(rows.size(), 40u) << run.output;
-  for (const auto& row : rows) {
+  int checked = 0;
+  for (const auto& row : PrintedRows(run.output)) {
     ASSERT_EQ(row.size(), 2u) << run.output;
-    EXPECT_NEAR(row[1], 20 * std::log10(Gain(row[0], r)), 1e-3) << "at " << row[0] << " Hz";
+    EXPECT_NEAR(row[1], Step(row[0], r), 2e-3) << "at " << row[0] << " s\n" << run.output;
+    ++checked;
   }
+  EXPECT_EQ(checked, 50) << run.output;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -153,6 +155,44 @@ class UserPathTest : public EditingWindowTest {
     });
     window->Command(cmd::kFileSaveAs);
     return WaitFor([&] { return fs::exists(path); }, 10000);
+  }
+
+  // The rows of the printed value tables in SI units: a table's scale letters stand in
+  // parentheses under its headings, each ending where its column's numbers end ("(u)" over
+  // microseconds); rows with N/A are left out.
+  static std::vector<std::vector<double>> PrintedRows(const std::string& output) {
+    std::vector<std::vector<double>> rows;
+    std::map<std::size_t, double> scales;  // the column's last character: its factor
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::pair<std::string, std::size_t>> words;  // the word and its end
+      for (std::size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string::npos;) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        words.emplace_back(line.substr(at, end - at), end);
+        at = end;
+      }
+      if (words.empty()) continue;
+      if (words[0].first.front() == '(') {
+        scales.clear();
+        for (const auto& [word, end] : words)
+          scales[end] = word == "(f)" ? 1e-15 : word == "(p)" ? 1e-12 : word == "(n)" ? 1e-9 : word == "(u)" ? 1e-6
+                      : word == "(m)" ? 1e-3 : word == "(K)" ? 1e3 : word == "(MEG)" ? 1e6 : word == "(G)" ? 1e9 : 1.0;
+        continue;
+      }
+      std::vector<double> row;
+      for (const auto& [word, end] : words) {
+        char* stop = nullptr;
+        const double v = std::strtod(word.c_str(), &stop);
+        if (*stop || stop == word.c_str()) {
+          row.clear();
+          break;
+        }
+        const auto scale = scales.find(end);
+        row.push_back(scale == scales.end() ? v : v * scale->second);
+      }
+      if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
   }
 
   // The saved circuit run by the program (`quasivolt file switch`).
