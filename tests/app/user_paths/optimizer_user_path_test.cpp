@@ -25,12 +25,11 @@
 namespace qv::test_ui {
 namespace {
 
-constexpr double kCapacitance = 100e-9;
+constexpr double kCapacitance = 100e-9;  // C1 of the example
 constexpr int kFindParameter = 18905, kFindLow = 18909, kFindHigh = 18913, kFindCurrent = 18921;
 constexpr int kThatType = 18925, kThatFunction = 18929, kThatTo = 18964;
 constexpr int kOptimizeButton = 18939, kApplyButton = 18975, kCloseButton = 8;
 
-double Step(double t, double r) { return 1.0 - std::exp(-t / (r * kCapacitance)); }
 
 // Counts the paint events of a widget while it lives.
 struct PaintCounter : QObject {
@@ -45,12 +44,6 @@ struct PaintCounter : QObject {
  private:
   QWidget* widget_;
 };
-
-CircuitElement* PartNamed(CCirDoc& doc, const std::string& name) {
-  for (CircuitElement& e : doc.circuit.elements)
-    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
-  return nullptr;
-}
 
 TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   CCirView* view = OpenExampleSchematic();
@@ -128,7 +121,7 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   int points = 0;
   for (int i = 0; i < analysis.BranchPointCount(0, 0); ++i, ++points) {
     const double t = analysis.BranchPointValue(0, 0, 0, i);
-    EXPECT_NEAR(analysis.BranchPointValue(0, 0, 1, i), Step(t, r), 2e-3) << "at " << t << " s";
+    EXPECT_NEAR(analysis.BranchPointValue(0, 0, 1, i), RcStep(t, r), 2e-3) << "at " << t << " s";
   }
   EXPECT_GT(points, 20);
 
@@ -147,7 +140,7 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   int checked = 0;
   for (const auto& row : PrintedRows(run.output)) {
     ASSERT_EQ(row.size(), 2u) << run.output;
-    EXPECT_NEAR(row[1], Step(row[0], r), 2e-3) << "at " << row[0] << " s\n" << run.output;
+    EXPECT_NEAR(row[1], RcStep(row[0], r), 2e-3) << "at " << row[0] << " s\n" << run.output;
     ++checked;
   }
   EXPECT_EQ(checked, 50) << run.output;

@@ -4,12 +4,15 @@
 // X events on Xvfb, QTest's offscreen), the analysis limits window, File > Save As, and
 // the saved circuit run by the built program.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -20,6 +23,8 @@
 #include "analysis/ui/limits_grid.h"
 #include "analysis/ui/limits_window.h"
 #include "app/main_commands.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "core/paths.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "platform/control_ids.h"
@@ -30,11 +35,20 @@
 namespace qv::test_ui {
 
 class UserPathTest : public EditingWindowTest {
- protected:
+ public:
   void SetUp() override {
     EditingWindowTest::SetUp();
     // NOM.LIB of the program, where the parts' models are found.
     Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+  }
+
+  // The example RC schematic's step from a discharged capacitor: 1 V through R into 100 nF.
+  static double RcStep(double t, double r) { return 1.0 - std::exp(-t / (r * 100e-9)); }
+  // The part of the schematic with the PART attribute.
+  static CircuitElement* PartNamed(CCirDoc& doc, const std::string& name) {
+    for (CircuitElement& e : doc.circuit.elements)
+      if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
+    return nullptr;
   }
 
   // Runs the event loop until the condition holds (false after the time).
@@ -48,11 +62,13 @@ class UserPathTest : public EditingWindowTest {
     return true;
   }
 
-  // A click in the middle of a widget (a button).
+  // A click in the middle of a widget (a button); on a check box or radio button, on its
+  // box (the widget may be wider than its box and text).
   static void Click(QWidget* widget) {
     ASSERT_TRUE(widget);
     test::FocusForInput(widget);
-    test::ClickMouse(widget, widget->rect().center());
+    const bool boxed = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+    test::ClickMouse(widget, boxed ? QPoint(6, widget->height() / 2) : widget->rect().center());
     test::LetEventsArrive();
   }
   // Replaces a line edit's text as typed: the field clicked, all selected, the keys.
@@ -112,7 +128,10 @@ class UserPathTest : public EditingWindowTest {
     ASSERT_TRUE(value);
     Type(value->lineEdit(), text);
   }
-  static void PressOk(QWidget* dialog) { Click(dialog->findChild<QPushButton*>("OK")); }
+  static void PressOk(QWidget* dialog) {
+    QWidget* ok = dialog->findChild<QPushButton*>("OK");
+    Click(ok ? ok : FindControl(dialog, kIdOk));
+  }
 
   // Alt+1, Alt+2 or Alt+3: the analysis starts and its limits window opens.
   CAnalysisLimitsDlg* StartAnalysisByKey(Qt::Key key) {
