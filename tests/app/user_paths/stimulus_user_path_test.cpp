@@ -67,6 +67,29 @@ TEST_F(UserPathTest, AStimulusFilledInItsDialogPlotsBeforeOkAndRunsFromTheComman
   EXPECT_GT(plotted.back().first, 25e-9);
   if (const char* folder = std::getenv("QV_SCREENSHOT_DIR")) picture.save(QString(folder) + "/stimulus_plot.png");
 
+  // After OK the dialog opens on the circuit's define, and its Plot draws the same.
+  std::vector<std::pair<double, char>> replotted;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* d = dynamic_cast<CAttributeDlg*>(dialog);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->findChild<QPlainTextEdit*>("DefinitionText")->toPlainText().toStdString(),
+              ".define CK 0ns 0 10ns 1 20ns 0");
+    Click(d->findChild<QPushButton*>("Plot"));
+    if (CAttPlotFrameDlg* plot = AttributePlotWindowOf(*d)) {
+      CG2DDoc& curves = plot->Document().Plot();
+      for (int i = 0; curves.PanelCount() == 1 && i < curves.BranchPointCount(0, 0); ++i)
+        replotted.emplace_back(curves.BranchPointValue(0, 0, kAxisX, i),
+                               DigitalLevel(static_cast<int>(curves.BranchPointValue(0, 0, kAxisY, i))));
+      if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+        plot->View()->Picture().save(QString(folder) + "/stimulus_plot_after_ok.png");
+    }
+    PressOk(dialog);
+  });
+  test::FocusForInput(view->Area());
+  test::DoubleClickMouse(view->Area(), At(view, {10, 10}));
+  ASSERT_TRUE(WaitFor([&] { return !replotted.empty() && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_EQ(replotted, plotted);
+
   // Alt+1: the transient over 30 ns, the stimulus's node in the first row.
   view->ActivateFrame();
   CAnalysisLimitsDlg* limits = StartAnalysisByKey(Qt::Key_1);
