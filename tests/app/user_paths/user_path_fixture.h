@@ -4,6 +4,8 @@
 // X events on Xvfb, QTest's offscreen), the analysis limits window, File > Save As, and
 // the saved circuit run by the built program.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -72,9 +74,18 @@ class UserPathTest : public EditingWindowTest {
     test::LetEventsArrive();
   }
   // Replaces a line edit's text as typed: the field clicked, all selected, the keys.
+  // (QV_DEBUG_SHOT names a picture of the screen taken when the field takes no keyboard.)
   static void Type(QWidget* edit, const QString& text) {
     ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->isEnabled()) << "a field a user cannot type into";
     test::FocusForInput(edit);
+    test::ClickMouse(edit, QPoint(4, edit->height() / 2));
+    if (!WaitFor([&] { return edit->hasFocus(); }, 5000) && std::getenv("QV_DEBUG_SHOT"))
+      QGuiApplication::primaryScreen()->grabWindow(0).save(std::getenv("QV_DEBUG_SHOT"));
+    ASSERT_TRUE(edit->hasFocus())
+        << "the field took no keyboard: " << edit->metaObject()->className() << " of "
+        << edit->window()->windowTitle().toStdString() << "; the keyboard is in "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     test::PressKey(edit, Qt::Key_A, Qt::ControlModifier);
     test::TypeText(edit, text);
     test::LetEventsArrive();
@@ -121,6 +132,17 @@ class UserPathTest : public EditingWindowTest {
     view->SetMode(cirview::kModeSelect);
     if (view->Doc().circuit.elements.size() != before + 1) return nullptr;
     return &view->Doc().circuit.elements.back();
+  }
+  // Places a component that opens no dialog (a ground) with a click; true when placed.
+  bool PlaceWithoutDialog(CCirView* view, const std::string& component, GridPoint at) {
+    PlacementComponent() = Component(component);
+    EXPECT_NE(PlacementComponent(), nullptr) << component;
+    view->SetMode(cirview::kModeComponent);
+    const std::size_t before = view->Doc().circuit.elements.size();
+    test::FocusForInput(view->Area());
+    test::ClickMouse(view->Area(), At(view, at));
+    view->SetMode(cirview::kModeSelect);
+    return view->Doc().circuit.elements.size() == before + 1;
   }
   // The attribute dialog's value box, as typed into: the whole text replaced.
   static void TypeAttributeValue(CAttributeDlg& dialog, const QString& text) {
