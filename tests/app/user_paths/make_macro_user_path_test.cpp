@@ -42,22 +42,11 @@ TEST_F(UserPathTest, AMacroMadeOfTheBoxedResistorRunsLikeTheResistor) {
   EXPECT_EQ(resistors, 0) << "R1 went into the macro";
   EXPECT_EQ(macros, 1);
 
-  view->ActivateFrame();
-  MainKey(Qt::Key_S, Qt::ControlModifier);
   const fs::path saved = home.path() / "rc_schematic.cir";
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFileText(saved).find("RMAC") != std::string::npos; }, 10000))
-      << test::ReadFileText(saved);
+  ASSERT_TRUE(Save(view, saved, "RMAC")) << test::ReadFileText(saved);
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
 
-  const test::ProgramRun run = RunSaved(saved, "/T");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  int checked = 0;
-  for (const auto& row : PrintedRows(run.output)) {
-    ASSERT_EQ(row.size(), 2u) << run.output;
-    EXPECT_NEAR(row[1], RcStep(row[0], 1e3), 2e-3) << "at " << row[0] << " s\n" << run.output;
-    ++checked;
-  }
-  EXPECT_EQ(checked, 10) << run.output;
+  ExpectRcStepRun(saved, 1e3, 2e-3, 10);
 }
 
 }  // namespace

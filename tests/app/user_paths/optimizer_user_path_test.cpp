@@ -126,24 +126,10 @@ TEST_F(UserPathTest, TheOptimizersApplyIsDrawnSavedAndRunFromTheCommandLine) {
   EXPECT_GT(points, 20);
 
   // F3, Ctrl+S: the circuit keeps its limits and the applied value.
-  view->ActivateFrame();
-  MainKey(Qt::Key_F3);
-  ASSERT_TRUE(WaitFor([] { return LimitsWindow() == nullptr; }, 10000));
-  view->ActivateFrame();
-  MainKey(Qt::Key_S, Qt::ControlModifier);
   const fs::path saved = home.path() / "rc_schematic.cir";
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFileText(saved).find("VALUE," + applied) != std::string::npos; }, 10000))
-      << test::ReadFileText(saved);
+  ASSERT_TRUE(ExitAnalysisAndSave(view, saved, "VALUE," + applied)) << test::ReadFileText(saved);
 
-  const test::ProgramRun run = RunSaved(saved, "/T");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  int checked = 0;
-  for (const auto& row : PrintedRows(run.output)) {
-    ASSERT_EQ(row.size(), 2u) << run.output;
-    EXPECT_NEAR(row[1], RcStep(row[0], r), 2e-3) << "at " << row[0] << " s\n" << run.output;
-    ++checked;
-  }
-  EXPECT_EQ(checked, 50) << run.output;
+  ExpectRcStepRun(saved, r, 2e-3, 50);
 }
 
 }  // namespace

@@ -104,15 +104,7 @@ TEST_F(UserPathTest, ACurveSavedOnTheSaveCurvesPagePlaysThroughAUserSourceFromTh
   ASSERT_TRUE(SaveAs(player));
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
 
-  const test::ProgramRun run = RunSaved(player, "/T");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  int checked = 0;
-  for (const auto& row : PrintedRows(run.output)) {
-    ASSERT_EQ(row.size(), 2u) << run.output;
-    EXPECT_NEAR(row[1], RcStep(row[0], 1e3), 3e-3) << "at " << row[0] << " s\n" << run.output;
-    ++checked;
-  }
-  EXPECT_GE(checked, 10) << run.output;
+  ExpectRcStepRun(player, 1e3, 3e-3, 10);
 }
 
 }  // namespace

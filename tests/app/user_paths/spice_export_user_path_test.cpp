@@ -47,16 +47,7 @@ TEST_F(UserPathTest, TheSpiceTextExportedThroughItsDialogRunsLikeTheSchematic) {
   ASSERT_TRUE(WaitFor([&] { return fs::exists(written); }, 10000));
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
 
-  const test::ProgramRun run = RunSaved(written, "/T");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output << test::ReadFileText(written);
-  int checked = 0;
-  for (const auto& row : PrintedRows(run.output)) {
-    ASSERT_EQ(row.size(), 2u) << run.output;
-    EXPECT_NEAR(row[1], RcStep(row[0], 1e3), 2e-3) << "at " << row[0] << " s\n"
-                                                                         << run.output << test::ReadFileText(written);
-    ++checked;
-  }
-  EXPECT_GE(checked, 10) << run.output;
+  ExpectRcStepRun(written, 1e3, 2e-3, 10);
 }
 
 }  // namespace

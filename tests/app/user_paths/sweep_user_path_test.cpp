@@ -64,14 +64,8 @@ TEST_F(UserPathTest, R1SteppedInTheSteppingDialogRunsEachValueFromTheCommandLine
   });
   MainKey(Qt::Key_F11);
   ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 30000));
-  view->ActivateFrame();
-  MainKey(Qt::Key_F3);
-  ASSERT_TRUE(WaitFor([] { return LimitsWindow() == nullptr; }, 10000));
-  view->ActivateFrame();
-  MainKey(Qt::Key_S, Qt::ControlModifier);
   const fs::path saved = home.path() / "rc_schematic.cir";
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFileText(saved).find("R1") != std::string::npos &&
-                                   test::ReadFileText(saved).find("Stepping") != std::string::npos; }, 10000));
+  ASSERT_TRUE(ExitAnalysisAndSave(view, saved, "[Stepping]")) << test::ReadFileText(saved);
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
 
   const test::ProgramRun run = RunSaved(saved, "/T");
@@ -141,13 +135,8 @@ TEST_F(UserPathTest, AToleranceAndTheMonteCarloOptionsRunTheirCasesFromTheComman
   });
   window->Command(kMonteCarloOptionsCommand);  // Analysis > Monte Carlo Options...
   ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 30000));
-  view->ActivateFrame();
-  MainKey(Qt::Key_F3);
-  ASSERT_TRUE(WaitFor([] { return LimitsWindow() == nullptr; }, 10000));
-  view->ActivateFrame();
-  MainKey(Qt::Key_S, Qt::ControlModifier);
   const fs::path saved = home.path() / "rc_schematic.cir";
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFileText(saved).find("Monte Carlo") != std::string::npos; }, 10000));
+  ASSERT_TRUE(ExitAnalysisAndSave(view, saved, "Monte Carlo")) << test::ReadFileText(saved);
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
 
   const test::ProgramRun run = RunSaved(saved, "/T");

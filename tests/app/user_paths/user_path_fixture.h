@@ -13,13 +13,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "analysis/limits_rows_editing.h"
 #include "analysis/ui/limits_grid.h"
@@ -55,13 +53,7 @@ class UserPathTest : public EditingWindowTest {
 
   // Runs the event loop until the condition holds (false after the time).
   static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return test::ProcessEventsUntil(condition, milliseconds);
   }
 
   // A click in the middle of a widget (a button); on a check box or radio button, on its
@@ -234,6 +226,34 @@ class UserPathTest : public EditingWindowTest {
       if (!row.empty()) rows.push_back(row);
     }
     return rows;
+  }
+
+  // F3 in the circuit's window leaves the analysis (its set-up stays with the circuit) and
+  // Ctrl+S saves the circuit; true when the saved file holds the text.
+  bool ExitAnalysisAndSave(CCirView* view, const fs::path& file, const std::string& holds) {
+    view->ActivateFrame();
+    MainKey(Qt::Key_F3);
+    if (!WaitFor([] { return LimitsWindow() == nullptr; }, 10000)) return false;
+    return Save(view, file, holds);
+  }
+  // Ctrl+S in the circuit's window; true when the saved file holds the text.
+  bool Save(CCirView* view, const fs::path& file, const std::string& holds) {
+    view->ActivateFrame();
+    MainKey(Qt::Key_S, Qt::ControlModifier);
+    return WaitFor([&] { return test::ReadFileText(file).find(holds) != std::string::npos; }, 10000);
+  }
+
+  // The file run by the program with /T prints one table of T and the RC step of the
+  // resistor r in at least `rows` rows (each within the tolerance).
+  static void ExpectRcStepRun(const fs::path& file, double r, double tolerance, std::size_t rows) {
+    const test::ProgramRun run = RunSaved(file, "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output << test::ReadFileText(file);
+    const auto printed = PrintedRows(run.output);
+    EXPECT_GE(printed.size(), rows) << run.output;
+    for (const auto& row : printed) {
+      ASSERT_EQ(row.size(), 2u) << run.output;
+      EXPECT_NEAR(row[1], RcStep(row[0], r), tolerance) << "at " << row[0] << " s\n" << run.output;
+    }
   }
 
   // The saved circuit run by the program (`quasivolt file switch`).
