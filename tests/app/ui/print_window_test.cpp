@@ -830,6 +830,7 @@ TEST_F(PrintWindowTest, ThePreviewsPropertiesEditTheHeaderFooterAndTextFont) {
       footer->setFocus();
       footer->selectAll();
       QTest::keyClicks(footer, "$|Sheet $page of $maxpage");
+      KeepPage(sheet->grab().toImage(), "text_print_properties.png");
       FindControlAs<QPushButton>(sheet, kIdOk)->click();
     });
     properties->click();
