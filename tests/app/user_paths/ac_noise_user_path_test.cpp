@@ -27,19 +27,7 @@ TEST_F(UserPathTest, TheNoiseFieldsOfTheAcLimitsRunTheLowPassNoiseFromTheCommand
   ASSERT_TRUE(v1);
   BoxAnswerer boxes(kButtonOk);
 
-  bool edited = false;
-  WhenModalShows([&](QWidget* dialog) {
-    auto* attributes = dynamic_cast<CAttributeDlg*>(dialog);
-    ASSERT_TRUE(attributes) << "the double click opened no attribute dialog";
-    for (int row = 0; attributes->Edit().Row(row); ++row)
-      if (attributes->Edit().Row(row)->keyId == kAttrValue) attributes->SelectRow(row);
-    TypeAttributeValue(*attributes, "DC 1 AC 1");
-    edited = true;
-    PressOk(dialog);
-  });
-  test::FocusForInput(view->Area());
-  test::DoubleClickMouse(view->Area(), At(view, {4, 9}));
-  ASSERT_TRUE(WaitFor([&] { return edited && !QApplication::activeModalWidget(); }, 10000));
+  ASSERT_TRUE(TypeValueOfPartAt(view, {4, 9}, "DC 1 AC 1"));
   ASSERT_EQ(GetAttributeValue(v1, kAttrValue), "DC 1 AC 1");
 
   CAnalysisLimitsDlg* limits = StartAnalysisByKey(Qt::Key_2);

@@ -86,22 +86,7 @@ TEST_F(UserPathTest, AToleranceAndTheMonteCarloOptionsRunTheirCasesFromTheComman
   ASSERT_TRUE(r1);
   BoxAnswerer boxes(kButtonOk);
   // R1's value named RV in its attribute dialog (a double click on it)...
-  bool edited = false;
-  WhenModalShows([&](QWidget* dialog) {
-    auto* attributes = dynamic_cast<CAttributeDlg*>(dialog);
-    ASSERT_TRUE(attributes) << "the double click opened no attribute dialog";
-    attributes->SelectRow([&] {
-      for (int row = 0; attributes->Edit().Row(row); ++row)
-        if (attributes->Edit().Row(row)->keyId == kAttrValue) return row;
-      return -1;
-    }());
-    TypeAttributeValue(*attributes, "RV");
-    edited = true;
-    PressOk(dialog);
-  });
-  test::FocusForInput(view->Area());
-  test::DoubleClickMouse(view->Area(), At(view, {11, 6}));
-  ASSERT_TRUE(WaitFor([&] { return edited && !QApplication::activeModalWidget(); }, 10000));
+  ASSERT_TRUE(TypeValueOfPartAt(view, {11, 6}, "RV"));
   ASSERT_EQ(GetAttributeValue(r1, kAttrValue), "RV");
   // ... and RV defined with a 20 % lot tolerance on the circuit's text page.
   int textPage = -1;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
@@ -141,6 +142,34 @@ class UserPathTest : public EditingWindowTest {
     auto* value = dialog.findChild<QComboBox*>("AttributeValue");
     ASSERT_TRUE(value);
     Type(value->lineEdit(), text);
+  }
+  // A click on the attribute's row in the dialog's list (the row shown in the value box).
+  static void ClickAttributeRow(CAttributeDlg& dialog, int keyId) {
+    auto* list = dialog.findChild<QListWidget*>("AttributeList");
+    ASSERT_TRUE(list);
+    int row = 0;
+    while (dialog.Edit().Row(row) && dialog.Edit().Row(row)->keyId != keyId) ++row;
+    ASSERT_TRUE(dialog.Edit().Row(row) && list->item(row)) << "no row of the attribute " << keyId;
+    list->scrollToItem(list->item(row));
+    test::FocusForInput(list);
+    test::ClickMouse(list->viewport(), list->visualItemRect(list->item(row)).center());
+    ASSERT_TRUE(WaitFor([&] { return dialog.SelectedRow() == row; }, 5000)) << "the click chose no row";
+  }
+  // A double click on the part at the point opens its attribute dialog: its VALUE row
+  // chosen, the text typed, OK. True when the dialog came and went.
+  bool TypeValueOfPartAt(CCirView* view, GridPoint at, const QString& text) {
+    bool edited = false;
+    WhenModalShows([&](QWidget* dialog) {
+      auto* attributes = dynamic_cast<CAttributeDlg*>(dialog);
+      ASSERT_TRUE(attributes) << "the double click opened no attribute dialog";
+      ClickAttributeRow(*attributes, kAttrValue);
+      TypeAttributeValue(*attributes, text);
+      edited = true;
+      PressOk(dialog);
+    });
+    test::FocusForInput(view->Area());
+    test::DoubleClickMouse(view->Area(), At(view, at));
+    return WaitFor([&] { return edited && !QApplication::activeModalWidget(); }, 10000);
   }
   static void PressOk(QWidget* dialog) {
     QWidget* ok = dialog->findChild<QPushButton*>("OK");
