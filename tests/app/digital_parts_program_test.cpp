@@ -18,11 +18,16 @@
 namespace qv::test {
 namespace {
 
+// A copy of a drawn circuit of the test data run by the program with /T.
+ProgramRun RunDrawnCopy(const TempHome& home, const std::string& name) {
+  const std::filesystem::path drawn = home.path() / name;
+  std::filesystem::copy_file(TestDataDir() / "digital_parts" / name, drawn);
+  return RunProgram(drawn, "/T");
+}
+
 TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
   TempHome home;
-  const std::filesystem::path drawn = home.path() / "jk_toggle_drawn.cir";
-  std::filesystem::copy_file(TestDataDir() / "digital_parts" / "jk_toggle_drawn.cir", drawn);
-  const ProgramRun run = RunProgram(drawn, "/T");
+  const ProgramRun run = RunDrawnCopy(home, "jk_toggle_drawn.cir");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
   const auto rows = DigitalStateRows(run.output, 3);  // D(CLK), D(Q), D(OUT)
   ASSERT_GT(rows.size(), 50u) << run.output;
@@ -44,9 +49,7 @@ TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
 // more at 35 ns (tests/data/digital_parts/stim_define_drawn.cir).
 TEST(DigitalPartsProgram, AStimulusRunsTheDefineItsCommandNames) {
   TempHome home;
-  const std::filesystem::path drawn = home.path() / "stim_define_drawn.cir";
-  std::filesystem::copy_file(TestDataDir() / "digital_parts" / "stim_define_drawn.cir", drawn);
-  const ProgramRun run = RunProgram(drawn, "/T");
+  const ProgramRun run = RunDrawnCopy(home, "stim_define_drawn.cir");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
   EXPECT_EQ(run.messages, "");
   const auto rows = DigitalStateRows(run.output, 1);  // D(CLK)
