@@ -15,6 +15,7 @@
 #include "plot/curve_decimation.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/plot_painter.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -130,6 +131,7 @@ BENCHMARK(BM_PolylineOfOneCurve)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  qv::UseProgramFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/program_fonts.h"
+
 namespace qv::test {
 namespace {
 
@@ -22,6 +24,7 @@ class QtApplicationEnvironment final : public ::testing::Environment {
     static char name[] = "test_platform";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
+    UseProgramFonts();
   }
   void TearDown() override {
     delete app_;

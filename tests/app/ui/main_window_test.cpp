@@ -141,8 +141,7 @@ TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
   EXPECT_EQ(ReadFile(saved), kRcCircuit);
   EXPECT_FALSE(dynamic_cast<CIODoc*>(document)->IsDirty());
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
-  EXPECT_FALSE(g_documentList.Contains(document));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 60000));
 
   ChooseInFileDialog(saved.string());
   window->Command(cmd::kFileOpen);
@@ -180,7 +179,7 @@ TEST_F(MainWindowTest, SaveAsRefusesAWrongTypeAndRoundTripsACircuitFile) {
   EXPECT_EQ(dynamic_cast<CIODoc*>(schematic)->PathName(), saved.string());
 
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g_documentList.Contains(schematic); }, 60000));
   ChooseInFileDialog(saved.string());
   window->Command(cmd::kFileOpen);
   ASSERT_TRUE(GetTopDocument());
@@ -700,8 +699,7 @@ TEST_F(MainWindowTest, RecentFilesReopenFromTheFileMenu) {
   CDoc* document = Open(circuit);
   ASSERT_TRUE(document);
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
-  ASSERT_FALSE(g_documentList.Contains(document));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 60000));
   QMenu* file = window->Menu(kMenuFile);
   emit file->aboutToShow();
   QAction* first = nullptr;
@@ -943,7 +941,7 @@ TEST_F(MainWindowTest, UserDefinitionsOpenTheGlobalIncludeFile) {
   window->Command(cmd::kFileSave);
   EXPECT_EQ(ReadFile(include), ".PARAM GAIN=10\r\n");
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
+  QApplication::processEvents();
   // There: the file itself.
   window->Command(cmd::kUserDefinitions);
   ASSERT_TRUE(TextViewOf(GetTopDocument()));

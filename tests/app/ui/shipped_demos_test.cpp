@@ -68,9 +68,9 @@ class ShippedDemosTest : public DemoWindowTest {
  protected:
   void SetUp() override {
     DemoWindowTest::SetUp();
-    // The program's folder as installed: the demo script and the model library.
-    fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
-    fs::create_directory_symlink(fs::path(QV_PROGRAM_DATA_DIR) / "library", home.path() / "library");
+    // The program's folder as installed (read-only to the program): the demo script and
+    // the model library are there; everything the demos write goes to the user folder.
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);
     InitDefaultPaths(true);
   }
   // Chooses the demo in the Help menu and plays it to its end, the watch looking every
@@ -323,8 +323,6 @@ TEST_F(ShippedDemosTest, TheSensitivityDemoShowsHowTheDividerMovesWithEachResist
 // buttons and edits; its Bode plot shows -10 log10(1 + (f / 1 kHz)^8). The demo brings the
 // plot and then the designer to the top as it explains them.
 TEST_F(ShippedDemosTest, TheFilterDemoDesignsAButterworthLowPassAndShowsItsBodePlot) {
-  // The designer's stage templates, which the program keeps beside the demo script.
-  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "FILTER.BIN", home.path() / "FILTER.BIN");
   ASSERT_TRUE(OpenUsersWork());
   std::vector<double> frequency, gain;
   bool plotOnTop = false, designerBackOnTop = false;
@@ -621,7 +619,7 @@ TEST_F(ShippedDemosTest, TheOptimizerDemoFindsTheResistorOfA1kHzCorner) {
 // part names, is not touched.
 TEST_F(ShippedDemosTest, TheAddingNewPartsDemoAddsAPartWithTheWizard) {
   ASSERT_TRUE(OpenUsersWork());
-  const fs::path nomLib = home.path() / "library" / "NOM.LIB";
+  const fs::path nomLib = fs::path(QV_PROGRAM_DATA_DIR) / "library" / "NOM.LIB";
   const std::string nomLibBefore = ReadFile(nomLib);
   std::set<std::string> pages;
   ComponentDefinition added;
