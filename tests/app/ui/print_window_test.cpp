@@ -3,7 +3,6 @@
 // the pages are looked at as images (pdftoppm) and as text (pdftotext).
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -32,6 +31,7 @@
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/spice_text_view.h"
 #include "platform/print_jobs.h"
+#include "platform/program_fonts.h"
 #include "plot/ui/g2d_view.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -844,7 +844,10 @@ TEST_F(PrintWindowTest, ThePreviewsPropertiesEditTheHeaderFooterAndTextFont) {
   EXPECT_EQ(Printing().header, "First line $name\\nSecond line");
   EXPECT_EQ(Printing().footer, "$|Sheet $page of $maxpage");
   EXPECT_NE(doc.textFont, fontBefore) << "the font's size changed";
-  for (const QString& family : faces) EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+  // The names offered are ones the program draws with its fixed-pitch face.
+  EXPECT_FALSE(faces.empty());
+  for (const QString& name : faces)
+    EXPECT_EQ(ProgramFaceOf(name.toStdString()), ProgramFace::kMono) << name.toStdString();
   const fs::path pdf = home.path() / "rc_schematic.pdf";
   ASSERT_TRUE(fs::exists(pdf));
   const std::string text = PdfText(pdf);
