@@ -181,7 +181,9 @@ TEST_F(LibraryIndexTest, AReadOnlyFolderKeepsItsIndexInTheUserFolder) {
 // (a developer's build, an administrator's run): an index of a shipped library lives in
 // the user folder.
 TEST_F(LibraryIndexTest, AShippedLibraryKeepsItsIndexInTheUserFolderEvenWhenItsFolderIsWritable) {
-  const fs::path program = home.path() / "program";
+  // Beside the user folder, not in it: a program folder inside the user's is a portable
+  // copy, the user's to write.
+  const fs::path program = home.path().parent_path() / (home.path().filename().string() + "-program");
   fs::create_directories(program / "library");
   WriteFile(program / "library" / "NOM.LIB", ".MODEL RX RES (R=2)\n");
   SetProgramDirectory(program.string());
@@ -196,6 +198,7 @@ TEST_F(LibraryIndexTest, AShippedLibraryKeepsItsIndexInTheUserFolderEvenWhenItsF
   WriteFile(home.path() / "mine.lib", ".MODEL RY RES (R=3)\n");
   EXPECT_EQ(IndexFilePath((home.path() / "mine.lib").string()), (home.path() / "mine_lib.INX").string());
   FreeProgramDirectories();
+  fs::remove_all(program);
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST_F(ShippedDemosTest, TheAnalysisDemoShowsTheTransientAcAndDcCurvesOfAnRcLowP
 
 // The ring of a digital inverter (1 us delay each way) and an analog RC: the inverter's
 // output toggles with the period 2 (td + tau ln(2 - exp(-td / tau))), tau counting the
-// 20 ohm output drive: 2.981 us.
+// 20 ohm output drive: 2.981 us; every point of it lies within the 0 and 5 V rails.
 TEST_F(ShippedDemosTest, TheAnalogAndDigitalDemoRunsARingOfAnInverterAndAnRc) {
   ASSERT_TRUE(OpenUsersWork());
   std::vector<ShownCurve> out;
@@ -232,6 +232,10 @@ TEST_F(ShippedDemosTest, TheAnalogAndDigitalDemoRunsARingOfAnInverterAndAnRc) {
   for (std::size_t i = 1; i < out[0].x.size(); ++i)
     if (out[0].y[i - 1] < 2.5 && out[0].y[i] >= 2.5) rises.push_back(out[0].x[i]);
   ASSERT_GE(rises.size(), 4u);
+  for (std::size_t i = 0; i < out[0].y.size(); ++i) {
+    EXPECT_GE(out[0].y[i], -5e-3) << "at " << out[0].x[i];
+    EXPECT_LE(out[0].y[i], 5.0 + 5e-3) << "at " << out[0].x[i];
+  }
   const double tau = (10e3 + 20) * 100e-12, td = 1e-6;
   const double period = 2 * (td + tau * std::log(2 - std::exp(-td / tau)));
   for (std::size_t i = 2; i < rises.size(); ++i)
