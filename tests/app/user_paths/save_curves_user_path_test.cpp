@@ -56,10 +56,22 @@ TEST_F(UserPathTest, ACurveSavedOnTheSaveCurvesPagePlaysThroughAUserSourceFromTh
     Key(Qt::Key_Space);
     ASSERT_EQ(curves->item(0)->checkState(), Qt::Checked);
     Type(FindControl(sheet, kSaveName), "rc out");
-    Type(FindControl(sheet, kSaveFile), QString::fromStdString(waves.string()));
-    Click(FindControl(sheet, kSaveButton));
+    // The fields below are reached with Tab and the sheet closed with Return (its OK), as
+    // on a screen that cuts off the sheet's foot: it is taller than an 800-pixel screen.
+    QWidget* file = FindControl(sheet, kSaveFile);
+    ASSERT_TRUE(file);
+    for (int tabs = 0; tabs < 10 && !file->hasFocus(); ++tabs) Key(Qt::Key_Tab);
+    ASSERT_TRUE(file->hasFocus()) << "Tab never reached the file field";
+    Key(Qt::Key_A, Qt::ControlModifier);
+    test::TypeText(file, QString::fromStdString(waves.string()));
+    test::LetEventsArrive();
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(FindControl(sheet, kSaveButton)->hasFocus()) << "Save follows the file field";
+    Key(Qt::Key_Space);
     saved = true;
-    PressOk(sheet);
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(file->hasFocus());
+    Key(Qt::Key_Return);
   });
   test::FocusForInput(plot);
   test::PressKey(plot, Qt::Key_F10);
