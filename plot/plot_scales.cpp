@@ -139,11 +139,15 @@ void DecideShownYScales(CAPDoc& doc) {
         anyShown = true;
         continue;
       }
-      if (same) continue;
+      // With same Y scales, a curve of a quantity already shown shares that scale.
       bool duplicate = false;
       for (std::size_t e = 0; e < m && !duplicate; ++e) {
         const PlotPanel& q = doc.Panel(members[e]);
         if (q.Skipped() || q.digital) continue;
+        if (same && QuantityOf(q.yExpression) == QuantityOf(p.yExpression)) {
+          duplicate = true;
+          break;
+        }
         duplicate = q.low[kAxisY] == p.low[kAxisY] && q.high[kAxisY] == p.high[kAxisY] &&
                     std::string(q.formats.scaleY.specifier) == p.formats.scaleY.specifier &&
                     q.formats.scaleY.scaleFactor == p.formats.scaleY.scaleFactor;
