@@ -73,10 +73,12 @@ void FallBackAfterCancel(int n, int p) {
   SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
   SetOutputScheduledTick(p, n, static_cast<std::int32_t>(Events().g_startTick));
   int projected = d.states[n];
-  if (d.driverCounts[n] > 1)
-    for (const auto& [tick, bucket] : PendingChanges())
-      for (const QueuedChange& c : bucket)
+  if (d.driverCounts[n] > 1) {
+    ChangeBuckets& pending = PendingChanges();
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+      for (const QueuedChange& c : pending.Bucket(it))
         if (c.node == n) projected = c.value;
+  }
   d.projectedStates[n] = static_cast<std::int16_t>(projected);
 }
 
