@@ -95,6 +95,7 @@ void InstallDigitalSimulator() {
   InitialConditions().setDigitalNodeState = SetNodeState;
   DigitalRunHookTable& table = DigitalRunHooks();
   table.replayChanges = Replay;
+  table.forgetChanges = [] { ResetDigitalMarks(); };
   table.acceptPoint = AcceptDigitalPoint;
   table.rejectPoint = RejectDigitalPoint;
   table.endRun = EndRun;

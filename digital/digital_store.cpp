@@ -1,5 +1,6 @@
 #include "digital/digital_store.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/state_registry.h"
@@ -32,11 +33,13 @@ void ResetDigital() {
 }
 const bool g_registered = RegisterStateReset(ResetDigital);
 
-// Grows a log by whole steps so that a run rarely reallocates.
+// Grows a log by whole steps of kLogGrowth entries, as many more steps as it holds already,
+// so that a log of n entries has been copied fewer than 2n entries' worth on its way (one
+// step at a time would copy it n / kLogGrowth times over).
 template <typename T>
 MessageId Append(std::vector<T>& log, const T& entry) {
   try {
-    if (log.size() == log.capacity()) log.reserve(log.capacity() + kLogGrowth);
+    if (log.size() == log.capacity()) log.reserve(log.capacity() + std::max<std::size_t>(kLogGrowth, log.capacity()));
     log.push_back(entry);
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
