@@ -2,6 +2,7 @@
 // accepted point, the end of each branch and the end of the run, and the RunSink that
 // calls them in their order for the analysis drivers.
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/limits_parse.h"
 #include "core/clock_text.h"
@@ -56,6 +57,12 @@ double AxisValue(double re, double im, bool linear) {
 }
 
 double Clamped(double value) { return value > kValueLimit ? kValueLimit : value < -kValueLimit ? -kValueLimit : value; }
+
+// The state a digital curve's Y value stands for: the value held to 0 .. 2^32 - 1, whole.
+std::int64_t DigitalCurveState(double y) {
+  if (!(y > 0.0)) return 0;
+  return y >= 4294967295.0 ? 4294967295LL : static_cast<std::int64_t>(y);
+}
 
 }  // namespace
 
@@ -195,6 +202,14 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
   }
   panel.pending = 0;
   if (caseRecorder) caseRecorder->StorePoint(*this, panel);
+  // A digital curve holds one state per instant: a new state at the time of the last
+  // stored point of the branch takes that point's place.
+  const bool overwrite = panel.digital && !panel.branchStarts.empty() && panel.lastPoint >= panel.branchStarts.back() &&
+                         panel.plotValue[kAxisX] == panel.lastStoredX;
+  if (overwrite) {
+    --panel.lastPoint;
+    panel.branchEnds.back() = panel.lastPoint;
+  }
   if (!AdvanceBranchIndex(panel)) return kMsgOk;  // the store degrades to keeping nothing more
   const int index = panel.lastPoint;
   panel.lastStoredX = panel.plotValue[kAxisX];
@@ -207,7 +222,9 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
   }
   if (!panel.digital) SetPointValue(0, index, &analysisVariable);
   if (store.Failed()) {
-    // The point did not fit whole (a column had no room): it is none of the curve's points.
+    // The point did not fit whole (a column had no room): it is none of the curve's points
+    // (a point it was to replace keeps its place).
+    if (overwrite) return kMsgOk;
     --panel.lastPoint;
     if (!panel.branchEnds.empty()) panel.branchEnds.back() = panel.lastPoint;
     return kMsgOk;
@@ -220,12 +237,21 @@ void CG2DDoc::StorePoints(bool forced) {
   for (auto& p : panels) {
     PlotPanel& panel = *p;
     if (forced) {
-      if (panel.pending) StorePanelPoint(panel, true);
+      // The end of a branch: held-back analog points, and every digital curve's last state
+      // at the branch's last time.
+      if (panel.pending || panel.digital) StorePanelPoint(panel, true);
       continue;
     }
     if (panel.skipNextStore) {
       panel.skipNextStore = 0;
       continue;
+    }
+    // A digital curve takes a point only where its state changes (every digital change of
+    // the circuit is an accepted point, most of them of other nodes).
+    if (panel.digital) {
+      const std::int64_t state = DigitalCurveState(panel.plotValue[kAxisY]);
+      if (state == panel.lastDigitalState) continue;
+      panel.lastDigitalState = state;
     }
     StorePanelPoint(panel, false);
   }
