@@ -240,6 +240,9 @@ class CG2DDoc : public CAPDoc {
   MessageId runResult = kMsgOk;
   double runStartClock = 0.0;
   RunningExpressionSet runningExpressions;
+  // What the running expressions take at each accepted point (AcceptedPointWork), found at
+  // the first point of every branch; every kind of work until then.
+  int runningPointWork = kPointCommit | kPointDelayRecord | kPointExtremes;
   // The values of the current point.
   int pointKind = 0;         // RunKind of the point
   double analysisVariable = 0.0;

@@ -433,7 +433,10 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   ++run.g_branchPointIndex;
   // Every branch (a case, a temperature, a curve of the second DC variable) starts its
   // running integrals, differences and phases afresh from its own first point.
-  if (run.g_branchPointIndex == 0) UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
+  if (run.g_branchPointIndex == 0) {
+    UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
+    d.runningPointWork = AcceptedPointWork(d.runningExpressions);
+  }
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
   // A store that could not grow ends the run: what is stored so far is kept and printed.
@@ -443,9 +446,11 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   ReportDifferenceErrors(d);
   // The point is accepted: the running functions take it into their history, and DELAY
   // keeps the time-domain values it looks back on.
-  UpdateRunningExpressions(d.runningExpressions, kRunEventCommit);
-  if (point.kind == RunKind::Transient) UpdateRunningExpressions(d.runningExpressions, kRunEventDelayRecord);
-  CommitRunningExtremes(d.runningExpressions);
+  const int work = d.runningPointWork;
+  if (work & kPointCommit) UpdateRunningExpressions(d.runningExpressions, kRunEventCommit);
+  if ((work & kPointDelayRecord) && point.kind == RunKind::Transient)
+    UpdateRunningExpressions(d.runningExpressions, kRunEventDelayRecord);
+  if (work & kPointExtremes) CommitRunningExtremes(d.runningExpressions);
   // The watch window and the breakpoints see the accepted point; a breakpoint may pause here.
   return AfterAcceptedPoint(d);
 }
