@@ -156,37 +156,47 @@ MessageId CG2DDoc::BeginRunBranch() {
 
 MessageId CG2DDoc::EvaluatePointValues() {
   const ExprRunVariables& vars = RunData().vars;
+  MathErrorState& math = MathErrors();
   for (int axis = kAxisX; axis <= kAxisY; ++axis) {
     for (auto& p : panels) {
       PlotPanel& panel = *p;
       CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
       for (std::size_t i = 0; i < panel.importCurves[axis].size() && i < panel.importRecords[axis].size(); ++i)
         InterpolateImportedCurve(panel.importCurves[axis][i], analysisVariable, panel.importRecords[axis][i].value);
-      double value[2] = {0.0, 0.0};
-      if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
-        const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
-        ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
-        PlotRun().g_runStopFlag = 1;
-        return kMsgAlreadyReported;
+      // The value's two parts travel in registers: a pair written as two doubles and read
+      // back as one (the copies below) would wait for the stores at every point.
+      double re = 0.0, im = 0.0;
+      if (ReadPointerOperand(expression, axis == kAxisY && expression.IsWholeWaveform(), re, im)) {
+        math.g_mathErrorCode = 0;
+      } else {
+        double value[2] = {0.0, 0.0};
+        if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
+          const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
+          ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
+          PlotRun().g_runStopFlag = 1;
+          return kMsgAlreadyReported;
+        }
+        re = value[0];
+        im = value[1];
       }
       if (axis == kAxisX) {
         // The bare F of a time-domain run (or T of an AC run) is the run's own variable.
         if (panel.xLetter == 'F' && (analysisKind == kLimitsTransient || analysisKind == kLimitsDistortion))
-          value[0] = vars.time, value[1] = 0.0;
+          re = vars.time, im = 0.0;
         else if (panel.xLetter == 'T' && analysisKind == kLimitsAc)
-          value[0] = vars.frequency, value[1] = 0.0;
+          re = vars.frequency, im = 0.0;
       }
-      panel.expressionValues[axis * 2] = value[0];
-      panel.expressionValues[axis * 2 + 1] = value[1];
+      panel.expressionValues[axis * 2] = re;
+      panel.expressionValues[axis * 2 + 1] = im;
       if (panel.digital && axis == kAxisY)
-        panel.plotValue[axis] = value[0];
+        panel.plotValue[axis] = re;
       else if (panel.digital)
-        panel.plotValue[axis] = Clamped(value[0]);
+        panel.plotValue[axis] = Clamped(re);
       else
-        panel.plotValue[axis] = AxisValue(value[0], value[1], panel.linear[axis] != 0);
+        panel.plotValue[axis] = AxisValue(re, im, panel.linear[axis] != 0);
       if (axis == kAxisY && panel.plotType != kPlotRectangular) {
-        panel.plotValue[kAxisX] = value[0];
-        panel.plotValue[kAxisY] = value[1];
+        panel.plotValue[kAxisX] = re;
+        panel.plotValue[kAxisY] = im;
       }
     }
   }
