@@ -15,6 +15,7 @@
 #include "solver/digital_run_hooks.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
+#include "solver/solver_state.h"
 #include "solver/source_breakpoints.h"
 #include "solver/transient_run.h"
 
@@ -32,6 +33,7 @@ MessageId ProcessEventsNow(bool* changed) {
 }
 
 MessageId InitForRun(bool full) {
+  DigitalRun().undoLog = !Solver().g_noAnalogNodes;
   if (MessageId r = InitDigitalDevices(full)) return r;
   return ResetInterfaceBridges();
 }

@@ -155,6 +155,9 @@ struct DigitalStore {
 // The run-time flags of the event processing.
 struct DigitalRunState {
   bool transitionLogging = true;  // off while the settling passes of a tick run
+  // The transition log is written: a run with analog nodes may reject a time point and
+  // undo the digital work since the last accepted one; a run without never does.
+  bool undoLog = true;
   bool settled = true;            // cleared whenever a node state changes
   bool suppressScheduling = false;
   bool dcSolution = false;        // the operating point is being settled

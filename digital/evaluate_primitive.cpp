@@ -108,6 +108,7 @@ namespace {
 
 MessageId LogTransition(std::int16_t kind, std::int32_t t, int n, int p, int stateBefore, int projectedBefore,
                         int low, int high) {
+  if (!DigitalRun().undoLog) return 0;
   TransitionLogEntry entry;
   entry.kind = kind;
   entry.low = static_cast<std::uint8_t>(low);

@@ -125,19 +125,22 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
       for (const QueuedChange& c : pending.Bucket(pending.begin())) {
         if (c.node <= 0) continue;
         TransitionLogEntry entry;
-        entry.kind = kEventTaken;
-        entry.tick = at;
-        entry.node = c.node;
-        entry.primitive = c.primitive;
-        entry.value = c.value;
-        entry.low = c.low;
-        entry.high = c.high;
-        entry.stateBefore = d.states[c.node];
-        entry.projectedBefore = d.projectedStates[c.node];
-        entry.previousBefore = d.previousStates[c.node];
+        if (run.undoLog) {
+          entry.kind = kEventTaken;
+          entry.tick = at;
+          entry.node = c.node;
+          entry.primitive = c.primitive;
+          entry.value = c.value;
+          entry.low = c.low;
+          entry.high = c.high;
+          entry.stateBefore = d.states[c.node];
+          entry.projectedBefore = d.projectedStates[c.node];
+          entry.previousBefore = d.previousStates[c.node];
+        }
         int value = c.value;
         if (MessageId r = ResolveNodeState(c.node, c.low, c.high, c.primitive, value, t)) return r;
-        if (MessageId r = AppendTransition(entry)) return r;
+        if (run.undoLog)
+          if (MessageId r = AppendTransition(entry)) return r;
         ++run.eventsTaken;
       }
       RemoveBucket(pending.begin());
