@@ -60,8 +60,8 @@ void SetOutputValues(int p, int n, int value) {
 }
 void ForceOutputValues(int p, int n, int value) {
   ForEachOutputOn(p, n, [&](int s) {
-    Digital().outputDriveValues[s] = static_cast<std::int16_t>(value);
-    Digital().outputScheduledValues[s] = static_cast<std::int16_t>(value);
+    Digital().outputs[s].drive = static_cast<std::int16_t>(value);
+    Digital().outputs[s].scheduled = static_cast<std::int16_t>(value);
   });
 }
 

@@ -85,7 +85,7 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
     d.prim[p].high = static_cast<std::uint8_t>(high);
     if (IsPull(d.prim[p].type)) {
     } else if (slot >= 0 && !d.prim[p].sharedOutputNode) {
-      d.outputDriveValues[slot] = static_cast<std::int16_t>(value);
+      d.outputs[slot].drive = static_cast<std::int16_t>(value);
     } else {
       SetOutputDriveValue(p, n, value);
     }
@@ -96,7 +96,7 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
     result = value;
   } else if (d.driverCounts[n] <= 1) {
     int strength = 0;
-    if (known) strength = IsLowLevel(LevelOf(slot < 0 ? 0 : d.outputDriveValues[slot])) ? low : high;
+    if (known) strength = IsLowLevel(LevelOf(slot < 0 ? 0 : d.outputs[slot].drive)) ? low : high;
     result = MakeState(LevelOf(value), strength);
   } else {
     int s1 = 0, s2 = 0;

@@ -203,7 +203,7 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
             d.projectedStates[node] = static_cast<std::int16_t>(state);
         } else {
           const int slot = d.prim[p].outputEnd - 1 - i;
-          at = tick + (IsLowLevel(level) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot]);
+          at = tick + (IsLowLevel(level) ? d.outputs[slot].fallLoad : d.outputs[slot].riseLoad);
           if (at < tminTick) at = -1;
           if (node >= 1 && node <= d.nodeCount && !pass.counting)
             d.projectedStates[node] = static_cast<std::int16_t>(state);
