@@ -65,13 +65,9 @@ void ForceOutputValues(int p, int n, int value) {
   });
 }
 
-MessageId AddChangedNode(int n) {
+MessageId GrowAndAddChangedNode(int n) {
   DigitalStore& d = Digital();
-  if (n < 1 || n > d.nodeCount) return 0;
-  const int at = d.changedPosition[n];
-  if (at >= 0 && at >= d.scanPosition && at < static_cast<int>(d.changedNodes.size()) && d.changedNodes[at] == n)
-    return 0;
-  d.changedPosition[n] = static_cast<std::int32_t>(d.changedNodes.size());
+  d.changedPosition[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(d.changedNodes.size());
   return Append(d.changedNodes, static_cast<std::int32_t>(n));
 }
 

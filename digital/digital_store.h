@@ -260,7 +260,19 @@ void SetOutputValues(int p, int n, int value);       // drive and scheduled, not
 void ForceOutputValues(int p, int n, int value);     // drive and scheduled, every kind
 
 // The changed-node list: appends n unless it already stands at or after the scan position.
-MessageId AddChangedNode(int n);
+MessageId GrowAndAddChangedNode(int n);
+inline MessageId AddChangedNode(int n) {
+  DigitalStore& d = Digital();
+  if (n < 1 || n > d.nodeCount) return 0;
+  std::vector<std::int32_t>& list = d.changedNodes;
+  const int at = d.changedPosition[static_cast<std::size_t>(n)];
+  if (at >= 0 && at >= d.scanPosition && at < static_cast<int>(list.size()) && list[static_cast<std::size_t>(at)] == n)
+    return 0;
+  if (list.size() == list.capacity()) return GrowAndAddChangedNode(n);
+  d.changedPosition[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(list.size());
+  list.push_back(n);
+  return 0;
+}
 void ClearChangedNodes();
 // Copies the current state of every changed node into its previous state.
 void CommitChangedNodes();
