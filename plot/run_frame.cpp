@@ -446,6 +446,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   if (run.g_branchPointIndex == 0) {
     UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
     d.runningPointWork = AcceptedPointWork(d.runningExpressions);
+    d.differenceCurves = HasDifferenceCurves(d);
   }
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
@@ -453,7 +454,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
   d.NotifyWindow(CG2DDoc::WindowEvent::PointAccepted);
-  ReportDifferenceErrors(d);
+  if (d.differenceCurves) ReportDifferenceErrors(d);
   // The point is accepted: the running functions take it into their history, and DELAY
   // keeps the time-domain values it looks back on.
   const int work = d.runningPointWork;
