@@ -1,6 +1,10 @@
 #include "digital/digital_install.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/state_registry.h"
 
 #include "digital/converters.h"
 #include "digital/digital_netlist.h"
@@ -28,12 +32,22 @@ MessageId ProcessEventsNow(bool* changed) {
     return 0;
   }
   if (MessageId r = ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed)) return r;
-  DacInputsChanged(changed);
+  if (MessageId r = DacInputsChanged(changed)) return r;
   return DtoaNodesChanged(changed);
 }
 
+// The outputs' drive and scheduled values at the last accepted point, which a rejected
+// step returns to (kept only where steps can be rejected: with analog unknowns).
+struct AcceptedOutputs {
+  std::vector<std::int16_t> drive, scheduled;
+};
+AcceptedOutputs g_acceptedOutputs;
+void ForgetAcceptedOutputs() { g_acceptedOutputs = AcceptedOutputs{}; }
+[[maybe_unused]] const bool g_acceptedOutputsRegistered = RegisterStateReset(&ForgetAcceptedOutputs);
+
 MessageId InitForRun(bool full) {
   DigitalRun().undoLog = !Solver().g_noAnalogNodes;
+  ForgetAcceptedOutputs();
   if (MessageId r = InitDigitalDevices(full)) return r;
   return ResetInterfaceBridges();
 }
@@ -56,9 +70,9 @@ MessageId Replay(EmitTimePoint emit, void* context) { return ReplayDigitalChange
 
 }  // namespace
 
-int AcceptDigitalPoint() {
+int AcceptDigitalPoint(bool* interfaceChanged) {
   DigitalStore& d = Digital();
-  if (MessageId r = AcceptBridgePoint()) return r;
+  if (MessageId r = AcceptBridgePoint(interfaceChanged)) return r;
   ++DigitalRun().acceptedPoints;
   if (d.primitiveCount == 0) return 0;
   AdvanceConstraintHistory();
@@ -69,6 +83,14 @@ int AcceptDigitalPoint() {
   for (int p = 1; p <= d.primitiveCount; ++p) {
     d.savedLowStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].low;
     d.savedHighStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].high;
+  }
+  if (!Solver().g_noAnalogNodes) {
+    g_acceptedOutputs.drive.resize(d.outputs.size());
+    g_acceptedOutputs.scheduled.resize(d.outputs.size());
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+      g_acceptedOutputs.drive[i] = d.outputs[i].drive;
+      g_acceptedOutputs.scheduled[i] = d.outputs[i].scheduled;
+    }
   }
   return ResetDigitalMarks();
 }
@@ -88,6 +110,14 @@ void RejectDigitalPoint() {
       d.prim[static_cast<std::size_t>(p)].high = d.savedHighStrength[static_cast<std::size_t>(p)];
     }
   }
+  // The logs give back the nodes' states, not what each output last drove and has
+  // scheduled: left at the values of the step undone, a gate met its own old value as new
+  // and took the delay of no transition (its minimum), each one earlier than it should.
+  if (g_acceptedOutputs.drive.size() == d.outputs.size())
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+      d.outputs[i].drive = g_acceptedOutputs.drive[i];
+      d.outputs[i].scheduled = g_acceptedOutputs.scheduled[i];
+    }
 }
 
 void InstallDigitalSimulator() {

@@ -17,8 +17,10 @@ struct DigitalRunHookTable {
   // point, so each digital point's changes are replayed and forgotten at once and the logs
   // hold one tick's changes instead of a whole analog step's.
   void (*forgetChanges)() = nullptr;
-  // An accepted time point: histories advance, states are saved, the logs emptied.
-  MessageId (*acceptPoint)() = nullptr;
+  // An accepted time point: histories advance, the analog-to-digital bridges take their
+  // states at it (`interfaceChanged` tells that a digital node changed by that), states
+  // are saved, the logs emptied.
+  MessageId (*acceptPoint)(bool* interfaceChanged) = nullptr;
   // A rejected step: the digital work since the last accepted point undone.
   void (*rejectPoint)() = nullptr;
   // The end of a transient run with its result (the digital warning summary).
