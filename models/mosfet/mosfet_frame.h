@@ -336,9 +336,8 @@ QV_LOAD_STEP int MosfetConvergenceCode(bool limited, bool testCurrents, double c
 // The last pass put each gate charge into the matrix as its companion, the current
 // i + g (v - v_last) with g = a0 C; `predicted` holds those currents at this pass's
 // voltages, `present` the currents of the charges recomputed at them. The Meyer charges
-// are not linear in the voltages (C moves with them) and the predicted pass of a time
-// point extrapolates them from the history, so a solution can satisfy the drain and bulk
-// tests while its gate currents are still those of the last linearization. True when
+// are not linear in the voltages (C moves with them), so a solution can satisfy the drain
+// and bulk tests while its gate currents are still those of the last linearization. True when
 // every one agrees within RELTOL of the larger plus ABSTOL, as the currents must.
 QV_LOAD_STEP bool MosfetGateCurrentsConverged(const double (&predicted)[3], const double (&present)[3]) {
   const SolverOptions& o = Options();
@@ -387,8 +386,8 @@ inline void MosfetGateCapacitances(const double (&half)[3], const double (&previ
                                    bool twice, double (&cap)[3]) {
   for (int k = 0; k < 3; ++k) cap[k] = (twice ? 2.0 * half[k] : half[k] + previous[k]) + overlap[k];
 }
-// The gate charges: predicted from the history, stepped from the previous point in the
-// time loop, else the voltage times the capacitance.
+// The gate charges: extrapolated from the history (`predicted`), stepped from the previous
+// point in the time loop, else the voltage times the capacitance.
 inline void MosfetGateCharges(double* qh, const double (&cap)[3], const double (&v)[3], const double (&v1)[3],
                               bool predicted, bool timeLoop) {
   const SolverState& s = Solver();

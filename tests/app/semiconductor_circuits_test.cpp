@@ -148,7 +148,10 @@ std::vector<double> Crossings(const std::vector<std::vector<double>>& rows, std:
 
 // A chain of 25 NAND gates: at most of its points some gate's Meyer capacitances jump
 // between regions while its charges are iterated. The time loop takes about the points
-// ngspice takes (557) and rejects none, and the last gate switches when ngspice's does.
+// ngspice takes (557), rejects none and ends them in fewer load passes than ngspice's
+// 3.70 iterations (the predicted pass took the charges extrapolated from the history:
+// 4.24 passes a point, the last edges 3.3 ps off), and the last gate switches when
+// ngspice's does.
 TEST(SemiconductorCircuits, NandChainKeepsTheReferencePointsAndEdges) {
   test::TempHome home;
   const std::filesystem::path circuit = test::TestDataDir() / "app" / "reference" / "nand_chain_tran.cir";
@@ -161,12 +164,17 @@ TEST(SemiconductorCircuits, NandChainKeepsTheReferencePointsAndEdges) {
   ASSERT_EQ(std::sscanf(run.messages.c_str() + at, "accepted %d rejected %d", &accepted, &rejected), 2);
   EXPECT_EQ(rejected, 0);
   EXPECT_LE(accepted, 580);
+  const std::size_t passesAt = run.messages.find("load passes ");
+  ASSERT_NE(passesAt, std::string::npos) << run.messages;
+  long long passes = 0;
+  ASSERT_EQ(std::sscanf(run.messages.c_str() + passesAt, "load passes %lld", &passes), 1);
+  EXPECT_LE(static_cast<double>(passes) / (accepted + rejected), 3.6);
   const std::vector<double> ours = Crossings(test::ValueTableRows(run.output), 2, 1.5);
   const std::vector<double> theirs = Crossings(test::ReadReferenceRows("nand_chain_tran"), 2, 1.5);
   ASSERT_EQ(ours.size(), 3u);
   ASSERT_EQ(theirs.size(), ours.size());
-  // Printed times are in ns, the reference's in seconds; within 10 ps (a step is 10 ps).
-  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i] * 1e9, 0.01) << "crossing " << i;
+  // Printed times are in ns, the reference's in seconds; within 2 ps (a step is 10 ps).
+  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i] * 1e9, 0.002) << "crossing " << i;
 }
 
 // BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an
