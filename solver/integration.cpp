@@ -380,6 +380,12 @@ double TruncationErrorBlocks(int firstSlot, int blockStates, int blockStride, in
   return StepOfRatio(order, smallest, bound);
 }
 
+void QuadraticExtrapolationWeights(double h, double h1, double h2, double (&weights)[3]) {
+  weights[0] = (h + h1) * (h + h1 + h2) / (h1 * (h1 + h2));
+  weights[1] = -h * (h + h1 + h2) / (h1 * h2);
+  weights[2] = h * (h + h1) / ((h1 + h2) * h2);
+}
+
 double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
   const SolverState& s = Solver();
   StateLayout layout = ComputeStateLayout();

@@ -233,6 +233,20 @@ QV_LOAD_STEP MosfetTrial MosfetTrialVoltages(Record& d, double pol, double vt0, 
   return t;
 }
 
+// A branch voltage of a later time point's first pass from its values at the last three
+// accepted points (newest first): on the quadratic through them where the time loop
+// allows it, else on the line through the last two. BSIM3 and BSIM4 predict so: their
+// second pass tests the currents at the solved voltages against the linearization at the
+// predicted ones, and a point whose prediction was off by more than the linearization
+// holds needs a third (the 101-stage BSIM3 ring: 2.34 load passes a point on the line,
+// 2.01 on the quadratic; ngspice 2.00).
+QV_LOAD_STEP double PredictBranchVoltage(double v1, double v2, double v3) {
+  const SolverState& s = Solver();
+  if (s.g_quadraticPrediction)
+    return s.g_quadraticWeights[0] * v1 + s.g_quadraticWeights[1] * v2 + s.g_quadraticWeights[2] * v3;
+  return s.g_predictorFactorPlusOne * v1 - s.g_predictorFactor * v2;
+}
+
 // A trial voltage kept between 1e-10 and 1e10 in magnitude, with its sign (0 gives +1e-10).
 QV_LOAD_STEP double ClampMosfetTrial(double x) {
   const double a = std::fabs(x);
