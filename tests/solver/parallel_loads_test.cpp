@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <time.h>
+
 #include "core/state_registry.h"
 #include "solver/element_handles.h"
 #include "solver/integration.h"
@@ -112,23 +114,30 @@ TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
 }
 
 // Workers with nothing to do sleep within microseconds: pauses after passes cost the
-// process next to no processor time (workers that spin or yield for a millisecond after
-// each pass took about that much each, every time).
+// process next to no processor time beyond the calling thread's own (workers that spun
+// and yielded for a millisecond after each pass took 1 to 2 ms a pause between them).
+std::int64_t ThisThreadProcessorNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 TEST(ParallelLoads, IdleWorkersTakeNoProcessorTime) {
   ThreadCountGuard guard;
   SetLoadThreadCount(4);
   std::vector<std::atomic<int>> runs(64);
   auto body = [&](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); };
   ParallelForEach(4, 64, 1, body);  // the workers exist
-  std::int64_t idle = 0;
-  for (int round = 0; round < 10; ++round) {
+  constexpr int kPauses = 40;
+  std::int64_t workers = 0;
+  for (int round = 0; round < kPauses; ++round) {
     ParallelForEach(4, 64, 1, body);
-    const std::int64_t before = ProcessorNanoseconds();
+    const std::int64_t process = ProcessorNanoseconds(), self = ThisThreadProcessorNanoseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    idle += ProcessorNanoseconds() - before;
+    workers += (ProcessorNanoseconds() - process) - (ThisThreadProcessorNanoseconds() - self);
   }
-  // Ten pauses of three workers: well under a millisecond in all when they sleep.
-  EXPECT_LT(idle, 5'000'000) << "nanoseconds of processor time in ten pauses";
+  // Sleeping, the three workers take a few microseconds a pause (their spin, the kernel's
+  // wake-ups; on a busy machine the kernel's accounts come late and spread a little more).
+  EXPECT_LT(workers, kPauses * 600'000) << "nanoseconds of the workers' processor time in " << kPauses << " pauses";
 }
 
 // The error estimate joins the workers only while a device pass keeps them awake: once
