@@ -430,7 +430,7 @@ inline void MosfetGateCompanions(int b0, const double (&cap)[3], const double (&
       for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
 }
 // The same with the pass's integration rule read once (the load of many instances).
-inline void MosfetGateCompanions(const IntegrationRule& rule, double* qh, double* ih, const double (&cap)[3],
+QV_LOAD_STEP void MosfetGateCompanions(const IntegrationRule& rule, double* qh, double* ih, const double (&cap)[3],
                                  const double (&v)[3], bool integrate, bool firstTimePoint, double (&g)[3],
                                  double (&ceq)[3]) {
   for (int k = 0; k < 3; ++k) {
