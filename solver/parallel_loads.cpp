@@ -37,14 +37,22 @@ constexpr long kSleepRecheckNanoseconds = 50'000'000;
 
 // The futex word of an atomic 32-bit value (same size and representation).
 std::uint32_t* FutexWord(std::atomic<std::uint32_t>& a) { return reinterpret_cast<std::uint32_t*>(&a); }
-// Sleeps while *word holds `expected` (at most `nanoseconds`; a wake or a changed word
-// returns at once).
-void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, long nanoseconds) {
-  timespec timeout{0, nanoseconds};
-  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_PRIVATE, expected, &timeout, nullptr, 0);
+// Worker w sleeps under bit w (mod 32) of the word's wake mask: a job wakes the workers it
+// needs, and the others sleep on.
+std::uint32_t WorkerBit(int worker) { return 1u << (worker % 32); }
+// Sleeps while *word holds `expected`, as worker `worker` (at most `nanoseconds`; a wake of
+// its bit or a changed word returns at once).
+void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, int worker, long nanoseconds) {
+  timespec until{};
+  ::clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_nsec += nanoseconds;
+  until.tv_sec += until.tv_nsec / 1'000'000'000;
+  until.tv_nsec %= 1'000'000'000;
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET_PRIVATE, expected, &until, nullptr, WorkerBit(worker));
 }
-void FutexWakeAll(std::atomic<std::uint32_t>& word) {
-  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, 0x7fffffff, nullptr, nullptr, 0);
+// Wakes the workers of `bits` asleep on the word.
+void FutexWake(std::atomic<std::uint32_t>& word, std::uint32_t bits) {
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_BITSET_PRIVATE, 0x7fffffff, nullptr, nullptr, bits);
 }
 
 inline void CpuRelax() {
@@ -147,7 +155,7 @@ class WorkerPool {
     chunks_.store((count + grain - 1) / grain, std::memory_order_release);
     // Sequentially consistent, as the sleepers' count that WakeSleepers reads next.
     generation_.store(generation, std::memory_order_seq_cst);
-    WakeSleepers();
+    WakeSleepers(workers);
     // The calling thread keeps its own floating-point flags: what its chunks raise stays.
     int finished = Work(generation, 0, false);
     // The chunks that workers claimed: wait for each to finish.
@@ -163,9 +171,12 @@ class WorkerPool {
  private:
   void Start(int workers) {
     if (static_cast<int>(threads_.size()) >= workers) return;
+    // A new worker starts from the generation before the pass that starts it: reading it
+    // in its own thread, it would often read the new pass's and sit that pass out.
+    const std::uint32_t seen = generation_.load(std::memory_order_relaxed);
     while (static_cast<int>(threads_.size()) < workers) {
       const int index = static_cast<int>(threads_.size());
-      threads_.emplace_back([this, index] { Loop(index); });
+      threads_.emplace_back([this, index, seen] { Loop(index, seen); });
     }
     workerCount_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
   }
@@ -174,14 +185,13 @@ class WorkerPool {
     if (threads_.empty()) return;
     stop_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_seq_cst);
-    WakeSleepers();
+    WakeSleepers(kMaxThreads);
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     workerCount_.store(0, std::memory_order_relaxed);
   }
 
-  void Loop(int index) {
-    std::uint32_t seen = generation_.load(std::memory_order_acquire);
+  void Loop(int index, std::uint32_t seen) {
     for (;;) {
       std::uint32_t now = generation_.load(std::memory_order_acquire);
       if (now == seen) {
@@ -198,7 +208,8 @@ class WorkerPool {
           // only while the word still holds the generation it was given. The wait still
           // looks again now and then by itself.
           sleepers_.fetch_add(1, std::memory_order_seq_cst);
-          while (generation_.load(std::memory_order_seq_cst) == seen) FutexWait(generation_, seen, kSleepRecheckNanoseconds);
+          while (generation_.load(std::memory_order_seq_cst) == seen)
+            FutexWait(generation_, seen, index, kSleepRecheckNanoseconds);
           sleepers_.fetch_sub(1, std::memory_order_relaxed);
         }
       }
@@ -211,12 +222,14 @@ class WorkerPool {
     }
   }
 
-  // Wakes the workers asleep on the generation (a new job, or the stop), called after the
-  // generation's change. With no worker asleep it does nothing: the system call is paid
-  // only for a sleeper.
-  void WakeSleepers() {
+  // Wakes the first `workers` workers asleep on the generation (a new job's, or all at the
+  // stop), called after the generation's change; those a job does not need sleep on. With
+  // no worker asleep it does nothing: the system call is paid only for a sleeper.
+  void WakeSleepers(int workers) {
     if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
-    FutexWakeAll(generation_);
+    std::uint32_t bits = 0;
+    for (int w = 0; w < workers && bits != ~0u; ++w) bits |= WorkerBit(w);
+    FutexWake(generation_, bits);
   }
 
   // Claims and runs chunks of job `generation` until none is left; the number run.

@@ -4,17 +4,20 @@
 // count and keeps small passes on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <time.h>
 
 #include "core/state_registry.h"
@@ -87,15 +90,16 @@ TEST(ParallelLoads, WorkersTakeChunks) {
   EXPECT_TRUE(workerRan);
 }
 
-// Workers that went to sleep after a pass (the pause is well beyond their spin) wake for
-// the next pass, take part in it and run each item once, round after round of sleeping
-// and waking (the pool notifies only when it counts a sleeper).
+// Workers that went to sleep after a pass wake for the next pass, take part in it and run
+// each item once, round after round of sleeping and waking (the pool notifies only when
+// it counts a sleeper).
 TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
-  ThreadCountGuard guard;
-  SetLoadThreadCount(3);
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
   const std::thread::id caller = std::this_thread::get_id();
   for (int round = 0; round < 5; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (LoadWorkersAwake() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+    ASSERT_FALSE(LoadWorkersAwake()) << "round " << round;
     std::vector<std::atomic<int>> runs(48);
     std::atomic<bool> workerRan{false};
     auto body = [&](int i) {
@@ -113,31 +117,67 @@ TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
   }
 }
 
-// Workers with nothing to do sleep within microseconds: pauses after passes cost the
-// process next to no processor time beyond the calling thread's own (workers that spun
-// and yielded for a millisecond after each pass took 1 to 2 ms a pause between them).
-std::int64_t ThisThreadProcessorNanoseconds() {
+// Workers with nothing to do sleep within microseconds: from a pass's end until all are
+// asleep they take next to no processor time (workers that spun and yielded for a
+// millisecond after each pass took 1 to 2 ms of it each time). Each worker's own clock is
+// read (the kernel brings a running thread's figure up to date for its own clock, where the
+// whole process's lags by up to a scheduler tick), and the wait is for the event, the
+// workers counting themselves asleep.
+std::int64_t ThreadClockNanoseconds(clockid_t clock) {
   timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  ::clock_gettime(clock, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 TEST(ParallelLoads, IdleWorkersTakeNoProcessorTime) {
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
   ThreadCountGuard guard;
-  SetLoadThreadCount(4);
+  constexpr int kWorkers = 3;
+  // A first pass whose items wait until every worker has run one (a worker may take the
+  // calling thread's items): each worker's processor clock is taken there.
+  std::mutex mutex;
+  std::map<std::thread::id, clockid_t> clocks;
+  const std::thread::id caller = std::this_thread::get_id();
+  auto meet = [&](int) {
+    if (std::this_thread::get_id() != caller) {
+      clockid_t clock{};
+      ASSERT_EQ(::pthread_getcpuclockid(::pthread_self(), &clock), 0);
+      std::lock_guard<std::mutex> lock(mutex);
+      clocks.emplace(std::this_thread::get_id(), clock);
+    }
+    const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (static_cast<int>(clocks.size()) == kWorkers) return;
+      }
+      if (std::chrono::steady_clock::now() > guardEnd) return;
+      std::this_thread::yield();
+    }
+  };
+  ParallelForEach(kWorkers + 1, 64, 1, meet);
+  ASSERT_EQ(static_cast<int>(clocks.size()), kWorkers);
+  auto workersTime = [&] {
+    std::int64_t sum = 0;
+    for (const auto& [id, clock] : clocks) sum += ThreadClockNanoseconds(clock);
+    return sum;
+  };
   std::vector<std::atomic<int>> runs(64);
   auto body = [&](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); };
-  ParallelForEach(4, 64, 1, body);  // the workers exist
   constexpr int kPauses = 40;
-  std::int64_t workers = 0;
+  std::vector<std::int64_t> workers;
   for (int round = 0; round < kPauses; ++round) {
-    ParallelForEach(4, 64, 1, body);
-    const std::int64_t process = ProcessorNanoseconds(), self = ThisThreadProcessorNanoseconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    workers += (ProcessorNanoseconds() - process) - (ThisThreadProcessorNanoseconds() - self);
+    ParallelForEach(kWorkers + 1, 64, 1, body);
+    const std::int64_t before = workersTime();
+    const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (LoadWorkersAwake() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+    ASSERT_FALSE(LoadWorkersAwake()) << "round " << round;
+    workers.push_back(workersTime() - before);
   }
-  // Sleeping, the three workers take a few microseconds a pause (their spin, the kernel's
-  // wake-ups; on a busy machine the kernel's accounts come late and spread a little more).
-  EXPECT_LT(workers, kPauses * 600'000) << "nanoseconds of the workers' processor time in " << kPauses << " pauses";
+  // Going to sleep, the three workers take a few tens of microseconds (their spin, the
+  // system call); spinning and yielding, a millisecond or more. The median leaves out a
+  // round where the kernel ran a worker late.
+  std::nth_element(workers.begin(), workers.begin() + kPauses / 2, workers.end());
+  EXPECT_LT(workers[kPauses / 2], 300'000) << "median nanoseconds of the workers' processor time before sleeping";
 }
 
 // The error estimate joins the workers only while a device pass keeps them awake: once
