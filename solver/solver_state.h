@@ -39,6 +39,9 @@ struct NonConvergenceTable {
 struct MatrixHolder {
   SparseMatrix* matrix = nullptr;
   ElementHandleList handles;
+  // Freed while unused to give its memory to a run's other matrix: the next use makes it
+  // again, without the run log's line for a new matrix (the run made one already).
+  bool released = false;
 };
 
 // g_solverAnalysis of the DC sweep driver.
