@@ -16,6 +16,7 @@ runs=${2:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QUASIVOLT_HOME="$work/home"
+. "$here/whole_process.sh"
 netlist=$work/ring17.cir
 {
   echo "17-stage ring oscillator of BSIM4 CMOS inverters"
@@ -34,18 +35,11 @@ netlist=$work/ring17.cir
     echo ".IC V($i)=$((i % 2))"
     i=$((i + 1))
   done
-  awk '/^\.MODEL/ { on = 1 } on && !/^(\.MODEL|\+)/ { on = 0 } on' "$here/../tests/data/app/reference/bsim4_inverter_dc.cir" |
+  model_statements "$here/../tests/data/app/reference/bsim4_inverter_dc.cir" |
     sed 's/RGATEMOD=0/RGATEMOD=1 IGCMOD=1 IGBMOD=1 RSHG=0.4/'
   echo ".TRAN 0.1N 10N"
   echo ".PRINT TRAN V(2)"
   echo ".END"
 } > "$netlist"
 
-. "$here/whole_process.sh"
-
-# NETLIST_ONLY=folder: the netlists go there and nothing runs.
-if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
-ours() { "$program" "$netlist" /T; }
-theirs() { ngspice -b "$netlist"; }
-compare_medians "$runs" "$work"
-peak_memory "$work" "\"$program\" \"$netlist\" /T" "ngspice -b \"$netlist\""
+transient_against_ngspice "$program" "$runs" "$work" "$netlist"
