@@ -44,6 +44,17 @@ std::string CellText(const PlotPanel& panel, int axis, double value) {
 
 int ColumnOf(const PlotPanel& panel, int axis) { return axis == kAxisX ? panel.xColumn : panel.yColumn; }
 
+// A curve's value at x before its first stored point: the line through its first two
+// points (a digital curve holds its first state).
+double ValueBeforeFirstPoint(const PointValueSource& source, const TableCurve& curve, double x) {
+  const PlotPanel& panel = *curve.panel;
+  const double x0 = source.PointValue(panel.xColumn, curve.first), y0 = source.PointValue(panel.yColumn, curve.first);
+  if (panel.digital || curve.last <= curve.first) return y0;
+  const double x1 = source.PointValue(panel.xColumn, curve.first + 1);
+  const double y1 = source.PointValue(panel.yColumn, curve.first + 1);
+  return x1 > x0 ? y0 + (y1 - y0) * (x - x0) / (x1 - x0) : y0;
+}
+
 }  // namespace
 
 void CG2DDoc::GetValueTableRange(double& low, double& high) const {
@@ -183,7 +194,12 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
       for (int axis = kAxisX; axis <= kAxisY; ++axis) {
         if (!panel.uniqueColumn[axis]) continue;
         std::string text;
-        if (r < curve.leadingRows) {
+        if (r < curve.leadingRows && analysisKind == kLimitsTransient && !fourier) {
+          // A transient run from initial conditions stores its first point at its first
+          // step, not at its start (which it does not solve): the rows before that point
+          // take the line through its first two points rather than "N/A".
+          text = CellText(panel, axis, axis == kAxisX ? rowX(r) : ValueBeforeFirstPoint(*this, curve, rowX(r)));
+        } else if (r < curve.leadingRows) {
           text = "N/A";
         } else if (fourier || listRows || onePoint) {
           text = CellText(panel, axis, PointValue(ColumnOf(panel, axis), curve.first + r - curve.leadingRows));
