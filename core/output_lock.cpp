@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/interrupt_cleanup.h"
+
 namespace qv {
 namespace {
 
@@ -37,6 +39,8 @@ OutputLock::OutputLock(const std::string& path) : path_(path) {
     }
     if (StillNamed(descriptor, path) || attempt >= 1000) {
       descriptor_ = descriptor;
+      // A signal that ends the program removes the file as the holder would.
+      interruptSlot_ = RememberInterruptFile(path);
       return;
     }
     // The holder before removed the file this program waited on: try the name again.
@@ -48,6 +52,7 @@ OutputLock::~OutputLock() {
   if (descriptor_ < 0) return;
   // Removed while still held, so no program can take the lock on a file that is gone.
   ::unlink(path_.c_str());
+  ForgetInterruptFile(interruptSlot_);
   ::close(descriptor_);  // closing releases the lock
 }
 

@@ -25,6 +25,7 @@ class OutputLock {
  private:
   std::string path_;
   int descriptor_ = -1;
+  int interruptSlot_ = -1;
 };
 
 }  // namespace qv
