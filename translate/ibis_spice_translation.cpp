@@ -1,13 +1,32 @@
 // An IBIS file translated to its SPICE models without the dialog (see the header).
 #include "translate/ibis_spice_translation.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "core/paths.h"
+#include "core/report_message.h"
 #include "translate/ibis/ibis_check_log.h"
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis_spice_model.h"
 #include "translate/ibis_spice_prepare.h"
 
 namespace qv::ibis {
+namespace {
+
+constexpr MessageId kMsgNotATranslation = 19633;
+
+// Whether a file of this name may be replaced by a translation: none is there, or it is
+// a model file this translation wrote (its test circuit's heading marks it).
+bool MayReplace(const std::string& path) {
+  std::ifstream in(NativePath(path), std::ios::binary);
+  if (!in) return true;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str().find("*** TEST CIRCUIT FOR DRIVING THE BUFFER.") != std::string::npos;
+}
+
+}  // namespace
 
 MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath, int golden, bool batchMode) {
   std::string log;
@@ -27,6 +46,13 @@ MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath
     if (outputPath.empty()) {
       outputPath = ibisPath;
       ForceExtension(outputPath, "lib");
+    }
+    // Nobody chose the name in a batch: a user's own library of that name beside the IBIS
+    // file (a .MODEL library) is never written over.
+    if (batchMode && !MayReplace(outputPath)) {
+      ReportMessage("E", kMsgNotATranslation, outputPath.c_str());
+      IBIS_FreeCurrent();
+      return kMsgAlreadyReported;
     }
     IbisSpiceWriter writer(*root, component, std::move(rows));
     writer.goldenMode = golden;
