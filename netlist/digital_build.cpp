@@ -1,6 +1,7 @@
 #include "netlist/digital_build.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,12 +20,15 @@
 #include "core/text_utils.h"
 #include "core/report_message.h"
 #include "devices/bridge_records.h"
+#include "devices/model_records.h"
+#include "devices/model_type_table.h"
 #include "devices/controlled_source_records.h"
 #include "digital/converters.h"
 #include "digital/digital_netlist.h"
 #include "digital/interface_bridges.h"
 #include "digital/digital_store.h"
 #include "digital/pld_fuses.h"
+#include "digital/time_base.h"
 #include "expr/run_data.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
@@ -49,6 +53,8 @@ enum : int {
   kAttrMntymx = 8, kAttrIoLevel = 9, kAttrFormat = 12, kAttrCommand = 13, kAttrTimeStep = 14, kAttrLogic = 15,
   kAttrPinDelay = 16, kAttrConstraint = 17, kAttrData = 18, kAttrSignames = 30, kAttrIsdtoa = 32, kAttrSeed = 87,
 };
+
+constexpr MessageId kMsgNegativeTime = 13261;  // "%EThe time %s=%s must not be negative."
 
 bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
 
@@ -141,6 +147,15 @@ MessageId Describe(CompileDocument& document, CircuitElement& part, DigitalPartI
   if (ElectricalTypeTable[type].modelType != -1) {
     in.timingModel = PartModel(part, type, false);
     if (!in.timingModel) return kMsgAlreadyReported;
+    // A negative delay ran as 0 (or as not given) without a word.
+    const int negative = NegativeTimingParameter(in.timingModel, ElectricalTypeTable[type].modelType);
+    if (negative >= 0) {
+      const ModelParameterEntry* row = GetModelParameterEntry(ElectricalTypeTable[type].modelType, negative);
+      char value[40];
+      std::snprintf(value, sizeof value, "%g", in.timingModel->working.values[static_cast<std::size_t>(negative)]);
+      ReportMessage("NE", &part, kMsgNegativeTime, row ? row->name : "?", value);
+      return kMsgAlreadyReported;
+    }
   }
   in.ioModel = PartModel(part, type, true);
   if (!in.ioModel) return kMsgAlreadyReported;
