@@ -85,6 +85,7 @@ void RejectDigitalPoint() {
       d.prim[static_cast<std::size_t>(p)].low = d.savedLowStrength[static_cast<std::size_t>(p)];
       d.prim[static_cast<std::size_t>(p)].high = d.savedHighStrength[static_cast<std::size_t>(p)];
     }
+    ++d.driveGeneration;  // the strengths of the drivers' trees are those of the rejected point
   }
 }
 
