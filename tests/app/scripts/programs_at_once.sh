@@ -32,26 +32,28 @@ done
 
 report_of() { sed -n 's/^Batch report: //p' "$1"; }
 
+# at_once WHAT ARGUMENTS_A ARGUMENTS_B: the two programs started together, their output in
+# a.out and b.out; fails when either fails.
+at_once() {
+  what=$1
+  "$program" "$2" ${4:-} > "$work/a.out" 2>&1 &
+  first=$!
+  "$program" "$3" ${4:-} > "$work/b.out" 2>&1 &
+  second=$!
+  wait $first || fail "round $round: $what a failed: $(cat "$work/a.out")"
+  wait $second || fail "round $round: $what b failed: $(cat "$work/b.out")"
+}
+
 round=1
 while [ $round -le $rounds ]; do
   rm -f "$work/a/buffer.lib" "$work/b/buffer.lib"
-  "$program" "@$work/a/ibis.lst" > "$work/a.out" 2>&1 &
-  first=$!
-  "$program" "@$work/b/ibis.lst" > "$work/b.out" 2>&1 &
-  second=$!
-  wait $first || fail "round $round: translation a failed: $(cat "$work/a.out")"
-  wait $second || fail "round $round: translation b failed: $(cat "$work/b.out")"
+  at_once translation "@$work/a/ibis.lst" "@$work/b/ibis.lst"
   for side in a b; do
     cmp -s "$work/$side/buffer.lib" "$work/$side/reference.lib" ||
       fail "round $round: the models of $side are not those of its own buffer"
   done
 
-  "$program" "@$work/a/runs.lst" > "$work/a.out" 2>&1 &
-  first=$!
-  "$program" "@$work/b/runs.lst" > "$work/b.out" 2>&1 &
-  second=$!
-  wait $first || fail "round $round: list a failed: $(cat "$work/a.out")"
-  wait $second || fail "round $round: list b failed: $(cat "$work/b.out")"
+  at_once list "@$work/a/runs.lst" "@$work/b/runs.lst"
   reportA=$(report_of "$work/a.out")
   reportB=$(report_of "$work/b.out")
   [ -n "$reportA" ] && [ -n "$reportB" ] && [ "$reportA" != "$reportB" ] ||
@@ -66,12 +68,7 @@ while [ $round -le $rounds ]; do
     grep -q "Total runs with Error/Warnings 0" "$report" || fail "round $round: report of $side counts errors"
   done
 
-  "$program" "$work/a/amp.ckt" /D > "$work/a.out" 2>&1 &
-  first=$!
-  "$program" "$work/b/amp.ckt" /D > "$work/b.out" 2>&1 &
-  second=$!
-  wait $first || fail "round $round: circuit a failed: $(cat "$work/a.out")"
-  wait $second || fail "round $round: circuit b failed: $(cat "$work/b.out")"
+  at_once circuit "$work/a/amp.ckt" "$work/b/amp.ckt" /D
   # V(OUT) at 1 V: 0.5 for a, 0.75 for b, and only that row in each table.
   half="^ *1\.0*E0 +5\.0*E-1 *\$"
   threeQuarters="^ *1\.0*E0 +7\.50*E-1 *\$"
