@@ -283,6 +283,13 @@ MessageId StepThroughTime(RunSink& sink) {
       if (r) return r;
       if (s.g_noAnalogNodes) {
         if (s.g_pointKind != 1 && solvedPoints++ > 0) next = std::max(s.g_timeStep, std::min(2.0 * s.g_timeStep, s.g_maxTimeStep));
+        // Nothing can take a digital point back here: its changes become output points now
+        // (in the order the next accepted point would give them) and leave the logs.
+        if (s.g_pointKind == 1) {
+          replay.interpolate = false;  // no analog unknowns to interpolate
+          if (MessageId r = ReplayDigitalChanges(replay)) return r;
+          if (DigitalRunHooks().forgetChanges) DigitalRunHooks().forgetChanges();
+        }
         break;
       }
       if (!AnalogPoint(s.g_pointKind)) break;
