@@ -40,10 +40,8 @@ std::string Duration(double seconds) { return FormatDuration(std::round(seconds)
 BatchReport& TheBatchReport() { return g_report; }
 
 std::string BatchReport::PathFor(const std::string& listPath) {
-  std::string name = std::filesystem::path(listPath).stem().string() + ".DOC";
-  InitDefaultPaths(false);
-  ApplyDefaultPath(name, kPathData);
-  return name;
+  // Lists of one name in different folders (each a "runs.lst") keep their reports apart.
+  return KeyedDataPath(listPath, "DOC");
 }
 
 MessageId BatchReport::Create(const std::string& path, const std::string& listPath) {

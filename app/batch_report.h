@@ -24,7 +24,8 @@ struct BatchTotals {
 
 class BatchReport {
  public:
-  // The report of a batch list: its base name with the extension DOC, in the data folder.
+  // The report of a batch list, in the data folder: the list's base name, a hash of its
+  // whole path and the extension DOC ("runs_1a2b3c4d.DOC").
   static std::string PathFor(const std::string& listPath);
   // Creates the file and writes the head line (list path, date, time) and the two header
   // lines; 0 or the file error.

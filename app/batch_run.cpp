@@ -112,6 +112,9 @@ class BatchRunner {
   int Run() {
     App().g_runStopRequested = 0;
     const std::string reportPath = BatchReport::PathFor(settings_.listPath);
+    // The same list run twice at once writes one report: the second batch waits for the
+    // first instead of mixing its rows into the first one's report.
+    const OutputLock reportLock(reportPath + ".lock");
     if (MessageId r = report_.Create(reportPath, settings_.listPath)) {
       // A batch without its report is a failed start: the settings stay as they are.
       App().g_settingsFrozen = 1;
@@ -233,7 +236,12 @@ class BatchRunner {
     // The bytes as read: /SAVE never writes over a file that changed meanwhile.
     openedBytes_ = ReadWholeFile(path);
     active_ = OpenDocumentByType(path, type);
-    if (!active_) return false;
+    if (!active_) {
+      // A line whose circuit cannot be opened is a failed run: the totals say so as the
+      // exit status does.
+      ++totals_.runsWithErrors;
+      return false;
+    }
     ++totals_.circuits;
     return true;
   }

@@ -143,20 +143,8 @@ std::string CurveDifference(const SavedCurve& saved, const SavedCurve& now) {
 }  // namespace
 
 std::string SavedRunDataPath(const std::string& circuitPath, int kind) {
-  // Circuits of one name in different folders keep their results apart: the name carries
-  // a hash of the circuit's whole path.
-  std::error_code ec;
-  std::filesystem::path whole = std::filesystem::absolute(circuitPath, ec);
-  if (ec) whole = circuitPath;
-  const std::string key = whole.lexically_normal().string();
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
-  char tag[16];
-  std::snprintf(tag, sizeof tag, "_%08x", static_cast<unsigned>(hash));
-  std::string name = std::filesystem::path(circuitPath).stem().string() + tag + "." + Signature(kind);
-  InitDefaultPaths(false);
-  ApplyDefaultPath(name, kPathData);
-  return name;
+  // Circuits of one name in different folders keep their results apart.
+  return KeyedDataPath(circuitPath, Signature(kind));
 }
 
 std::string SharedSavedRunDataPath(const std::string& circuitPath, int kind) {

@@ -22,6 +22,7 @@
 #include "app/startup_log.h"
 #include "circuit/cct_doc.h"
 #include "core/document_list.h"
+#include "core/interrupt_cleanup.h"
 #include "core/output_lock.h"
 #include "core/paths.h"
 #include "core/report_message.h"
@@ -156,6 +157,8 @@ int RunProgramOn(const std::vector<std::string>& arguments, const std::function<
   // the signal ending the program with its outputs cut.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  // An interrupt removes the files being written and ends the case workers.
+  InstallInterruptCleanup();
   InstallEngine();
   if (startWindows && !startWindows()) return 1;
   const StartupResult startup = LoadStartupLibraries(JoinArguments(arguments));

@@ -141,7 +141,8 @@ MessageId DispatchAnalysis(CCTDoc& document, int kind) {
   if (!special) {
     analysis.LoadKindSettings(kind);
     Solver().g_integrationOrder = 1;
-    analysis.OpenNumericOutput();
+    // A hidden run (the IBIS coefficient solver's) shows nothing and writes no output.
+    if (!analysis.hiddenRun) analysis.OpenNumericOutput();
     CG2DDoc::ApplyModelParameters(analysis.models);
     double temperature = 27.0;
     result = UpdateModelTemperatures(temperature);

@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <system_error>
 
 #include "app/headless_program.h"
 #include "app/window_program.h"
 #include "core/report_message.h"
+#include "core/ui_services.h"
 #include "qv_version.h"
 
 namespace qv {
@@ -31,6 +33,7 @@ class WindowSessionHandle {
     entry_ = &entry;
     session_ = entry.startSessionIfDisplay(argc, argv);
   }
+  bool Started() const { return session_ != nullptr; }
 
  private:
   const WindowModuleEntry* entry_ = nullptr;
@@ -76,13 +79,21 @@ int RunProgramWithWindowModule(int& argc, char** argv, const std::vector<std::st
     return entry ? entry->runWindowProgram(argc, argv, arguments) : 1;
   }
   WindowSessionHandle session;
-  return RunHeadlessProgram(arguments, [&] {
+  std::unique_ptr<CommandLineUi> commandLineUi;
+  const int status = RunHeadlessProgram(arguments, [&] {
     if (!HasInteractiveDisplay()) return true;
     const WindowModuleEntry* entry = LoadWindowModule();
     if (!entry) return false;
     session.Start(*entry, argc, argv);
+    // The run asks its questions in windows; its notices go to stderr.
+    if (session.Started()) {
+      commandLineUi = std::make_unique<CommandLineUi>(Ui());
+      InstallUiServices(commandLineUi.get());
+    }
     return true;
   });
+  if (commandLineUi && &Ui() == commandLineUi.get()) InstallUiServices(nullptr);
+  return status;
 }
 
 }  // namespace qv

@@ -127,9 +127,9 @@ MessageId LoadCircuitIntoDocument(CCirDoc* document, const std::string& path, un
     }
   }
   const std::string imported = ImportedDefinitionsText(file);
-  if (!silent && !imported.empty() && !state.demoRunning)
-    ReportMessage("PF", document->view, "%s", imported.c_str());
+  const bool notify = !silent && !imported.empty() && !state.demoRunning;
   if (result != kMsgOk) {
+    if (notify) ReportMessage("PF", document->view, "%s", imported.c_str());
     document->SetDirty(0);
     CloseDocument(document);
     if (silent || IsSilentMessage(result)) return result;
@@ -143,10 +143,13 @@ MessageId LoadCircuitIntoDocument(CCirDoc* document, const std::string& path, un
   if (file.fileVersion == 0x40000) document->circuit.wireCleanupRequest = 3;
   if (!(flags & kLoadNoRenumber)) RenumberNodesIfDirty(document->circuit, true);
   // The import libraries this load extended are written now, so the next start finds
-  // the definitions; a failure is reported but the circuit stays open.
+  // the definitions; a failure is reported but the circuit stays open. The notice of what
+  // was added comes after the writing: a program ended while the notice is shown (a run
+  // waiting for a click) has written them all the same.
   const MessageId written = WriteExtendedImportLibraries(file);
   if (written != kMsgOk && !silent && !IsSilentMessage(written))
     ReportMessage("PE", nullptr, written, LastError().g_lastErrorText.c_str());
+  if (notify) ReportMessage("PF", document->view, "%s", imported.c_str());
   if (file.localDefinitionUsed) document->SetDirty(1);
   return kMsgOk;
 }

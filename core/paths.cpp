@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <system_error>
@@ -519,6 +521,21 @@ MessageId CheckMacroFileName(std::string& out, std::string_view name) {
   }
   ResolveFilePath(out, kPathLibrary);
   return kMsgOk;
+}
+
+std::string KeyedDataPath(const std::string& sourcePath, std::string_view extension) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(NativePath(sourcePath), ec);
+  if (ec) whole = NativePath(sourcePath);
+  const std::string key = whole.lexically_normal().string();
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "_%08x", static_cast<unsigned>(hash));
+  std::string name = fs::path(NativePath(sourcePath)).stem().string() + tag + "." + std::string(extension);
+  InitDefaultPaths(false);
+  ApplyDefaultPath(name, kPathData);
+  return name;
 }
 
 bool MakeUniqueFileName(std::string& path) {

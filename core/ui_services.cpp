@@ -52,4 +52,10 @@ int HeadlessUi::ShowMessageBox(const MessageRecord& record) {
   return answer;
 }
 
+int CommandLineUi::ShowMessageBox(const MessageRecord& record) {
+  if ((record.style & 0x0F) != 0) return windowed_.ShowMessageBox(record);
+  static HeadlessUi notices;
+  return notices.ShowMessageBox(record);
+}
+
 }  // namespace qv

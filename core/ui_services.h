@@ -60,6 +60,23 @@ class SilentUi final : public UiServices {
   void ShowErrorSource(const void*, const void*) override {}
 };
 
+// A command-line run's services where a display is at hand: a question (a box of more
+// than an OK button) goes to the windowed services it wraps, where the user can answer;
+// a notice goes to stderr as without windows, so a run never waits for a click on a box
+// that only informs (an import list, an error the run ends with).
+class CommandLineUi final : public UiServices {
+ public:
+  explicit CommandLineUi(UiServices& windowed) : windowed_(windowed) {}
+  int ShowMessageBox(const MessageRecord& record) override;
+  void ShowStatusText(std::string_view text) override { windowed_.ShowStatusText(text); }
+  void ShowProgress(int percent) override { windowed_.ShowProgress(percent); }
+  int PumpMessagesUntilKey() override { return windowed_.PumpMessagesUntilKey(); }
+  void ShowErrorSource(const void* part, const void* statement) override { windowed_.ShowErrorSource(part, statement); }
+
+ private:
+  UiServices& windowed_;
+};
+
 // Headless implementation: messages go to stderr as "caption: text".
 class HeadlessUi final : public UiServices {
  public:

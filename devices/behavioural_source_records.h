@@ -104,6 +104,11 @@ struct Table3Source {
   std::int32_t rowCount;
   FrequencyRow* rows;            // owned (malloc), sorted, first and last rows doubled
   ConvolutionState state;
+  // A pair of an N-port's admittance matrix: its transient response is that of a
+  // network (causal, keeping the table's real part) and `capacitance` (farads) is the
+  // share of j 2 pi f C in the table that the transient takes as a capacitance.
+  std::int32_t network;
+  double capacitance;
 };
 
 inline bool PatternHasVoltageOutput(int pattern) { return pattern >= 2; }

@@ -118,6 +118,8 @@ void RejectDigitalPoint() {
       d.outputs[i].drive = g_acceptedOutputs.drive[i];
       d.outputs[i].scheduled = g_acceptedOutputs.scheduled[i];
     }
+  // The drivers' trees hold the strengths and drive values of the rejected point.
+  ++d.driveGeneration;
 }
 
 void InstallDigitalSimulator() {

@@ -59,6 +59,7 @@ void SetOutputValues(int p, int n, int value) {
   ForceOutputValues(p, n, value);
 }
 void ForceOutputValues(int p, int n, int value) {
+  ++Digital().driveGeneration;  // the node's drivers' tree no longer holds this value
   ForEachOutputOn(p, n, [&](int s) {
     Digital().outputs[s].drive = static_cast<std::int16_t>(value);
     Digital().outputs[s].scheduled = static_cast<std::int16_t>(value);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "digital/driver_tree.h"
+
 #include "core/message_id.h"
 
 namespace qv {
@@ -130,6 +132,11 @@ struct DigitalStore {
   std::vector<std::int32_t> nodeDriverStart, nodeFanoutStart;
   std::vector<std::int32_t> nodeDrivers, nodeDriverTypes, nodeFanout;
   std::vector<std::int32_t> driverCounts;     // non-empty driver slots of each node
+  // Per node with many driver slots (else null): its drivers' tree (digital/driver_tree.h),
+  // valid while its generation is driveGeneration; whatever changes stored output values
+  // or strengths outside a node's resolution raises driveGeneration.
+  std::vector<std::unique_ptr<DriverTree>> driverTrees;
+  std::uint64_t driveGeneration = 1;
   std::vector<std::uint8_t> nodeToAnalog;
   std::vector<std::string> nodeNames;         // for warnings, "" when unknown
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
@@ -40,7 +41,67 @@ int PinDelayStrength(int level, int p, int n) {
   return 0;
 }
 
+// A driver slot's leaf of its node's tree: its strength at the level of its stored value.
+DriverRank StoredRank(int slot, int n) {
+  const DigitalStore& d = Digital();
+  const int driver = d.nodeDrivers[slot];
+  if (driver == 0) return {};
+  const int level = LevelOf(GetOutputDriveValue(driver, n));
+  const int strength = DriverStrength(level, slot, driver, n);
+  if (strength <= 0) return {};
+  return {strength, level, slot};
+}
+
+// The tree of a node with many driver slots, valid; null for a node walked as it is.
+DriverTree* TreeOf(int n) {
+  DigitalStore& d = Digital();
+  const int start = d.nodeDriverStart[n], end = d.nodeDriverStart[n + 1];
+  if (end - start < kDriverTreeSlots) return nullptr;
+  if (d.driverTrees.size() <= static_cast<std::size_t>(n)) d.driverTrees.resize(static_cast<std::size_t>(d.nodeCount) + 1);
+  std::unique_ptr<DriverTree>& tree = d.driverTrees[static_cast<std::size_t>(n)];
+  if (!tree) tree = std::make_unique<DriverTree>();
+  if (tree->Generation() != d.driveGeneration) {
+    tree->Build(start, end, d.driveGeneration, [n](int slot) { return StoredRank(slot, n); });
+    tree->slotOfDriver.clear();
+    for (int slot = start; slot < end; ++slot) {
+      const int driver = d.nodeDrivers[slot];
+      if (driver == 0) continue;
+      const auto [at, added] = tree->slotOfDriver.emplace(driver, slot);
+      if (!added) at->second = -1;  // two outputs of one primitive on the node
+    }
+  }
+  return tree.get();
+}
+
+// The node's two deciding drivers through its tree after p's change, when p's one slot on
+// the node holds the value resolved; false when the tree cannot tell (walk them instead).
+bool DecideThroughTree(int n, int p, bool known, int value, int& s1, int& l1, int& s2, int& l2) {
+  DigitalStore& d = Digital();
+  DriverTree* tree = TreeOf(n);
+  if (!tree) return false;
+  if (known) {
+    // A pull's value is never stored, and a primitive with two outputs on the node (or
+    // none here) has no one leaf to change.
+    if (IsPull(d.prim[p].type)) return false;
+    const auto at = tree->slotOfDriver.find(p);
+    if (at == tree->slotOfDriver.end() || at->second < 0) return false;
+    tree->Set(at->second, StoredRank(at->second, n));
+  }
+  // The walk starts from two entries of strength 0 at the new value's level, which no
+  // driver of strength 0 displaces.
+  const int level = LevelOf(value);
+  const TopTwo start{DriverRank{0, level, -2}, DriverRank{0, level, -1}};
+  const TopTwo top = MergeTopTwo(tree->Root(), start);
+  s1 = top.first.strength;
+  l1 = top.first.level;
+  s2 = top.second.strength;
+  l2 = top.second.level;
+  return true;
+}
+
 }  // namespace
+
+void MarkDriverTreesStale() { ++Digital().driveGeneration; }
 
 int StrengthOfResistance(double r, double drvf, double drvz) {
   r = std::min(std::max(r, drvf), drvz);
@@ -53,6 +114,7 @@ int StrengthOfResistance(double r, double drvf, double drvz) {
 
 void ComputeDriveStrengths() {
   DigitalStore& d = Digital();
+  MarkDriverTreesStale();
   DigitalOptions& o = DigitalRun().options;
   if (o.DIGDRVZ <= 0.001) o.DIGDRVZ = 0.001;
   if (o.DIGDRVF <= 0.001) o.DIGDRVF = 0.001;
@@ -88,6 +150,8 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   if (known) {
     PrimitiveRecord& record = d.prim[static_cast<std::size_t>(p)];
     const bool pull = IsPull(record.type), shared = record.sharedOutputNode;
+    // New strengths of a primitive with other outputs change its leaves on other nodes.
+    if ((record.low != low || record.high != high) && OutputCount(d, p) > 1) MarkDriverTreesStale();
     record.low = static_cast<std::uint8_t>(low);
     record.high = static_cast<std::uint8_t>(high);
     if (pull) {
@@ -95,6 +159,7 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
       outputs[slot].drive = static_cast<std::int16_t>(value);
     } else {
       SetOutputDriveValue(p, n, value);
+      MarkDriverTreesStale();
     }
   }
   int result;
@@ -108,7 +173,8 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   } else {
     int s1 = 0, s2 = 0;
     int l1 = LevelOf(value), l2 = LevelOf(value);
-    const int end = d.nodeDriverStart[n + 1];
+    const bool decided = DecideThroughTree(n, p, known, value, s1, l1, s2, l2);
+    const int end = decided ? 0 : d.nodeDriverStart[n + 1];
     for (int slot = d.nodeDriverStart[n]; slot < end; ++slot) {
       const int driver = d.nodeDrivers[slot];
       if (driver == 0) continue;
@@ -155,6 +221,7 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
 
 void InitDigitalNodeStates(bool withOutputs) {
   DigitalStore& d = Digital();
+  MarkDriverTreesStale();
   auto setAll = [&](int n, int state) {
     if (n < 1 || n > d.nodeCount) return;
     d.states[n] = d.previousStates[n] = d.projectedStates[n] = static_cast<std::int16_t>(state);

@@ -35,6 +35,10 @@ inline int CheckTransitionHazard(int value, int n) {
   return value & (kLevelBits | kStrengthBits);
 }
 
+// Every node's drivers' tree is built again when next used: stored output values or
+// strengths changed other than by a node's resolution.
+void MarkDriverTreesStale();
+
 // The initial states of a run: pull-ups, pull-downs and programmable arrays with outputs,
 // the level nodes $D_HI, $D_LO and $D_X; the warning count back to 0.
 void InitDigitalNodeStates(bool withOutputs);

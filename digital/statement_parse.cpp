@@ -2,6 +2,7 @@
 // primitive, the section keywords with their items, and the compiled Boolean and timing
 // expressions.
 #include <cctype>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ namespace {
 
 enum : MessageId {
   kMsgMustSpecifyLogic = 13221, kMsgAssignInput = 13222, kMsgAssignExpression = 13223,
-  kMsgExpectingAfterValue = 13225, kMsgIllegalVariable = 13226, kMsgUnknownFormat = 13227,
+  kMsgNegativeTime = 13261, kMsgExpectingAfterValue = 13225, kMsgIllegalVariable = 13226, kMsgUnknownFormat = 13227,
   kMsgTristateEnable = 13228, kMsgPinDelaySection = 13229, kMsgConstraintSection = 13230,
   kMsgMustBeInput = 13231, kMsgDataRange = 13232, kMsgAssignEnable = 13233, kMsgIllegalTemporary = 13243,
   kMsgIllegalEnable = 13244, kMsgIllegalOutput = 13245, kMsgIllegalNode = 13246, kMsgIllegalDataNode = 13247,
@@ -33,6 +34,13 @@ enum : MessageId {
 };
 
 constexpr int kLogicExpMode = 75, kConstraintMode = 105, kPinDelayMode = 128;
+constexpr int kLogicDelayOp = 8;  // DELAY(min, typ, max): this item and the two after it
+
+std::string FormatSeconds(double seconds) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
 
 struct SectionKeyword {
   const char* keyword;
@@ -136,6 +144,16 @@ struct Reader {
       return Expecting("value", keyword);
     }
     return 0;
+  }
+  // "=" then a time: a number that is not negative (a negative time would run as 0).
+  MessageId Time(const char* keyword, double& value) {
+    const std::size_t start = pos;
+    if (MessageId r = Real(keyword, value)) return r;
+    if (value >= 0) return 0;
+    std::string written = text.substr(start, pos - start);
+    const std::size_t equals = written.find('=');
+    if (equals != std::string::npos) written = Trim(written.substr(equals + 1));
+    return Fail(kMsgNegativeTime, keyword, written.c_str());
   }
   MessageId Integer(const char* keyword, int& value) {
     double v = 0;
@@ -293,23 +311,23 @@ MessageId ParseCheckItem(Reader& r, NameTable& t, TimingCheck& c, const std::str
                                            "HOLDTIME",    "HOLDTIME_HI",    "HOLDTIME_LO",
                                            "RELEASETIME", "RELEASETIME_LH", "RELEASETIME_HL"};
       for (int i = 0; i < kSetupHoldTimeCount; ++i)
-        if (key == kTimes[i]) return r.Real(kTimes[i], c.times[i].seconds);
+        if (key == kTimes[i]) return r.Time(kTimes[i], c.times[i].seconds);
       break;
     }
     case kCheckWidth:
       if (key == "NODE") return InputAssignment(r, t, "NODE", c.node);
-      if (key == "MIN_HI") return r.Real("MIN_HI", c.minHigh.seconds);
-      if (key == "MIN_LO") return r.Real("MIN_LO", c.minLow.seconds);
+      if (key == "MIN_HI") return r.Time("MIN_HI", c.minHigh.seconds);
+      if (key == "MIN_LO") return r.Time("MIN_LO", c.minLow.seconds);
       break;
     case kCheckFrequency:
       if (key == "NODE") return InputAssignment(r, t, "NODE", c.node);
       if (key == "MINFREQ") {
-        if (MessageId m = r.Real("MINFREQ", c.minFreq)) return m;
+        if (MessageId m = r.Time("MINFREQ", c.minFreq)) return m;
         if (c.minFreq > 0) c.longestPeriod.seconds = 1 / c.minFreq;
         return 0;
       }
       if (key == "MAXFREQ") {
-        if (MessageId m = r.Real("MAXFREQ", c.maxFreq)) return m;
+        if (MessageId m = r.Time("MAXFREQ", c.maxFreq)) return m;
         if (c.maxFreq > 0) c.shortestPeriod.seconds = 1 / c.maxFreq;
         return 0;
       }
@@ -442,6 +460,16 @@ MessageId BuildPinDelay(int primitive, const DigitalPartInput& part) {
       std::string e;
       if (MessageId m = r.Braced("PINDLY", e)) return m;
       if (MessageId m = CompileLogic(e, rec.names, kPinDelayMode, r, c.program)) return m;
+      // A DELAY(min, typ, max) of negative times: -1 leaves a value to the others (not
+      // given), any other negative time is refused rather than run as 0.
+      for (std::size_t i = 0; i + 2 < c.program.size(); ++i) {
+        if (c.program[i].op != kLogicDelayOp) continue;
+        for (std::size_t k = i; k < i + 3; ++k) {
+          const double v = c.program[k].realOperand;
+          if (v < 0 && v != -1.0) return r.Fail(kMsgNegativeTime, "DELAY", FormatSeconds(v).c_str());
+        }
+        i += 2;
+      }
       std::size_t at = 0;
       while (at < list.size()) {
         while (at < list.size() && std::isspace(static_cast<unsigned char>(list[at]))) ++at;

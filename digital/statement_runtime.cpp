@@ -343,6 +343,9 @@ OutputResult PinDelayOutput(int p, int k, int tick, int changedNode, int& low, i
         const int old = outputNode >= 1 && outputNode <= d.nodeCount ? d.states[outputNode] : kStateXStrong;
         r->values[static_cast<std::size_t>(path)] = value;
         if (run.transitionLogging) {
+          // The output's strengths on its node: the node's drivers' tree takes them again.
+          if (r->lowStrengths[static_cast<std::size_t>(path)] != lo || r->highStrengths[static_cast<std::size_t>(path)] != hi)
+            ++d.driveGeneration;
           r->lowStrengths[static_cast<std::size_t>(path)] = lo;
           r->highStrengths[static_cast<std::size_t>(path)] = hi;
         }
@@ -393,6 +396,7 @@ MessageId SchedulePinDelayOutput(int p, int value, int n, int low, int high, std
 }
 
 void ResetPinDelays() {
+  ++Digital().driveGeneration;
   for (auto& r : Digital().pinDelays) {
     ResetHistory(r->primitive, r->history);
     for (TimingCheck& c : r->checks) ResetCheck(c);

@@ -26,6 +26,7 @@ StimulusTable g_stimuli;
 const bool g_registered = RegisterStateReset([] { g_stimuli = StimulusTable{}; });
 
 constexpr MessageId kMsgTimeOrder = 13194;
+constexpr MessageId kMsgEndlessLoop = 13262;
 constexpr MessageId kMsgLongStimulus = 13552;
 constexpr long long kStepQuestion = 1000000;
 
@@ -78,6 +79,11 @@ std::int64_t TickOfTime(double time) {
   return static_cast<std::int64_t>(std::clamp(ticks, -1e18, 1e18));
 }
 
+MessageId ReportEndlessLoop(const StimulusEntry& entry) {
+  ReportMessage("NE", entry.part, kMsgEndlessLoop);
+  return kMsgAlreadyReported;
+}
+
 MessageId Schedule(std::int64_t tick, int low, int high, int node, int p, int state, bool mayReplace) {
   if (tick < 0 || tick > kEventLimitTick) return 0;
   QueuedChange change;
@@ -118,7 +124,7 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
     if (RunStopRequested()) break;
     StimulusItem& item = entry.items[static_cast<std::size_t>(index)];
     int next = index + 1;
-    if (entry.switchPosition && item.hasValue) item.value = entry.switchPosition() == 1 ? "1" : "0";
+    if (entry.switchPosition && item.hasValue) item.value.assign(1, entry.switchPosition() == 1 ? '1' : '0');
     // Time.
     const bool structural = (item.flags & (kStimRepeat | kStimEndRepeat)) != 0;
     if (!structural) {
@@ -162,7 +168,13 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
     } else if (item.flags & kStimEndRepeat) {
       output = false;
       next = item.target;
-      if (present == 0) break;
+      if (present == 0) {
+        // A REPEAT FOREVER still at time 0 takes no time: it held its last value without a
+        // word. A counted repeat ends the walk here as before.
+        if (item.target >= 0 && item.target < count && entry.items[static_cast<std::size_t>(item.target)].repeatCount == -1)
+          result = ReportEndlessLoop(entry);
+        break;
+      }
     } else if ((item.flags & kStimGoto) && (item.flags & kStimUntil)) {
       const std::uint32_t a = BitsToInt(value, pass.counting), b = BitsToInt(item.value, pass.counting);
       const bool go = (item.flags & kStimUntilGt) ? a > b : (item.flags & kStimUntilGe) ? a >= b
@@ -181,7 +193,10 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
         next = item.target;
         jumped = true;
       }
-      if (present == 0) break;
+      if (present == 0) {
+        if (item.repeatCount == -1) result = ReportEndlessLoop(entry);
+        break;
+      }
     }
     if (output) {
       const std::int64_t tick = TickOfTime(present);

@@ -46,6 +46,25 @@ std::int32_t SingleValue(const ModelInstance* model, int type, int index) {
   return SecondsToTicks(v);
 }
 
+// How a timing model type reads the parameter at position i: one by one (single), or as
+// the first of a minimum/typical/maximum triplet, of delays or of limits.
+struct ParameterClass {
+  bool limit = false, single = false;
+};
+ParameterClass ClassOf(int type, int i, int count) {
+  ParameterClass c;
+  switch (type) {
+    case kUdacModel: c.limit = true; break;
+    case kUeffModel: c.limit = InList(i, {6, 15, 18, 21, 24, 27}); break;
+    case kUgffModel: c.limit = InList(i, {6, 21, 24, 27, 30}); break;
+    case kUpldModel: c.single = i >= 6; break;
+    case kUramModel: c.single = true; break;
+    default: break;
+  }
+  if (i + 3 > count) c.single = true;
+  return c;
+}
+
 void FillDelays(int p) {
   DigitalStore& d = Digital();
   const int type = d.prim[p].modelType;
@@ -55,16 +74,9 @@ void FillDelays(int p) {
   const ModelInstance* model = d.timingModels[p];
   int i = 0;
   while (i < count) {
-    bool limit = false, single = false;
-    switch (type) {
-      case kUdacModel: limit = true; break;
-      case kUeffModel: limit = InList(i, {6, 15, 18, 21, 24, 27}); break;
-      case kUgffModel: limit = InList(i, {6, 21, 24, 27, 30}); break;
-      case kUpldModel: single = i >= 6; break;
-      case kUramModel: single = true; break;
-      default: break;
-    }
-    if (single || i + 3 > count) {
+    const ParameterClass c = ClassOf(type, i, count);
+    const bool limit = c.limit, single = c.single;
+    if (single) {
       out[i] = SingleValue(model, type, i);
       ++i;
       continue;
@@ -191,6 +203,24 @@ bool MayChangeAtOnce(int p) {
 }
 
 }  // namespace
+
+int NegativeTimingParameter(const ModelInstance* model, int modelType) {
+  if (!model || modelType < 0 || modelType == kDoutputModel || modelType == kDinputModel) return -1;
+  const int count = ModelTypeTable[modelType].slotCount;
+  for (int i = 0; i < count;) {
+    if (ClassOf(modelType, i, count).single) {
+      ++i;
+      continue;
+    }
+    for (int k = i; k < i + 3 && k < static_cast<int>(model->working.values.size()); ++k) {
+      const double v = model->working.values[static_cast<std::size_t>(k)];
+      // -1 is the timing models' own mark of a value not given (their defaults).
+      if (!IsNotGiven(v) && v < 0 && v != -1.0) return k;
+    }
+    i += 3;
+  }
+  return -1;
+}
 
 void ResolveDigitalDelays() {
   DigitalStore& d = Digital();

@@ -7,6 +7,8 @@
 
 namespace qv {
 
+struct ModelInstance;
+
 inline constexpr std::int32_t kRunEndTick = 1000000000;
 inline constexpr std::int32_t kEventLimitTick = 2000000000;
 
@@ -24,6 +26,9 @@ std::int32_t SecondsToTicks(double seconds);
 // Fills the delays of every primitive, converts the times of the PINDLY and CONSTRAINT
 // records and computes the load delays of every output.
 void ResolveDigitalDelays();
+// The first delay or time limit a timing model gives as a negative time other than -1
+// (the mark of a value not given), which would run as 0; or -1 when there is none.
+int NegativeTimingParameter(const ModelInstance* model, int modelType);
 // The load delays of every output from the I/O models.
 void ComputeLoadDelays();
 

@@ -71,6 +71,38 @@ MessageId EvaluateTransfer(Table3Source* t, double, double frequency, double h[2
   Table3Value(*t, frequency, h);
   return 0;
 }
+// The function whose impulse response a run convolves with: H itself, or for an
+// N-port's pair H less its capacitance, which the response carries as a discrete one.
+MessageId ResponseTransfer(LaplaceSource* l, double sigma, double frequency, double h[2]) {
+  return EvaluateTransfer(l, sigma, frequency, h);
+}
+MessageId ResponseTransfer(Table3Source* t, double sigma, double frequency, double h[2]) {
+  EvaluateTransfer(t, sigma, frequency, h);
+  if (t->network) h[1] -= 2.0 * kPi * frequency * t->capacitance;
+  return 0;
+}
+
+// A Laplace response is used as computed.
+void ShapeResponse(const LaplaceSource*, std::vector<double>&, int, double) {}
+// An N-port pair's response describes a network. The inverse FFT of a table leaves
+// response at negative times (a table held flat beyond its last frequency is not the
+// transform of a causal response); dropping it, as a filter's response can, would leave
+// a response whose real part is not the table's, and a network built of such sources
+// can gain energy in the run (an RLC two-port grew to 1e50 V). Folded onto the positive
+// times, the response keeps the table's real part at every frequency of the transform,
+// so a passive network stays passive. The capacitance taken out of the table comes back
+// as the backward-difference capacitor C (x_n - x_(n-1)) / dt, passive as well.
+void ShapeResponse(const Table3Source* t, std::vector<double>& row, int n, double dt) {
+  if (!t->network) return;
+  for (int j = 1; j < n / 2; ++j) {
+    row[j] += row[n - j];
+    row[n - j] = 0.0;
+  }
+  const double c = t->capacitance / (dt * dt);
+  row[0] += c;
+  row[1] -= c;
+}
+
 double Damping(const LaplaceSource*, double stop) { return 6.5 / stop; }
 double Damping(const Table3Source*, double) { return 0.0; }
 // A Laplace expression must describe a causal system; a measured table may leave out its
@@ -108,7 +140,7 @@ MessageId ComputeImpulseResponse(Source* l, std::vector<double>& row) {
   double h[2];
   double midGain = 0.0, highGain = 0.0;
   for (int k = 0; k <= n / 2; ++k) {
-    if (MessageId e = EvaluateTransfer(l, sigma, kDcFrequency + k * df, h)) return e;
+    if (MessageId e = ResponseTransfer(l, sigma, kDcFrequency + k * df, h)) return e;
     if (!std::isfinite(h[0]) || !std::isfinite(h[1])) return ReportNoResponse(l->header);
     re[k] = h[0] * n / 2;
     im[k] = h[1] * n / 2;
@@ -124,6 +156,7 @@ MessageId ComputeImpulseResponse(Source* l, std::vector<double>& row) {
   row.assign(n + 2, 0.0);
   for (int j = 0; j < n; ++j) row[j] = 2.0 * df * std::exp(Clamp350(sigma * j * dt)) * re[j];
   if (MustBeCausal(l) && !ResponseIsCausal(re, n, sigma, dt, highGain, midGain)) return ReportNoResponse(l->header);
+  ShapeResponse(l, row, n, dt);
   // Only the causal half is used: the run covers N/2 steps.
   return 0;
 }
@@ -161,14 +194,16 @@ double OutputValue(const ControlledPins& p) {
 }
 
 // The convolution of the input history (less the DC input) with the response, linear
-// between the response's samples.
-double ConvolvedOutput(ConvolutionBuffers& b, ConvolutionState& state, double x) {
+// between the response's samples. `slope` receives how much the output moves with the
+// present input: the input's own sample and the interpolated last step both hold it.
+double ConvolvedOutput(ConvolutionBuffers& b, ConvolutionState& state, double x, double& slope) {
   const SolverState& s = Solver();
   const double dt = b.step, position = s.g_time / dt;
   const int n = static_cast<int>(std::floor(position));
   const int k0 = static_cast<int>(std::floor(position + 0.5));
   const double t = position - n;
   const int half = b.points / 2;
+  slope = 0.0;
   if (n > half) return state.dcOutput;
   const std::vector<double>& h = b.impulses[static_cast<std::size_t>(state.row)];
   std::vector<double>& X = b.inputs[static_cast<std::size_t>(state.row)];
@@ -177,6 +212,8 @@ double ConvolvedOutput(ConvolutionBuffers& b, ConvolutionState& state, double x)
   double y = state.dcOutput;
   for (int j = 0; j <= n; ++j) y += (t * h[n - j + 1] + (1.0 - t) * h[n - j]) * (X[j] - c);
   y += t * h[0] * (dt * x - c);
+  slope = t * h[0] * dt;
+  if (k0 == n) slope += (t * h[1] + (1.0 - t) * h[0]) * dt;
   return y;
 }
 
@@ -230,7 +267,7 @@ MessageId LoadTransferSources() {
     ConvolutionState& state = l->state;
     double x = ControlledInput(p);
     if (x == 0.0) x = 1e-9;
-    double y = 0.0, gain = 1e-20;
+    double y = 0.0, gain = 1e-20, offset = 0.0;
     if (s.g_dcSolution) {
       double h[2];
       if (MessageId e = EvaluateTransfer(l, 0.0, kDcFrequency, h)) return e;
@@ -240,12 +277,21 @@ MessageId LoadTransferSources() {
       state.dcOutput = gain * x;
     } else if (transient && b.ready) {
       if (s.g_useInitialConditions && s.g_time == Transient().g_startTime) state.dcOutput = OutputValue(p);
-      y = ConvolvedOutput(b, state, x);
+      double slope = 0.0;
+      y = ConvolvedOutput(b, state, x, slope);
+      // The present input's share of the output is stamped as a gain, so a source whose
+      // output feeds its own input (every port of an N-port) is solved together with the
+      // circuit; given as a constant alone, the Newton iteration became a fixed-point
+      // iteration that ran away once the loop gain passed about 1.
+      if (slope != 0.0 && std::isfinite(slope)) {
+        gain = slope;
+        offset = slope * x;
+      }
     }
     const bool outputMoved = TestControlledValue(p, y, &state.lastOutput);
     const bool inputMoved = TestControlledValue(p, x, &state.lastInput);
     if (outputMoved || inputMoved) RecordNonConvergence(l, NonConvergenceCode(l), y);
-    StoreOutputTerm(p, y);
+    StoreOutputTerm(p, y - offset);
     StampControlledSource(p.pattern, gain);
     KeepOutputs(l->header, p, s.g_dcSolution ? gain * x : y);
   }

@@ -1,7 +1,9 @@
 #include "netlist/digital_build.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "circuit/attribute_names.h"
@@ -18,12 +20,15 @@
 #include "core/text_utils.h"
 #include "core/report_message.h"
 #include "devices/bridge_records.h"
+#include "devices/model_records.h"
+#include "devices/model_type_table.h"
 #include "devices/controlled_source_records.h"
 #include "digital/converters.h"
 #include "digital/digital_netlist.h"
 #include "digital/interface_bridges.h"
 #include "digital/digital_store.h"
 #include "digital/pld_fuses.h"
+#include "digital/time_base.h"
 #include "expr/run_data.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
@@ -31,6 +36,8 @@
 #include "netlist/compile_pipeline.h"
 #include "netlist/expansion/expand_report.h"
 #include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/expansion/part_name_check.h"
 #include "netlist/models/model_instance.h"
 #include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_document.h"
@@ -47,6 +54,8 @@ enum : int {
   kAttrPinDelay = 16, kAttrConstraint = 17, kAttrData = 18, kAttrSignames = 30, kAttrIsdtoa = 32, kAttrSeed = 87,
 };
 
+constexpr MessageId kMsgNegativeTime = 13261;  // "%EThe time %s=%s must not be negative."
+
 bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
 
 // The kinds the digital simulator runs (the digital LED and seven-segment display are
@@ -59,23 +68,6 @@ bool Simulated(int type) {
          type == kPinDelayType || type == kConstraintType || type == kFstimType || type == kAdcType ||
          type == kDacType || IsProgrammableArray(type) || type == kRomType || type == kRamType ||
          type == kNbtgType || type == kPbtgType;
-}
-
-// A data file named by a part: along the data path, else beside the circuit's own file;
-// the name as written (quotes removed) when neither has it, so that opening it reports.
-std::string ResolveDataFile(const CompileDocument& document, std::string name) {
-  const std::size_t q1 = name.find('"'), q2 = name.rfind('"');
-  if (q1 != std::string::npos && q2 > q1) name = name.substr(q1 + 1, q2 - q1 - 1);
-  TrimSpace(name);
-  std::string path = name;
-  if (name.empty() || ResolveFilePath(path, kPathData) == kMsgOk) return path;
-  const std::string native = NativePath(name);
-  const std::string own = NativePath(document.filePath);
-  if (native.front() != '/' && own.rfind('/') != std::string::npos) {
-    const std::string beside = own.substr(0, own.rfind('/') + 1) + native;
-    if (FileExists(beside) == kMsgOk) return FindPathIgnoringCase(beside);
-  }
-  return name;
 }
 
 void CopyOptions() {
@@ -155,6 +147,15 @@ MessageId Describe(CompileDocument& document, CircuitElement& part, DigitalPartI
   if (ElectricalTypeTable[type].modelType != -1) {
     in.timingModel = PartModel(part, type, false);
     if (!in.timingModel) return kMsgAlreadyReported;
+    // A negative delay ran as 0 (or as not given) without a word.
+    const int negative = NegativeTimingParameter(in.timingModel, ElectricalTypeTable[type].modelType);
+    if (negative >= 0) {
+      const ModelParameterEntry* row = GetModelParameterEntry(ElectricalTypeTable[type].modelType, negative);
+      char value[40];
+      std::snprintf(value, sizeof value, "%g", in.timingModel->working.values[static_cast<std::size_t>(negative)]);
+      ReportMessage("NE", &part, kMsgNegativeTime, row ? row->name : "?", value);
+      return kMsgAlreadyReported;
+    }
   }
   in.ioModel = PartModel(part, type, true);
   if (!in.ioModel) return kMsgAlreadyReported;
@@ -308,7 +309,7 @@ MessageId AddPldRows(CompileDocument& document, CircuitElement& part, const Digi
   std::string name = file;
   TrimSpace(name);
   if (!name.empty() && name != "\"\"") {
-    if (MessageId r = ReadJedecFile(&part, ResolveDataFile(document, name), map)) return r;
+    if (MessageId r = ReadJedecFile(&part, ResolvePartDataFile(document.filePath, name), map)) return r;
   } else {
     const int count = PldFuseCount(in.type, inputs, outputs);
     if (MessageId r = ReadPldData(&part, GetAttributeValue(&part, kAttrData), count, map)) return r;
@@ -355,11 +356,20 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
     if (!table[e].local && table[e].text == "$D_LO") input.lowNode = n;
     if (!table[e].local && table[e].text == "$D_X") input.unknownNode = n;
   }
+  // Digital parts link no analog device, so their names are checked here: two parts of
+  // one name (in one scope) would both run and each be reported as the other.
+  std::unordered_set<std::string> names;
+  ExpansionCircuit* expansion = Expansion().g_currentCircuitDoc;
   for (CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart) continue;
     const int type = part.ElectricalType();
     if (!IsValidElectricalType(type) || ElectricalTypeTable[type].kind != 1) continue;
     Compile().g_currentCompilePart = &part;
+    if (!names.insert(GetScopedPartName(expansion, &part)).second) {
+      ReportMessage("NE", &part, kMsgDuplicatePart);
+      SetErrorSourcePart(document, &part);
+      return kMsgAlreadyReported;
+    }
     if (type == kTypeDigitalInput || type == kTypeDigitalOutput) {
       if (MessageId r = BuildInterfaceBridge(document, part)) {
         SetErrorSourcePart(document, &part);
@@ -392,7 +402,7 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
     }
     if (type == kFstimType) {
       MessageId error = 0;
-      in.fileName = ResolveDataFile(document, ExpandedAttributeValue(part, kAttrFile, error));
+      in.fileName = ResolvePartDataFile(document.filePath, ExpandedAttributeValue(part, kAttrFile, error));
       if (!error) in.signalNames = ExpandedAttributeValue(part, kAttrSignames, error);
       if (error) {
         if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "analysis/limits_parse.h"
 #include "analysis/numeric_output.h"
 #include "core/clock_text.h"
+#include "core/interrupt_cleanup.h"
 #include "core/message_hooks.h"
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
@@ -737,6 +739,7 @@ struct CaseWorker {
   int fd = -1;
   bool reaped = false;
   int status = 0;
+  int interruptSlot = -1;  // the interrupt handler kills it while it runs
 };
 
 void EndWorkers(std::vector<CaseWorker>& workers) {
@@ -747,9 +750,21 @@ void EndWorkers(std::vector<CaseWorker>& workers) {
       }
       w.reaped = true;
     }
+    ForgetInterruptProcess(w.interruptSlot);
+    w.interruptSlot = -1;
     if (w.fd >= 0) ::close(w.fd);
     w.fd = -1;
   }
+}
+
+// The first steps of a worker: it ends with the run's process however that one ends (a
+// signal that is not caught, a crash), so no worker computes on for a parent that is gone,
+// and a signal that reaches the worker itself ends it without the parent's clean-up.
+void BindWorkerToParent(pid_t parent) {
+  ResetInterruptCleanupInChild();
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have ended before the line above: then the worker is another's child.
+  if (::getppid() != parent) ::_exit(4);
 }
 
 // Whether the user asked for a stop (the windows run meanwhile).
@@ -796,8 +811,13 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
     std::FILE* file = std::tmpfile();
     w.fd = file ? ::dup(::fileno(file)) : -1;
     if (file) std::fclose(file);
+    const pid_t parent = ::getpid();
     if (w.fd >= 0) w.pid = ::fork();
-    if (w.pid == 0) RunWorkerPieces(*this, once, pieces, k, w.fd);
+    if (w.pid == 0) {
+      BindWorkerToParent(parent);
+      RunWorkerPieces(*this, once, pieces, k, w.fd);
+    }
+    if (w.pid > 0) w.interruptSlot = RememberInterruptProcess(w.pid);
     if (w.pid < 0) {
       // No worker (no file, no process): the cases stay here.
       EndWorkers(workers);

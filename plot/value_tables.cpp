@@ -24,6 +24,7 @@ struct TableCurve {
   int searchStart = 0;
   int lowerBound = 0;
   int leadingRows = 0;  // rows before the curve's data ("N/A")
+  bool fromRunStart = false;  // its leading rows lie before the run's first stored point
 };
 
 std::string WithoutBlanks(const std::string& text) {
@@ -43,6 +44,17 @@ std::string CellText(const PlotPanel& panel, int axis, double value) {
 }
 
 int ColumnOf(const PlotPanel& panel, int axis) { return axis == kAxisX ? panel.xColumn : panel.yColumn; }
+
+// A curve's value at x before its first stored point: the line through its first two
+// points (a digital curve holds its first state).
+double ValueBeforeFirstPoint(const PointValueSource& source, const TableCurve& curve, double x) {
+  const PlotPanel& panel = *curve.panel;
+  const double x0 = source.PointValue(panel.xColumn, curve.first), y0 = source.PointValue(panel.yColumn, curve.first);
+  if (panel.digital || curve.last <= curve.first) return y0;
+  const double x1 = source.PointValue(panel.xColumn, curve.first + 1);
+  const double y1 = source.PointValue(panel.yColumn, curve.first + 1);
+  return x1 > x0 ? y0 + (y1 - y0) * (x - x0) / (x1 - x0) : y0;
+}
 
 }  // namespace
 
@@ -162,6 +174,15 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
     return;
   }
   auto rowX = [&](int r) { return acLog ? low * std::pow(factor, r) : low + r * step; };
+  // Where the run's stored points begin: the earliest first X of a transient's curves.
+  double runFirstX = 0.0;
+  bool anyFirstX = false;
+  for (const TableCurve& curve : curves)
+    if (!fourier && curve.last >= curve.first) {
+      const double x = PointValue(curve.panel->xColumn, curve.first);
+      runFirstX = anyFirstX ? std::min(runFirstX, x) : x;
+      anyFirstX = true;
+    }
   for (TableCurve& curve : curves) {
     const int points = curve.last - curve.first + 1;
     if (listRows) {
@@ -171,6 +192,11 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
       const double firstX = PointValue(curve.panel->xColumn, curve.first);
       const double direction = acLog ? (factor >= 1.0 ? 1.0 : -1.0) : (step >= 0.0 ? 1.0 : -1.0);
       while (curve.leadingRows < rows && (rowX(curve.leadingRows) - firstX) * direction < 0.0) ++curve.leadingRows;
+      // A transient from initial conditions stores its first point at its first step, not
+      // at its start, which it does not solve; a curve that starts with the run takes the
+      // line through its first two points there. A curve that starts later (its
+      // expression needs earlier points) keeps "N/A".
+      curve.fromRunStart = analysisKind == kLimitsTransient && firstX == runFirstX;
     }
   }
 
@@ -183,7 +209,9 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
       for (int axis = kAxisX; axis <= kAxisY; ++axis) {
         if (!panel.uniqueColumn[axis]) continue;
         std::string text;
-        if (r < curve.leadingRows) {
+        if (r < curve.leadingRows && curve.fromRunStart) {
+          text = CellText(panel, axis, axis == kAxisX ? rowX(r) : ValueBeforeFirstPoint(*this, curve, rowX(r)));
+        } else if (r < curve.leadingRows) {
           text = "N/A";
         } else if (fourier || listRows || onePoint) {
           text = CellText(panel, axis, PointValue(ColumnOf(panel, axis), curve.first + r - curve.leadingRows));

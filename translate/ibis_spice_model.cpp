@@ -12,7 +12,9 @@
 #include "core/file_base.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/temporary_file.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 #include "netlist/statements/options_table.h"
 #include "translate/ibis/ibis_model.h"
 #include "translate/ibis/ibis_table_math.h"
@@ -187,13 +189,6 @@ MessageId IbisSpiceWriter::WriteIbisSpiceModels(const std::string& outputPath) {
   std::string path = outputPath;
   CompleteFilePath(path, kPathData);
   if (path.empty()) path = outputPath;  // a folder that does not exist: reported below
-  std::string temporary = path;
-  MakeUniqueFileName(temporary);
-  std::ofstream file(NativePath(temporary), std::ios::binary);
-  if (!file) {
-    ReportMessage("E", kMsgCannotAccess, path.c_str());
-    return kMsgAlreadyReported;
-  }
   busy = 1;
   maxTestTime = 0.0;
   std::string out;
@@ -241,17 +236,15 @@ MessageId IbisSpiceWriter::WriteIbisSpiceModels(const std::string& outputPath) {
   out += Fmt(".TRAN %g %g 0 %g\n", stop * 0.001, stop, stop * 0.001);
   out += deferred;
   out += ".END\n";
-  file << out;
-  file.close();
   busy = 0;
-  if (!file) {
-    ReportMessage("E", kMsgCannotAccess, temporary.c_str());
-    return kMsgAlreadyReported;
-  }
-  std::error_code error;
-  std::filesystem::rename(NativePath(temporary), NativePath(path), error);
+  // Written whole under a name of this process's beside the output and renamed over it:
+  // a full or read-only folder is reported naming the output, and neither a failure nor
+  // an interrupt leaves a cut file behind.
+  TemporaryFile file = TemporaryFile::Beside(NativePath(path));
+  int error = file.Write(out);
+  if (!error) error = file.Commit(NativePath(path));
   if (error) {
-    ReportMessage("E", kMsgCannotAccess, path.c_str());
+    ReportWriteFailure(path, ErrnoValueToMessageId(error));
     return kMsgAlreadyReported;
   }
   return kMsgOk;

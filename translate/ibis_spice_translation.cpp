@@ -1,6 +1,9 @@
 // An IBIS file translated to its SPICE models without the dialog (see the header).
 #include "translate/ibis_spice_translation.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "translate/ibis/ibis_log.h"
@@ -10,11 +13,21 @@
 #include "translate/ibis_spice_prepare.h"
 
 namespace qv::ibis {
-
 namespace {
 
+constexpr MessageId kMsgNotATranslation = 19636;
 constexpr MessageId kMsgIbisCheckErrors = 19634;
 constexpr MessageId kMsgNoIbisPins = 19635;
+
+// Whether a file of this name may be replaced by a translation: none is there, or it is
+// a model file this translation wrote (its test circuit's heading marks it).
+bool MayReplace(const std::string& path) {
+  std::ifstream in(NativePath(path), std::ios::binary);
+  if (!in) return true;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str().find("*** TEST CIRCUIT FOR DRIVING THE BUFFER.") != std::string::npos;
+}
 
 }  // namespace
 
@@ -43,6 +56,11 @@ MessageId TranslateIbisFile(const std::string& ibisPath, std::string& outputPath
     }
     if (rows.empty()) {
       ReportMessage("E", kMsgNoIbisPins, ibisPath.c_str());
+      result = kMsgAlreadyReported;
+    } else if (batchMode && !MayReplace(outputPath)) {
+      // Nobody chose the name in a batch: a user's own library of that name beside the
+      // IBIS file (a .MODEL library) is never written over.
+      ReportMessage("E", kMsgNotATranslation, outputPath.c_str());
       result = kMsgAlreadyReported;
     } else {
       IbisSpiceWriter writer(*root, component, std::move(rows));

@@ -9,6 +9,8 @@
 
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/temporary_file.h"
+#include "core/write_failure.h"
 #include "core/file_base.h"
 #include "translate/ibis/ibis_table_math.h"
 #include "translate/ibis_simulation_hook.h"
@@ -162,17 +164,17 @@ void IbisSpiceWriter::SolveSwitchingCoefficients(std::string& out, MDL& m) {
     for (int u = 0; u < 4; ++u) sim += std::string(".PLOT TRAN\n") + (pairs == 2 ? kTwoPairPlots[u] : kOnePairPlots[u]);
   sim += ".END\n";
 
-  {
-    std::ofstream file(NativePath(simPath), std::ios::binary);
-    if (!file || !(file << sim)) {
-      ReportMessage("E", kMsgCannotAccess, simPath.c_str());
-      return;
-    }
+  // The simulation file has a name of this process's own (two programs translating at
+  // once each ran the other's bench) and goes when its run is done.
+  TemporaryFile simulation = TemporaryFile::Scratch(NativePath(simPath.substr(0, simPath.size() - 4)), "TMP");
+  if (const int error = simulation.Write(sim)) {
+    ReportWriteFailure(simulation.Path(), ErrnoValueToMessageId(error));
+    return;
   }
   if (!IbisSimulation().runTransient || pairs == 0) return;
   std::vector<IbisRunCurve> curves;
   double t0 = 0.0;
-  if (IbisSimulation().runTransient(simPath, curves, t0) != kMsgOk) return;
+  if (IbisSimulation().runTransient(simulation.Path(), curves, t0) != kMsgOk) return;
 
   const double h = vinh * 1.01;
   const std::string riseTrigger = Fmt("(V(IN)>=%g)*(V(EN)>=%g)", h, h);

@@ -9,18 +9,23 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "circuit/electrical_types.h"
+#include "core/floating_point_scope.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/checks/dc_path.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_state.h"
+#include "translate/nport_capacitance.h"
 #include "translate/touchstone_convert.h"
 
 namespace qv {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kNegligibleAdmittance = 1e-200;  // siemens
 
 FrequencyRow RowOf(double frequency, const ComplexNumber& v) {
   const double squared = std::max(v.re * v.re + v.im * v.im, 1e-50);
@@ -75,18 +80,29 @@ MessageId LoadNPortYParameters(CircuitElement& part, TouchstoneData& data, std::
   std::string path = ExpandedAttributeText(part, kAttrFile, error);
   if (error != kMsgOk) return error;
   data.part = &part;
+  // A version 1 file's name gives its port count; a version 2 file (".ts") may say it
+  // only inside, and is checked once read.
   data.portCount = TouchstonePortCount(path);
-  if (data.portCount <= 0 || 2 * data.portCount != part.PinCount()) {
+  const auto wrongPorts = [&] {
     ReportMessage("NsF", &part, 'E', "wrong number of ports");
     return kMsgAlreadyReported;
-  }
-  // A data file of the user's along the DATA path; else one the program ships with its
-  // libraries (the example two-port), along the LIBRARY path.
-  std::string shipped = path;
-  if (ResolveFilePath(path, kPathData) != kMsgOk && ResolveFilePath(shipped, kPathLibrary) == kMsgOk) path = shipped;
+  };
+  if (data.portCount > 0 && 2 * data.portCount != part.PinCount()) return wrongPorts();
+  // A data file beside the circuit or of the user's along the DATA path; else one the
+  // program ships with its libraries (the example two-port), along the LIBRARY path.
+  const CompileDocument* circuit = Compile().g_currentCircuitDoc;
+  const std::string named = path;
+  path = ResolvePartDataFile(circuit ? circuit->filePath : std::string(), named);
+  if (std::string shipped = named; FileExists(path) != kMsgOk && ResolveFilePath(shipped, kPathLibrary) == kMsgOk)
+    path = shipped;
   data.path = path;
   std::vector<TouchstonePoint> points;
+  // What the file's numbers do in the conversion is this part's: a value too small for a
+  // double becomes 0 as it should, and a division by zero or an overflow is said naming
+  // the file rather than left in the status flags for the compile to report without it.
+  const FloatingPointScope scope;
   if (MessageId r = ReadTouchstoneFile(points, data)) return r;
+  if (data.portCount <= 0 || 2 * data.portCount != part.PinCount()) return wrongPorts();
   if (MessageId r = ConvertToY(data, yPoints, points)) {
     if (r == kMsgOutOfMemory) {
       AbortOutOfMemory();
@@ -96,10 +112,28 @@ MessageId LoadNPortYParameters(CircuitElement& part, TouchstoneData& data, std::
                   data.path.c_str());
     return kMsgAlreadyReported;
   }
+  bool finite = scope.Clean();
+  for (TouchstonePoint& p : yPoints)
+    for (ComplexNumber& v : p.matrix) {
+      finite = finite && std::isfinite(v.re) && std::isfinite(v.im);
+      // An admittance far below any conductance of a run (GMIN is 1e-12 S) is none: kept,
+      // its products would underflow in every solve and stop the run as a fault.
+      if (std::fabs(v.re) < kNegligibleAdmittance) v.re = 0.0;
+      if (std::fabs(v.im) < kNegligibleAdmittance) v.im = 0.0;
+    }
+  if (!finite) {
+    ReportMessage("NsF", &part, 'E',
+                  "The admittances of the network of %s leave the range of numbers (a division by zero or an "
+                  "overflow in the conversion of its values).",
+                  data.path.c_str());
+    return kMsgAlreadyReported;
+  }
   return kMsgOk;
 }
 
 MessageId BuildTouchstoneDevice(CircuitElement& part, int electricalType, const std::string&) {
+  // The tables of tiny admittances underflow in their squares: no fault of the circuit.
+  const FloatingPointScope scope;
   try {
     TouchstoneData data;
     std::vector<TouchstonePoint> y;
@@ -121,6 +155,7 @@ MessageId BuildTouchstoneDevice(CircuitElement& part, int electricalType, const 
       device->plusNodes[k] = part.pinNodes[static_cast<std::size_t>(2 * k)];
       device->minusNodes[k] = part.pinNodes[static_cast<std::size_t>(2 * k + 1)];
     }
+    const std::vector<double> capacitance = NetworkCapacitance(y.back(), n);
     const DeviceListMark mark = MarkDeviceLists();
     for (int j = 0; j < n; ++j) {
       for (int k = 0; k < n; ++k) {
@@ -135,6 +170,8 @@ MessageId BuildTouchstoneDevice(CircuitElement& part, int electricalType, const 
         source->pins.pattern = 0;
         source->magnitudeFormat = kTableDb;
         source->phaseFormat = kTableDegrees;
+        source->network = 1;
+        source->capacitance = capacitance[static_cast<std::size_t>(j * n + k)];
         const std::vector<FrequencyRow> rows = BuildPairFrequencyTable(j * n + k, y);
         source->rows = AllocateArray<FrequencyRow>(rows.size());
         if (!source->rows) {

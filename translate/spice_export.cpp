@@ -225,9 +225,11 @@ void WriteFoldedLine(std::string& out, std::string_view line, int width, bool sp
     out += text;
     return;
   }
+  // A line folds at a blank, or inside braces (an expression, where blanks do not count)
+  // before an operator; never inside a name or a number, which would become two words.
   std::size_t pieceStart = 0, lastBlank = std::string::npos, lastOperator = std::string::npos;
   bool first = true, quoted = false, noFold = false;
-  int column = 0;
+  int column = 0, braces = 0;
   const auto emit = [&](std::string_view piece) {
     if (!first) (out += '\n') += std::string(1, mark) + " ";
     out += piece;
@@ -242,15 +244,18 @@ void WriteFoldedLine(std::string& out, std::string_view line, int width, bool sp
     }
     if (c == ';') noFold = true;
     if (c == '"') quoted = !quoted;
+    if (!quoted && c == '{') ++braces;
+    if (!quoted && c == '}' && braces > 0) --braces;
     if (c == ' ' || c == '\t') lastBlank = i;
-    else if (IsOperator(c) && !(i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e')) &&
+    else if (braces > 0 && IsOperator(c) && !(i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e')) &&
              !(c == '*' && i > 0 && text[i - 1] == '*'))
       lastOperator = i;
     ++column;
     if (column < width - (first ? 0 : 2) || noFold || quoted) continue;
-    std::size_t cut = i;
+    std::size_t cut;
     if (lastBlank != std::string::npos && lastBlank > pieceStart) cut = lastBlank;
     else if (lastOperator != std::string::npos && lastOperator > pieceStart) cut = lastOperator;
+    else continue;  // a word longer than the width stays whole; the next blank folds it
     emit(std::string_view(text).substr(pieceStart, cut - pieceStart));
     pieceStart = cut;
     while (pieceStart < text.size() && (text[pieceStart] == ' ' || text[pieceStart] == '\t')) ++pieceStart;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/report_message.h"
+#include "translate/touchstone_text.h"
 
 namespace qv {
 namespace {
@@ -23,6 +24,12 @@ struct Unit {
 constexpr Unit kUnits[] = {{"HZ", "Hz", 1}, {"KHZ", "KHz", 1e3}, {"MHZ", "MHz", 1e6},
                            {"GHZ", "GHz", 1e9}, {"THZ", "THz", 1e12}};
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+namespace touchstone {
+
 const char* FileNameOf(const TouchstoneData& data) { return data.path.empty() ? "(text)" : data.path.c_str(); }
 
 MessageId Fail(const TouchstoneData& data, const std::string& text) {
@@ -34,9 +41,6 @@ std::string AtLine(const TouchstoneData& data, int line) {
   return "\nFile " + std::string(FileNameOf(data)) + ", line " + std::to_string(line) + ".";
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The line without its comment ("!" to the end) and without leading blanks.
 std::string_view Significant(std::string_view line) {
   const std::size_t bang = line.find('!');
   if (bang != std::string_view::npos) line = line.substr(0, bang);
@@ -65,7 +69,6 @@ std::vector<std::string> Tokens(std::string_view text) {
   return out;
 }
 
-// A whole token as a finite number.
 bool ReadNumber(const std::string& token, double& value) {
   char* end = nullptr;
   value = std::strtod(token.c_str(), &end);
@@ -78,6 +81,30 @@ ComplexNumber Decode(double first, double second, int format) {
   const double angle = second * kPi / 180.0;
   return {magnitude * std::cos(angle), magnitude * std::sin(angle)};
 }
+
+MessageId PointFrequency(const TouchstoneData& data, const std::string& token, int line, double& hertz) {
+  double frequency = 0;
+  if (!ReadNumber(token, frequency) || frequency < 0)
+    return Fail(data, "'" + token + "' is not a frequency." + AtLine(data, line));
+  hertz = frequency * data.unitFactor;
+  if (!std::isfinite(hertz))
+    return Fail(data, "The frequency '" + token + "' is beyond the range of numbers in this unit." + AtLine(data, line));
+  if (hertz == 0.0) hertz = 1e-9;
+  return kMsgOk;
+}
+
+MessageId CheckKindForPorts(const TouchstoneData& data, int line) {
+  if (data.portCount > 2 && std::string_view("AGHT").find(data.kind) != std::string_view::npos)
+    return Fail(data, "Parameter type can't be A or G or H or T while number of ports is greater then 2." +
+                          AtLine(data, line));
+  return kMsgOk;
+}
+
+}  // namespace touchstone
+
+using namespace touchstone;
+
+namespace {
 
 }  // namespace
 
@@ -141,6 +168,11 @@ MessageId ParseTouchstoneOptions(std::string_view line, TouchstoneData& data, in
       while (j < text.size() && j - start < 99 && std::string_view("0123456789+-.EeDd").find(text[j]) != std::string_view::npos) ++j;
       double r = 0;
       if (j == start || !endsItem(j) || !ReadNumber(text.substr(start, j - start), r)) return illegal();
+      // The conversions divide by it: zero, a negative or a vanishing resistance has no
+      // meaning as a reference.
+      if (!(r >= 1e-100))
+        return Fail(data, "The reference resistance " + text.substr(start, j - start) + " in " + std::string(line) +
+                              " must be greater than 0." + (lineNumber > 0 ? AtLine(data, lineNumber) : std::string()));
       data.referenceResistance = r;
       i = j;
       continue;
@@ -148,6 +180,16 @@ MessageId ParseTouchstoneOptions(std::string_view line, TouchstoneData& data, in
     return illegal();
   }
 }
+
+namespace {
+
+bool IsVersionKeyword(std::string_view text) {
+  std::string word(text.substr(0, std::min<std::size_t>(text.size(), 9)));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "[VERSION]";
+}
+
+}  // namespace
 
 MessageId ReadTouchstoneText(std::istream& in, TouchstoneData& data, std::vector<TouchstonePoint>& points,
                              std::string* optionLine) {
@@ -157,9 +199,9 @@ MessageId ReadTouchstoneText(std::istream& in, TouchstoneData& data, std::vector
   data.format = kTouchstoneMa;
   data.pointCount = 0;
   points.clear();
+  // A version 1 file takes its port count from its name; a version 2 file says it.
   const int n = data.portCount;
-  if (n <= 0) return Fail(data, "The file name " + std::string(FileNameOf(data)) + " names no port count.");
-  const std::size_t pairs = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  const std::size_t pairs = n > 0 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0;
   if (pairs > 1000000) return Fail(data, "Too many ports in " + std::string(FileNameOf(data)) + ".");
   const std::size_t needed = 2 * pairs;
 
@@ -170,26 +212,31 @@ MessageId ReadTouchstoneText(std::istream& in, TouchstoneData& data, std::vector
     ++lineNumber;
     const std::string_view text = Significant(raw);
     if (text.empty()) continue;
+    if (text[0] == '[') {
+      // Keywords belong to version 2 files, which begin with [Version]: read by their
+      // own grammar (the two-port order, the matrix format and the counts they give).
+      if (!optionSeen && !tableStarted && IsVersionKeyword(text))
+        return ReadVersion2Text(in, data, points, optionLine, text, lineNumber);
+      return Fail(data, "The keyword " + std::string(text.substr(0, text.find(']') + 1)) +
+                            " belongs to a version 2 file, which begins with [Version]." + AtLine(data, lineNumber));
+    }
     if (!tableStarted && text[0] == '#') {
       if (optionLine && !optionSeen) *optionLine = std::string(text);
       optionSeen = true;
       if (ParseTouchstoneOptions(text, data, lineNumber)) return kMsgAlreadyReported;
-      if (n > 2 && std::string_view("AGHT").find(data.kind) != std::string_view::npos)
-        return Fail(data, "Parameter type can't be A or G or H or T while number of ports is greater then 2." +
-                              AtLine(data, lineNumber));
+      if (CheckKindForPorts(data, lineNumber)) return kMsgAlreadyReported;
       continue;
     }
     if (!IsDataLine(text)) {
       if (tableStarted) break;
       continue;
     }
+    if (n <= 0) return Fail(data, "The file name " + std::string(FileNameOf(data)) + " names no port count.");
     tableStarted = true;
     const int pointLine = lineNumber;
     std::vector<std::string> tokens = Tokens(text);
     double frequency = 0;
-    if (!ReadNumber(tokens[0], frequency))
-      return Fail(data, "'" + tokens[0] + "' is not a frequency." + AtLine(data, lineNumber));
-    frequency *= data.unitFactor;
+    if (PointFrequency(data, tokens[0], lineNumber, frequency)) return kMsgAlreadyReported;
     tokens.erase(tokens.begin());
     const bool decreasing = !points.empty() && frequency <= points.back().frequency;
     // A 2-port's noise parameters follow its network data, starting again at a lower
@@ -217,7 +264,7 @@ MessageId ReadTouchstoneText(std::istream& in, TouchstoneData& data, std::vector
       break;
     }
     TouchstonePoint point;
-    point.frequency = frequency == 0.0 ? 1e-9 : frequency;
+    point.frequency = frequency;
     point.matrix.resize(pairs);
     for (std::size_t k = 0; k < pairs; ++k) {
       double a = 0, b = 0;

@@ -14,6 +14,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "core/document_types.h"
+#include "core/interrupt_cleanup.h"
 #include "app/engine_startup.h"
 #include "app/headless_program.h"
 #include "app/main_commands.h"
@@ -240,6 +241,7 @@ int RunWindowProgram(int& argc, char** argv, const std::vector<std::string>& giv
     else if (a.rfind(kScreenshot, 0) == 0) screenshot = a.substr(std::string(kScreenshot).size());
     else arguments.push_back(a);
   }
+  InstallInterruptCleanup();
   InstallEngine();
   std::unique_ptr<WindowSession> session = WindowSession::StartIfDisplay(argc, argv, exitWhenIdle);
   if (!session) return RunHeadlessProgram(arguments);

@@ -9,7 +9,9 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/electrical_types.h"
+#include "core/paths.h"
 #include "core/report_message.h"
+#include "core/text_utils.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
@@ -210,6 +212,21 @@ MessageId ReportPartMessage(bool report, const CircuitElement* part, MessageId i
   if (report) ReportMessage("NE", part, id, a ? a : "", b ? b : "");
   if (CompileDocument* doc = BuildDocument(); doc && part) SetErrorSourcePart(*doc, part);
   return kMsgAlreadyReported;
+}
+
+std::string ResolvePartDataFile(const std::string& circuitPath, std::string name) {
+  const std::size_t q1 = name.find('"'), q2 = name.rfind('"');
+  if (q1 != std::string::npos && q2 > q1) name = name.substr(q1 + 1, q2 - q1 - 1);
+  TrimSpace(name);
+  std::string path = name;
+  if (name.empty() || ResolveFilePath(path, kPathData) == kMsgOk) return path;
+  const std::string native = NativePath(name);
+  const std::string own = NativePath(circuitPath);
+  if (native.front() != '/' && own.rfind('/') != std::string::npos) {
+    const std::string beside = own.substr(0, own.rfind('/') + 1) + native;
+    if (FileExists(beside) == kMsgOk) return FindPathIgnoringCase(beside);
+  }
+  return name;
 }
 
 }  // namespace qv

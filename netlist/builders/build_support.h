@@ -31,6 +31,12 @@ std::string ExpandedAttributeValue(const CircuitElement& part, int attribute, Me
 // The attribute expanded without computing (names stay names).
 std::string ExpandedAttributeText(const CircuitElement& part, int attribute, MessageId& error);
 
+// A data file a part names (an N-port's Touchstone file, a stimulus or JEDEC file), as
+// written: along the data path, else beside the circuit's own file (`circuitPath`),
+// matched without regard to case where the name as written is not there; the name as
+// written (quotes removed) when neither has it, so that opening it reports.
+std::string ResolvePartDataFile(const std::string& circuitPath, std::string name);
+
 // Stores an attribute of the part in the circuit being compiled (15055 after the
 // out-of-memory path).
 MessageId SetPartAttribute(CircuitElement& part, int attribute, std::string_view text);

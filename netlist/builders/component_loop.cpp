@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "circuit/attribute_names.h"
+#include "circuit/circuit_file.h"
 #include "circuit/circuit_model.h"
 #include "circuit/electrical_types.h"
 #include "core/report_message.h"
@@ -160,6 +161,15 @@ MessageId BuildComponents(CompileDocument& document) {
     part.device = nullptr;
     if (part.kind != kElementPart) continue;
     ShowProgress(count, partCount, shown);
+    // A part whose component the circuit file named but no library holds has no
+    // behaviour: left out, the circuit would run without it (an amplifier without its
+    // supply) as if nothing were wrong.
+    if (part.definition == &NotFoundComponent()) {
+      const std::string name = "'" + part.MissingComponentName() + "'";
+      result = ReportPartMessage(true, &part, kMsgComponentsNotFound, name.c_str());
+      SetErrorSourcePart(document, &part);
+      break;
+    }
     const int type = part.ElectricalType();
     if (!IsValidElectricalType(type) || ElectricalTypeTable[type].kind == 1) continue;
     const BuilderRow& row = g_builders[type];

@@ -356,9 +356,13 @@ std::string ExpandPartAttribute(AttributeExpander& expander, const CircuitElemen
   const bool nameAttribute = attribute == kAttrModel || attribute == kAttrFile ||
                              attribute == kAttrTimingModel || attribute == kAttrIoModel;
   const int mode = evaluate && !nameAttribute ? kExpandParentheses : kExpandDropMarkers;
-  std::string out = ExpandInPartScope(expander, part, GetAttributeValue(part, attribute), mode, err);
+  const std::string& written = GetAttributeValue(part, attribute);
+  std::string out = ExpandInPartScope(expander, part, written, mode, err);
   if (err) return {};
   if (attribute == kAttrFile) {
+    // A file name keeps its case (a case-sensitive file system tells "count.stm" from
+    // "COUNT.STM"): where no definition changed it, the name is the text as written.
+    if (out == UpperOutsideQuotes(written)) out = written;
     const std::size_t open = out.find('"');
     if (open != std::string::npos) {
       const std::size_t close = out.find('"', open + 1);

@@ -59,6 +59,15 @@ void NormalizeBlanks(std::string& text, bool keepTrailing, std::size_t foldedLen
   if (!keepTrailing) CutTrailingWhite(text);
 }
 
+// The source text of the statement read last and how it was read, so that its words can
+// be had as written (file names keep their case) without copying every statement.
+struct LastStatementSource {
+  std::string_view text;
+  bool raw = false, keepTrailing = false;
+  std::size_t length = 0;  // of the statement handed out
+};
+LastStatementSource g_lastStatement;
+
 // spare: an earlier statement's text, whose room the new one reuses.
 MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int flags, std::string spare) {
   const std::string_view text = SourceText(source);
@@ -131,6 +140,7 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
   if (raw) return kMsgOk;
   const bool fold = (flags & kReadFoldCase) || !Compile().g_keepStatementCase;
   NormalizeBlanks(statement, (flags & kReadKeepTrailing) != 0, fold ? FoldedLength(statement) : 0);
+  g_lastStatement = {text.substr(first, end - first), raw, (flags & kReadKeepTrailing) != 0, statement.size()};
   return kMsgOk;
 }
 
@@ -153,6 +163,19 @@ int DialectFromTrailer(std::string_view text) {
 }
 
 }  // namespace
+
+std::string LastStatementAsWritten() {
+  const LastStatementSource& last = g_lastStatement;
+  std::string text(last.text);
+  for (char& c : text)
+    if (c == '\r') c = ' ';
+  BlankStatementComments(text.data(), text.size(), last.raw);
+  if (!last.keepTrailing) CutTrailingWhite(text);
+  NormalizeBlanks(text, last.keepTrailing, 0);
+  // The same steps as the read but the case: the same length, or not the statement.
+  if (text.size() != last.length) return {};
+  return text;
+}
 
 MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flags) {
   std::string spare;  // the last statement's room, for the next one (no allocation per line)

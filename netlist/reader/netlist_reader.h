@@ -28,6 +28,11 @@ using StatementHandle = std::optional<std::string>;
 // the input, the source's stored error, or 15055 after an out-of-memory report.
 MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flags);
 
+// The statement read last with the case of its source (a word at an offset of the
+// statement is the same word as written: file names keep their case); empty when it
+// cannot be had. Valid until the next read.
+std::string LastStatementAsWritten();
+
 // The reader's standard entry: determines the source's dialect on first use, reads with
 // kReadFoldCase (a read error in a text page selects the statement's lines in its
 // editor), and in an HSPICE source turns single quotes outside double-quoted text

@@ -11,6 +11,8 @@
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
 #include "core/report_message.h"
+#include "core/text_utils.h"
+#include "netlist/reader/netlist_reader.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/reader/statement_report.h"
 #include "netlist/statements/element_part.h"
@@ -35,7 +37,7 @@ bool IsProgrammableArray(int type) { return type >= 101 && type <= 112; }
 
 // Statement words: blanks separate; "(", ")", "," and "=" are words of their own; a brace
 // group or a quoted text stays one word.
-std::vector<std::string> Words(const char* text) {
+std::vector<std::string> Words(const char* text, std::vector<std::size_t>* offsets = nullptr) {
   std::vector<std::string> words;
   const std::string s = text ? text : "";
   std::size_t i = 0;
@@ -44,6 +46,7 @@ std::vector<std::string> Words(const char* text) {
     if (std::isspace(static_cast<unsigned char>(c))) {
       ++i;
     } else if (c == '(' || c == ')' || c == ',' || c == '=') {
+      if (offsets) offsets->push_back(i);
       words.emplace_back(1, c);
       ++i;
     } else {
@@ -69,10 +72,20 @@ std::vector<std::string> Words(const char* text) {
         }
         ++i;
       }
+      if (offsets) offsets->push_back(start);
       words.push_back(s.substr(start, i - start));
     }
   }
   return words;
+}
+
+// The statement as its source wrote it, when `folded` is that statement with its case
+// folded (a statement handed on from elsewhere gives the folded text back).
+std::string StatementAsWritten(const char* folded) {
+  std::string written = LastStatementAsWritten();
+  const std::string_view text = folded ? folded : "";
+  if (written.size() != text.size() || !EqualNoCase(written, text)) return std::string(text);
+  return written;
 }
 
 // The primitive families of the statement.
@@ -151,8 +164,11 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t positio
 
 MessageId OnUStatement(const char* statement) {
   std::vector<std::string> words;
+  std::vector<std::size_t> offsets;
+  std::string written;
   try {
-    words = Words(statement);
+    words = Words(statement, &offsets);
+    written = StatementAsWritten(statement);
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);
     return kMsgAlreadyReported;
@@ -349,7 +365,9 @@ MessageId OnUStatement(const char* statement) {
       if (next >= words.size()) return ReportStatementError(kMsgExpectingWord, first, "value");
       std::string value;
       if (SameName(key, "FILE")) {
-        value = words[next++];
+        // A file name keeps the case it was written in.
+        value = written.substr(offsets[next], words[next].size());
+        ++next;
         if (value.size() >= 2 && value.front() == '|' && value.back() == '|')
           value = "{" + value.substr(1, value.size() - 2) + "}";
         attributes.push_back({kAttrFile, value});

@@ -59,7 +59,7 @@ class BatchRunTest : public ::testing::Test {
     Write("runs.lst", list);
     return test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\" " + switches, home.path());
   }
-  std::string Report() { return test::ReadFileText(home.path() / "data" / "runs.DOC"); }
+  std::string Report() { return test::BatchReportText(home.path(), "runs"); }
   // Kept results of circuits of the name: "<name>_<hash of the circuit's path><extension>".
   int KeptFiles(const std::string& name, const std::string& extension) {
     const std::regex kept(name + "_[0-9a-f]{8}\\" + extension);
@@ -113,7 +113,8 @@ TEST_F(BatchRunTest, ListGrammarRowsMessagesAndTotals) {
   // Circuits: my rc, rc, broken, rc again (the lines after it reuse it); missing fails.
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 4) << report;
   EXPECT_EQ(Total(report, "Total Simulations\t\t          "), 6);
-  EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 1);
+  // The circuit that does not compile, and the line whose circuit is missing.
+  EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 2);
   EXPECT_EQ(Total(report, "Total runs with Difa Errors    "), 0);
   EXPECT_NE(report.find("Total run time                 "), std::string::npos);
   // Messages go into the report, not to the screen.
@@ -320,7 +321,7 @@ TEST_F(BatchRunTest, UnreadableListsGiveAnEmptyReport) {
   // A list that does not exist: the report says so and holds the totals.
   const test::ProgramRun run = test::RunProgramWith("@" + (home.path() / "none.lst").string(), home.path());
   EXPECT_EQ(run.exitStatus, 1);
-  const std::string report = test::ReadFileText(home.path() / "data" / "none.DOC");
+  const std::string report = test::BatchReportText(home.path(), "none");
   EXPECT_NE(report.find("none.lst"), std::string::npos);
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 0);
 }
@@ -379,6 +380,35 @@ TEST(BatchLine, SwitchesFileNamesAndLeftovers) {
   EXPECT_TRUE(line.fileName.empty());
   EXPECT_TRUE(ParseBatchLine("amp.ckt /T /NOPROBE", BatchSettings{}, line));
   EXPECT_FALSE(line.probe);
+}
+
+// Lists of one name in different folders keep reports of their own, each named on the
+// standard output; no lock file is left in the data folder once the batches ended.
+TEST_F(BatchRunTest, ListsOfOneNameInTwoFoldersKeepTheirReports) {
+  for (const char* folder : {"a", "b"}) {
+    fs::create_directories(home.path() / folder);
+    std::ofstream(home.path() / folder / (std::string(folder) + ".ckt"), std::ios::binary) << kGoodCircuit;
+    std::ofstream(home.path() / folder / "runs.lst", std::ios::binary) << folder << ".ckt /D\n";
+  }
+  std::string printed[2];
+  for (int k = 0; k < 2; ++k) {
+    const fs::path list = home.path() / (k == 0 ? "a" : "b") / "runs.lst";
+    const test::ProgramRun run = test::RunProgramWith("\"@" + list.string() + "\"", home.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const std::size_t at = run.output.find("Batch report: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    printed[k] = run.output.substr(at + 14, run.output.find('\n', at) - at - 14);
+  }
+  ASSERT_NE(printed[0], printed[1]);
+  for (int k = 0; k < 2; ++k) {
+    const std::string report = test::ReadFileText(printed[k]);
+    const std::string own = k == 0 ? "a.ckt" : "b.ckt", other = k == 0 ? "b.ckt" : "a.ckt";
+    EXPECT_EQ(RowsOf(report), std::vector<std::string>{own + " /D"}) << report;
+    EXPECT_EQ(report.find(other), std::string::npos) << report;
+    EXPECT_EQ(report.rfind((home.path() / (k == 0 ? "a" : "b") / "runs.lst").string(), 0), 0u) << report;
+  }
+  for (const auto& entry : fs::directory_iterator(home.path() / "data"))
+    EXPECT_NE(entry.path().extension(), ".lock") << entry.path();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(BatchSaveTest, AFileEditedDuringTheRunIsNotWrittenOver) {
   FILE* batch = popen(command.c_str(), "r");
   ASSERT_NE(batch, nullptr);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (Read("data/runs.DOC").find("Find R1 =") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (test::BatchReportText(home.path(), "runs").find("Find R1 =") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string edited = std::string(test::kOptimizerRcLowPass).insert(std::string(test::kOptimizerRcLowPass).find(".END"), "* edited\n");
   Write("rc.ckt", edited);
@@ -83,8 +83,8 @@ TEST_F(BatchSaveTest, AFileEditedDuringTheRunIsNotWrittenOver) {
   const int status = pclose(batch);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
   EXPECT_EQ(Read("rc.ckt"), edited);
-  EXPECT_NE(Read("data/runs.DOC").find("changed on the disk after the batch read it"), std::string::npos)
-      << Read("data/runs.DOC");
+  EXPECT_NE(test::BatchReportText(home.path(), "runs").find("changed on the disk after the batch read it"), std::string::npos)
+      << test::BatchReportText(home.path(), "runs");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ test::ProgramRun* ExamplesTest::run_ = nullptr;
 
 TEST_F(ExamplesTest, TheReportHasARowPerRun) {
   ASSERT_EQ(run_->exitStatus, 0) << run_->messages;
-  const std::string report = Output("examples.DOC");
+  const std::string report = test::BatchReportText(home_->path(), "examples");
   std::vector<std::string> rows;
   static const std::regex row(R"((\S+) +/([TAD]) +\d+ +\d+ +\d+ +\d+ +[0-9.]+ +[0-9.]+)");
   for (std::sregex_iterator it(report.begin(), report.end(), row), end; it != end; ++it)
@@ -76,8 +76,11 @@ TEST_F(ExamplesTest, RcStepResponseFollowsTheExponential) {
 // point off): V(OUT) = 1 - exp(-t / RC) with RC = 100 us, read by its node-name text.
 TEST_F(ExamplesTest, SchematicRcChargesWithItsTimeConstant) {
   const auto rows = Rows("rc_schematic.TNO");  // t (us), V(OUT)
-  ASSERT_EQ(rows.size(), 11u);  // the row at 0 has no value: no point is stored before the first step
-  for (std::size_t i = 1; i < rows.size(); ++i) {
+  ASSERT_EQ(rows.size(), 11u);
+  // The run stores no point at its start (it does not solve it); the row at 0 still has
+  // its value (it printed "N/A" before).
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_FALSE(std::isnan(rows[i][1])) << "t = " << rows[i][0];
     const double t = rows[i][0] * 1e-6;
     EXPECT_NEAR(rows[i][1], 1 - std::exp(-t / 100e-6), 2e-3) << "t = " << t;
   }
@@ -256,7 +259,7 @@ TEST_F(ExamplesTest, MonteCarloDividerKeepsItsRatioWithinTheDevBand) {
 // The optimizer example: R1 for a 1 kHz corner, R = 1 / (2 pi 1 kHz 100 nF), then the AC
 // run of the circuit with that value (six digits) has its half-power point at 1 kHz.
 TEST_F(ExamplesTest, TheOptimizerPicksTheCornerResistor) {
-  const std::string report = Output("examples.DOC");
+  const std::string report = test::BatchReportText(home_->path(), "examples");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(report, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << report;
   const double r = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/nport_schematic.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
@@ -18,61 +19,12 @@ namespace qv {
 namespace {
 
 using Complex = std::complex<double>;
+using test::AcSections;
+using test::Schematic;
+using test::TransientSections;
 
 std::string Fixture(const std::string& name) {
   return (test::TestDataDir() / "translate" / "touchstone" / name).string();
-}
-
-// The schematic: V1 (AC 1) - RS 50 - node A = port 1 of NP1; port 2 = node B, RL 50 to
-// ground; a three-port's port 3 = node C, RL3 50 to ground. Positions are in grid units
-// (the parts' row at y = 14); every pin meets a wire end.
-std::string Schematic(const std::string& file, int ports = 2) {
-  const auto at = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
-  const auto wire = [&](int x1, int y1, int x2, int y2) { return "[Wire]\nGrids=" + at(x1, y1) + "," + at(x2, y2) + "\n\n"; };
-  const auto part = [&](const char* component, int x, int y, const char* name, const std::string& attribute,
-                        const std::string& value) {
-    return "[Comp]\nName=" + std::string(component) + "\nGrid=" + at(x, y) + "\n\n[Attr]\nONV=8,0,PART," + name +
-           "\nStyle=8192\n\n[Attr]\nONV=8,12," + attribute + "," + value + "\nStyle=8192\n\n";
-  };
-  const auto ground = [&](int x, int y) { return "[Comp]\nName=QV Ground\nGrid=" + at(x, y) + "\n\n"; };
-  std::string text =
-      "[Main]\nFileType=CIR\nVersion=8.01\n\n"
-      "[shapedef]\nName=QV Box\nRectangle=0,0,48,48\n\n"
-      "[shapedef]\nName=QV StubV\nLine=0,0,0,48\n\n"
-      "[shapedef]\nName=QV StubH\nLine=0,0,48,0\n\n"
-      "[shapedef]\nName=QV Ground\nLine=0,0,0,8\n\n"
-      "[compdef]\nName=QV Source\nDefinition=VSpice\nShape=QV StubV\nMask=4096\nPinCnt=2\n"
-      "Pin=\"Plus\",0,0\nPin=\"Minus\",0,6\n\n"
-      "[compdef]\nName=QV ResistorV\nDefinition=Resistor\nShape=QV StubV\nMask=4096\nPinCnt=2\n"
-      "Pin=\"Plus\",0,0\nPin=\"Minus\",0,6\n\n"
-      "[compdef]\nName=QV ResistorH\nDefinition=Resistor\nShape=QV StubH\nMask=4096\nPinCnt=2\n"
-      "Pin=\"Plus\",0,0\nPin=\"Minus\",6,0\n\n"
-      "[compdef]\nName=QV Ground\nDefinition=Ground\nShape=QV Ground\nMask=4096\nPinCnt=1\nPin=\"PinA\",0,0\n\n"
-      "[compdef]\nName=QV NPort\nDefinition=N_PORT\nShape=QV Box\nMask=4096\nPinCnt=" +
-      std::to_string(2 * ports) + "\nPin=\"P1\",0,0\nPin=\"M1\",0,6\nPin=\"P2\",6,0\nPin=\"M2\",6,6\n" +
-      (ports == 3 ? "Pin=\"P3\",3,0\nPin=\"M3\",3,6\n" : "") + "\n" +
-      part("QV Source", 2, 14, "V1", "VALUE", "DC 0 AC 1") + part("QV ResistorH", 6, 14, "RS", "VALUE", "50") +
-      part("QV NPort", 20, 14, "NP1", "FILE", file) + part("QV ResistorV", 32, 14, "RL", "VALUE", "50");
-  std::vector<int> grounded = {2, 20, 26, 32};
-  if (ports == 3) {
-    grounded.push_back(23);
-    // RL3 stands above port 3: from node C at (23, 14) up to ground at (23, 4).
-    text += part("QV ResistorV", 23, 6, "RL3", "VALUE", "50") + wire(23, 12, 23, 14) + wire(23, 6, 23, 4) + ground(23, 4) +
-            "[Grid Text]\nText=\"C\"\nGrid=" + at(23, 14) + "\n\n";
-  }
-  for (int x : grounded) text += ground(x, 22) + wire(x, 20, x, 22);
-  text += wire(2, 14, 6, 14) + wire(12, 14, 20, 14) + wire(26, 14, 32, 14) +
-          "[Grid Text]\nText=\"A\"\nGrid=" + at(20, 14) + "\n\n[Grid Text]\nText=\"B\"\nGrid=" + at(26, 14) +
-          "\n\n"
-          "[Schematic]\nGridType=Normal\nScale=0.5\n\n"
-          "[Limits]\nAnalysis=AC\nFRange=100Meg,1K\nNPts=51\nTemp=27\nMaxChng=5\nNInput=NONE\nNOutput=2\n"
-          "Sweep type=Log\nOPT=64\nStateVar=Zero\nRunOption=Normal\nTemperature Type=Linear\n\n";
-  const std::vector<std::string> rows = {"re(v(B))", "im(v(B))", "re(v(C))"};
-  for (int k = 0; k < (ports == 3 ? 3 : 2); ++k) {
-    text += "[WaveForm]\nAnalysis=AC\nPlt=1\nAliasID=" + std::to_string(k + 1) + "\nXExp=F\nYExp=" + rows[k] +
-            "\nXRng=Auto\nYRng=Auto\nOptions=OUTPUT,LINEARY\nVFmtX=12E\nVFmtY=12E\n\n";
-  }
-  return text + "[Page]\nIndex=0\nName=Main\nScale 3=0.5\n\n[Page]\nIndex=1\nType=Text\nName=Text\n";
 }
 
 class NPortProgramTest : public ::testing::Test {
@@ -168,6 +120,139 @@ TEST_F(NPortProgramTest, BadFilesAreRefusedWithAMessage) {
     EXPECT_TRUE(rows.empty()) << c.name;
     EXPECT_LT(run_.exitStatus, 128) << c.name;  // no crash
   }
+}
+
+// Transients: every port of an N-port is a frequency-table source controlled by its own
+// port, so its output feeds its own input.
+
+// The matched attenuator between 50 ohm ends passes a quarter of a 1 V step at once.
+TEST_F(NPortProgramTest, TransientOfAMatchedAttenuator) {
+  const std::filesystem::path circuit = home_.path() / "nport.cir";
+  std::ofstream(circuit) << Schematic(Fixture("attenuator_6db.s2p"), 2, "PULSE 0 1 10n 1n 1n 1u 2u",
+                                      TransientSections("100n", 51));
+  run_ = test::RunProgram(circuit, "/T");
+  ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
+  const auto rows = test::ValueTableRows(test::ReadFileText(home_.path() / "data" / "nport.TNO"));
+  ASSERT_EQ(rows.size(), 51u) << run_.messages;
+  for (const auto& r : rows) {
+    const double step = r[0] <= 10e-9 ? 0.0 : r[0] >= 11e-9 ? 1.0 : -1.0;
+    if (step < 0) continue;
+    EXPECT_NEAR(r[1], 0.5 * step, 1e-9) << r[0];
+    EXPECT_NEAR(r[2], 0.25 * step, 1e-9) << r[0];
+  }
+}
+
+// The RLC two-port's file (an inductor's slow current, a capacitor's admittance that grows
+// to the table's end) follows the network's own parts as ngspice simulates them
+// (rlc_lumped_tran.ref, make_transient_reference.sh), within 30 mV on the edge and 2 mV
+// once it settled; it ran away to 1e50 V before.
+TEST_F(NPortProgramTest, TransientFollowsTheRlcNetwork) {
+  std::vector<std::vector<double>> reference;
+  {
+    std::ifstream in(Fixture("rlc_lumped_tran.ref"));
+    std::string line;
+    std::getline(in, line);
+    for (double t, a, b; in >> t >> a >> b;) reference.push_back({t, a, b});
+  }
+  ASSERT_EQ(reference.size(), 1001u);
+  for (const char* file : {"rlc_s_ri.s2p", "rlc_y_ri.s2p"}) {
+    const std::filesystem::path circuit = home_.path() / "nport.cir";
+    std::ofstream(circuit) << Schematic(Fixture(file), 2, "PULSE 0 1 10n 1n 1n 1u 2u", TransientSections("1u", 1001));
+    run_ = test::RunProgram(circuit, "/T");
+    ASSERT_EQ(run_.exitStatus, 0) << file << "\n" << run_.messages;
+    const auto rows = test::ValueTableRows(test::ReadFileText(home_.path() / "data" / "nport.TNO"));
+    ASSERT_EQ(rows.size(), reference.size()) << file;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_NEAR(rows[i][0], reference[i][0], 1e-15) << file;
+      const double tolerance = rows[i][0] < 200e-9 ? 0.03 : 0.002;
+      EXPECT_NEAR(rows[i][1], reference[i][1], tolerance) << file << " V(A) at " << rows[i][0];
+      EXPECT_NEAR(rows[i][2], reference[i][2], tolerance) << file << " V(B) at " << rows[i][0];
+    }
+  }
+}
+
+// A frequency-table G source controlled by its own node, a constant conductance g behind
+// 50 ohm: V(B) = 1 / (1 + 50 g) after the edge, also where the loop gain 50 g passes 1
+// (from 18.84 mS on every transient ended at its first step).
+TEST_F(NPortProgramTest, FrequencyTableSourceOnItsOwnNode) {
+  for (double g : {1.0 / 30, 18.84e-3, 0.1, 1.0}) {
+    const double db = 20 * std::log10(g);
+    const std::string text = "FREQ table G source on its own node\nV1 A 0 PULSE(0 1 1N 1N 1N 1U 2U)\nR1 A B 50\n"
+                             "G22 B 0 FREQ {V(B)} = (1," + std::to_string(db) + ",0) (1MEG," + std::to_string(db) +
+                             ",0)\n.TRAN 1N 100N\n.PRINT TRAN V(B)\n.OPTIONS NUMDGT=10\n.END\n";
+    run_ = test::RunProgramOnText(home_.path(), "self.ckt", text, "/T");
+    ASSERT_EQ(run_.exitStatus, 0) << g << "\n" << run_.messages;
+    const auto rows = test::ValueTableRows(run_.output);
+    ASSERT_EQ(rows.size(), 101u) << g;
+    for (const auto& r : rows) {
+      if (r[0] < 3e-9) continue;  // before the edge
+      EXPECT_NEAR(r[1], 1.0 / (1.0 + 50 * g), 1e-5 / (1.0 + 50 * g)) << g << " at " << r[0];
+    }
+  }
+}
+
+// A version 2 file's two-port order: an isolator (S21 = 1, S12 = 0) passes half the source
+// to port 2 only when its 12_21 values are placed in that order.
+TEST_F(NPortProgramTest, Version2TwoPortOrderIsHonoured) {
+  struct Case {
+    const char* order;
+    const char* values;
+    double vb;
+  };
+  const Case cases[] = {{"12_21", "0 0 1 0 0 0 0 0", 0.5},
+                        {"21_12", "0 0 1 0 0 0 0 0", 0.0},
+                        {"21_12", "0 0 0 0 1 0 0 0", 0.5}};
+  for (const Case& c : cases) {
+    const std::filesystem::path file = home_.path() / "isolator.ts";
+    std::ofstream(file) << "! ideal isolator\n[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n"
+                           "[Two-Port Data Order] " << c.order << "\n[Number of Frequencies] 2\n[Network Data]\n"
+                        << "1 " << c.values << "\n1E9 " << c.values << "\n[End]\n";
+    const auto rows = Run(file.string());
+    ASSERT_EQ(run_.exitStatus, 0) << c.order << "\n" << run_.messages;
+    ASSERT_EQ(rows.size(), 51u) << run_.messages;
+    for (const auto& r : rows) EXPECT_NEAR(r[1], c.vb, 1e-12) << c.order << " " << c.values << " f=" << r[0];
+  }
+}
+
+// A relative FILE name is found beside the circuit with the case it was written in: a
+// file of the same name in upper case (another network) beside it is not taken.
+TEST_F(NPortProgramTest, RelativeFileNameKeepsItsCase) {
+  const std::filesystem::path folder = home_.path() / "work";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(Fixture("attenuator_6db.s2p"), folder / "atten.s2p");
+  std::ofstream(folder / "ATTEN.S2P") << "# Hz S RI R 50\n1 0 0 1 0 1 0 0 0\n2 0 0 1 0 1 0 0 0\n";
+  const std::filesystem::path circuit = folder / "nport.cir";
+  std::ofstream(circuit) << Schematic("atten.s2p");
+  run_ = test::RunProgram(circuit, "/A");
+  ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
+  const auto rows = test::ValueTableRows(test::ReadFileText(home_.path() / "data" / "nport.ANO"));
+  ASSERT_EQ(rows.size(), 51u);
+  for (const auto& r : rows) EXPECT_NEAR(r[1], 0.25, 1e-12) << r[0];
+}
+
+// Values at the ends of the doubles' range: tiny admittances are data (no "underflow"),
+// a reference resistance of 0 is refused naming the file and its line.
+TEST_F(NPortProgramTest, ExtremeValuesOfAFile) {
+  const std::filesystem::path tiny = home_.path() / "tiny.y2p";
+  // A 50 ohm through connection with a 1E-300 S leak at each port.
+  std::ofstream(tiny) << "# Hz Y RI\n1 0.02 1E-300 -0.02 0 -0.02 0 0.02 1E-300\n"
+                         "1E9 0.02 1E-300 -0.02 0 -0.02 0 0.02 1E-300\n";
+  auto rows = Run(tiny.string());
+  ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
+  EXPECT_EQ(run_.messages.find("underflow"), std::string::npos) << run_.messages;
+  ASSERT_EQ(rows.size(), 51u);
+  // Source 50, through 50, load 50: a third of the source at port 2.
+  for (const auto& r : rows) EXPECT_NEAR(r[1], 1.0 / 3, 1e-12) << r[0];
+
+  const std::filesystem::path zero = home_.path() / "zero.s2p";
+  std::ofstream(zero) << "! R 0\n# Hz S DB R 0\n1 -500 0 0 0 0 0 -500 0\n";
+  std::filesystem::remove(home_.path() / "data" / "nport.ANO");
+  rows = Run(zero.string());
+  EXPECT_NE(run_.exitStatus, 0);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_NE(run_.messages.find("must be greater than 0"), std::string::npos) << run_.messages;
+  EXPECT_NE(run_.messages.find(zero.string() + ", line 2"), std::string::npos) << run_.messages;
+  EXPECT_EQ(run_.messages.find("Floating point"), std::string::npos) << run_.messages;
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(OptimizerProgram, ABatchLineOptimizesAndReportsTheResult) {
   std::ofstream(home.path() / "runs.lst", std::ios::binary) << "rc.ckt /A /OPT\nplain.ckt /A /OPT\n";
   const test::ProgramRun run = test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\"", home.path());
   EXPECT_EQ(run.exitStatus, 1) << run.messages;  // plain.ckt has no set-up
-  const std::string report = test::ReadFileText(home.path() / "data" / "runs.DOC");
+  const std::string report = test::BatchReportText(home.path(), "runs");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(report, found, std::regex("\tFind R1 = ([-0-9.e+]+)"))) << report;
   const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);

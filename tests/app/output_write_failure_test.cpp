@@ -100,7 +100,7 @@ TEST_F(OutputWriteFailureTest, KeptResultsOnFullDiskAreAnErrorNamingTheirFile) {
   const std::string list = "\"@" + (home.path() / "runs.lst").string() + "\" /S";
   const test::ProgramRun run = RunLimited(list, 64 * 1024);
   EXPECT_EQ(run.exitStatus, 1);
-  const std::string report = test::ReadFileText(home.path() / "data" / "runs.DOC");
+  const std::string report = test::BatchReportText(home.path(), "runs");
   EXPECT_TRUE(std::regex_search(report, std::regex(R"(rc_[0-9a-f]{8}\.TSA could not be written)"))) << report;
   for (const auto& entry : fs::directory_iterator(home.path() / "data"))
     EXPECT_EQ(entry.path().string().find(".new-"), std::string::npos) << entry.path();
@@ -115,12 +115,12 @@ TEST_F(OutputWriteFailureTest, ABatchReportCutByAFullDiskIsAFailure) {
   Write("runs.lst", list);
   const test::ProgramRun whole = test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\"", home.path());
   ASSERT_EQ(whole.exitStatus, 0) << whole.messages;
-  ASSERT_GT(fs::file_size(home.path() / "data" / "runs.DOC"), 6000u);
+  ASSERT_GT(fs::file_size(test::BatchReportFile(home.path(), "runs")), 6000u);
   ASSERT_LT(fs::file_size(home.path() / "data" / "dot.DNO"), 3000u);
 
   const test::ProgramRun cut = RunLimited("\"@" + (home.path() / "runs.lst").string() + "\"", 4000);
   EXPECT_EQ(cut.exitStatus, 1);
-  EXPECT_TRUE(NamesUnwrittenFile(cut, "runs.DOC")) << cut.messages;
+  EXPECT_TRUE(NamesUnwrittenFile(cut, test::BatchReportFile(home.path(), "runs").filename().string())) << cut.messages;
 }
 
 }  // namespace

@@ -66,6 +66,26 @@ std::string ReadFileText(const std::filesystem::path& path) {
   return text.str();
 }
 
+std::filesystem::path BatchReportFile(const std::filesystem::path& home, const std::string& stem) {
+  std::filesystem::path found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(home / "data", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != stem.size() + 13 || name.compare(0, stem.size() + 1, stem + "_") != 0 ||
+        name.compare(stem.size() + 9, 4, ".DOC") != 0)
+      continue;
+    if (name.find_first_not_of("0123456789abcdef", stem.size() + 1) != stem.size() + 9) continue;
+    if (!found.empty()) return {};
+    found = it->path();
+  }
+  return found;
+}
+
+std::string BatchReportText(const std::filesystem::path& home, const std::string& stem) {
+  const std::filesystem::path file = BatchReportFile(home, stem);
+  return file.empty() ? std::string() : ReadFileText(file);
+}
+
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch) {
   const std::filesystem::path path = folder / name;

@@ -37,6 +37,12 @@ std::filesystem::path ProgramDataFile(const std::string& name);
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFileText(const std::filesystem::path& path);
 
+// The report a batch list of base name `stem` wrote in the data folder of `home`: the one
+// file "<stem>_<8 hex digits>.DOC" there (empty when there is none, or more than one).
+std::filesystem::path BatchReportFile(const std::filesystem::path& home, const std::string& stem);
+// Its text (empty when there is no such report).
+std::string BatchReportText(const std::filesystem::path& home, const std::string& stem);
+
 // The rows of the printed value tables: every line made only of numbers and "N/A" cells
 // (N/A read as NaN). The numbers must be printed without scale letters, which
 // `.OPTIONS NUMDGT=n` gives.

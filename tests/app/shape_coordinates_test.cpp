@@ -31,7 +31,7 @@ TEST(ShapeCoordinates, AnOutOfRangeShapeCoordinateIsReportedAndTheCircuitOpens) 
     const test::ProgramRun run =
         test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\" /SAVE", home.path());
     EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << run.exitStatus << run.messages;
-    const std::string report = test::ReadFileText(home.path() / "data" / "runs.DOC");
+    const std::string report = test::BatchReportText(home.path(), "runs");
     EXPECT_NE(report.find("contains illegal coordinates"), std::string::npos) << report;
     EXPECT_NE(report.find("Total Circuits"), std::string::npos) << report;
   }

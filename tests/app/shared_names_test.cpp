@@ -36,7 +36,7 @@ class SharedNamesTest : public ::testing::Test {
     Write("runs.lst", list);
     return test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\" " + switches, home.path());
   }
-  std::string Report() { return test::ReadFileText(home.path() / "data" / "runs.DOC"); }
+  std::string Report() { return test::BatchReportText(home.path(), "runs"); }
 
   test::TempHome home;
 };

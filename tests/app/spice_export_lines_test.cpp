@@ -220,6 +220,29 @@ TEST_F(SpiceExportLinesTest, TheExampleSchematicExportsInEveryDialect) {
   }
 }
 
+// A name longer than a line (121 characters) is never split across a continuation line:
+// the exported text reads back as the circuit it came from.
+TEST_F(SpiceExportLinesTest, ALongNameStaysWholeOnItsLine) {
+  const std::string name = "R" + std::string(120, 'L');
+  const std::vector<test::SchematicPart> parts = {{"Resistor", name, {"A", "B"}, {{"VALUE", "1k"}}},
+                                                  {"Battery", "V1", {"A", "0"}, {{"VALUE", "1"}}},
+                                                  {"Resistor", "R2", {"B", "0"}, {{"VALUE", "1k"}}}};
+  std::string text = Export(parts, "", kDialectPSpice);
+  ASSERT_EQ(result, kMsgOk) << Messages();
+  bool whole = false;
+  for (const std::string& line : Lines(text)) whole = whole || line == name || line.rfind(name + " ", 0) == 0;
+  EXPECT_TRUE(whole) << text;
+  // The divider from the exported text: half the battery at B.
+  const std::size_t end = text.rfind(".END");
+  ASSERT_NE(end, std::string::npos) << text;
+  text.insert(end, ".DC V1 1 1 1\n.PRINT DC V(B)\n.OPTIONS NUMDGT=8\n");
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "long.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << "\n" << text;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_EQ(rows.size(), 1u) << run.output;
+  EXPECT_NEAR(rows[0][1], 0.5, 1e-9);
+}
+
 // An N-port's Touchstone data becomes one frequency-table source per Y parameter, its
 // rows in dB and degrees, and a 1 G resistor across the port: a matched 1-port of S11 =
 // 0.5 is Y11 = (1 - S) / (1 + S) / 50 = 1/150 S at every frequency.

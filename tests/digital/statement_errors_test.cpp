@@ -103,5 +103,43 @@ TEST_F(DigitalStatementErrors, NodesOfBothKinds) {
   for (const Case& c : cases) EXPECT_EQ(FirstError(c.body), c.id) << c.body << "\n" << Messages();
 }
 
+// Two digital parts of one name are refused as two analog parts are (both ran before);
+// negative times are refused instead of running as 0 (or as not given): in a timing model,
+// in a constraint, in a PINDLY's DELAY (where -1 leaves a value to the others).
+TEST_F(DigitalStatementErrors, DuplicateNamesAndNegativeTimes) {
+  struct Case { const char* body; MessageId id; };
+  const Case cases[] = {
+      {"U1 BUF $G_DPWR $G_DGND A Y G IO_STD\nU1 INV $G_DPWR $G_DGND A Z G IO_STD", 10898},
+      {"U1 BUF $G_DPWR $G_DGND A Y G IO_STD\nU2 INV $G_DPWR $G_DGND A Z G IO_STD", 0},
+      {".MODEL NEG UGATE(TPLHTY=-5NS)\nU1 BUF $G_DPWR $G_DGND A Y NEG IO_STD", 13261},
+      {".MODEL NEG UGATE(TPHLMX=-1P)\nU1 BUF $G_DPWR $G_DGND A Y NEG IO_STD", 13261},
+      {".MODEL POS UGATE(TPLHTY=5NS TPHLTY=0)\nU1 BUF $G_DPWR $G_DGND A Y POS IO_STD", 0},
+      {"U1 CONSTRAINT(1) $G_DPWR $G_DGND A IO_STD WIDTH: NODE=A MIN_HI=-1", 13261},
+      {"U1 CONSTRAINT(2) $G_DPWR $G_DGND CLK D IO_STD SETUP_HOLD: CLOCK LH=CLK DATA(1)=D SETUPTIME=-5NS", 13261},
+      {"U1 CONSTRAINT(1) $G_DPWR $G_DGND A IO_STD FREQ: NODE=A MAXFREQ=-1MEG", 13261},
+      {"U1 PINDLY(1,0,0) $G_DPWR $G_DGND A Y IO_STD PINDLY: Y = {DELAY(-5NS,2NS,3NS)}", 13261},
+      {"U1 PINDLY(1,0,0) $G_DPWR $G_DGND A Y IO_STD PINDLY: Y = {DELAY(-1,2NS,-1)}", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstError(c.body), c.id) << c.body << "\n" << Messages();
+}
+
+// A REPEAT FOREVER whose items take no time would never end: the run says so instead of
+// holding the stimulus at its last value.
+TEST_F(DigitalStatementErrors, AnEndlessLoopOfNoTimeEndsTheRun) {
+  const std::string text = "Endless\n.MODEL IO_STD UIO\n"
+                           "U0 STIM(1,1) $G_DPWR $G_DGND A IO_STD 0NS 0 REPEAT FOREVER +0NS 1 +0NS 0 ENDREPEAT\n"
+                           "U1 BUF $G_DPWR $G_DGND A Y G IO_STD\n.MODEL G UGATE\n.TRAN 1NS 30NS\n.END\n";
+  ui.messages.clear();
+  EXPECT_NE(RunText(text, 30e-9), kMsgOk);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.front().messageId, 13262) << Messages();
+  // A loop that takes time runs on as before.
+  const std::string timed = "Timed\n.MODEL IO_STD UIO\n"
+                            "U0 STIM(1,1) $G_DPWR $G_DGND A IO_STD 0NS 0 REPEAT FOREVER +5NS 1 +5NS 0 ENDREPEAT\n"
+                            "U1 BUF $G_DPWR $G_DGND A Y G IO_STD\n.MODEL G UGATE\n.TRAN 1NS 30NS\n.END\n";
+  ui.messages.clear();
+  EXPECT_EQ(RunText(timed, 30e-9), kMsgOk) << Messages();
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -159,6 +159,7 @@ TEST(CompileErrors, PriorityStackHoldsAtMost149Items) {
   EXPECT_EQ(test::CompileText(e, nested(150)), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, 10431);
+  EXPECT_NE(ui.messages[0].text.find("Nesting too deep."), std::string::npos) << ui.messages[0].text;
 }
 
 }  // namespace

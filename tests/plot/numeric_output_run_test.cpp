@@ -200,19 +200,51 @@ class ValueTableTest : public test::PlotRunFixture {
   }
 };
 
-TEST_F(ValueTableTest, RowsAtDataPointsTakeTheirValuesAndLeadingRowsShowNA) {
+// The run's points begin at 0.25 (a run from initial conditions stores none at its
+// start): the row at 0 takes the line through the first two points.
+TEST_F(ValueTableTest, RowsAtDataPointsTakeTheirValuesAndTheRunsStartItsFirstLine) {
   EXPECT_EQ(Table(5),
             "       T   V(2)\n"
             "               \n"
-            "     N/A    N/A\n"
+            "   0.000  1.000\n"  // before the run's first point: 2 - (3 - 2)
             "   0.250  2.000\n"  // a data point's X: its value
             "   0.500  3.000\n"
             "   0.750  4.000\n"  // halfway between 0.5 and 1.0
             "   1.000  5.000\n");
 }
 
+// A curve whose data begin after the run's (its expression needs earlier points) shows
+// "N/A" in its leading rows; the curve that starts with the run fills them.
+TEST_F(ValueTableTest, LeadingRowsOfACurveStartingLaterShowNA) {
+  auto later = std::make_unique<PlotPanel>();
+  later->flags = kPanelPlotted | kPanelNumericOutput;
+  later->xText = "T";
+  later->yText = "D(2)";
+  later->uniqueColumn[kAxisY] = 1;
+  for (NumberFormat* f : {&later->formats.valueX, &later->formats.valueY}) f->SetSpec("3F");
+  later->formats.scaleFactorX = later->formats.scaleFactorY = "None";
+  doc.panels.push_back(std::move(later));
+  ASSERT_EQ(doc.BeginRuns(0), 0);
+  doc.StartBranch(BranchRecord{});
+  const double x[] = {0.25, 0.5, 1.0}, y[] = {2.0, 3.0, 5.0}, x2[] = {0.5, 1.0}, y2[] = {7.0, 9.0};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(doc.AdvanceBranchIndex(doc.Panel(0)), 1);
+    doc.SetPointValue(doc.Panel(0).xColumn, i, &x[i]);
+    doc.SetPointValue(doc.Panel(0).yColumn, i, &y[i]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(doc.AdvanceBranchIndex(doc.Panel(1)), 1);
+    doc.SetPointValue(doc.Panel(1).xColumn, i, &x2[i]);
+    doc.SetPointValue(doc.Panel(1).yColumn, i, &y2[i]);
+  }
+  NumericOutput().g_numericOutputValuesPending = true;
+  ASSERT_EQ(doc.OpenNumericOutput(), 0);
+  const std::string table = Table(5);
+  EXPECT_NE(table.find("   0.000  1.000    N/A\n"), std::string::npos) << table;
+}
+
 TEST_F(ValueTableTest, OnePointGivesTheLowEndAndNoneGivesOnlyTheHeadings) {
-  EXPECT_EQ(Table(1), "     T V(2)\n           \n   N/A  N/A\n");
+  EXPECT_EQ(Table(1), "       T   V(2)\n               \n   0.000  1.000\n");
 }
 
 TEST_F(ValueTableTest, NoRowsForNoPoints) { EXPECT_EQ(Table(0), "  T V(2)\n        \n"); }

@@ -34,13 +34,22 @@ int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The coefficient solver's simulation file, as the run would read it: the hook takes its
+// text and runs nothing (so no coefficient curves are written).
+std::string g_simulationText;
+MessageId CaptureSimulation(const std::string& path, std::vector<IbisRunCurve>&, double&) {
+  g_simulationText = test::ReadBytes(path);
+  return kMsgAlreadyReported;
+}
+
 class IbisSpiceModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The data folder of this test's home receives the check log and the simulation file.
     FreeProgramDirectories();
     InitDefaultPaths(true);
-    IbisSimulation().runTransient = nullptr;
+    g_simulationText.clear();
+    IbisSimulation().runTransient = CaptureSimulation;
     std::filesystem::copy_file(TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs", home.path() / "buffer.ibs");
   }
   void TearDown() override {
@@ -107,10 +116,11 @@ TEST_F(IbisSpiceModelTest, GoldenFileWritesDriversUnderTheirFixture) {
       << lib;
   EXPECT_TRUE(Contains(lib, "XP0 IN0 BUF_TYPVCC_LOWVFIXS PWL_BUF_TYPVCC_LOWVFIX\n"));
   EXPECT_TRUE(Contains(lib, ".PLOT TRAN V([IN0]) V([BUF_TYPVCC_LOWVFIX]) V([BUF_TYPVCC_LOWVFIXS])\n"));
-  // The solver's simulation file: the rising and falling benches with their fixtures.
-  std::string simPath = kIbisSimulationFileName;
-  CompleteFilePath(simPath, kPathData);
-  const std::string sim = test::ReadBytes(simPath);
+  // The solver's simulation file: the rising and falling benches with their fixtures. It
+  // had a name of this process's own and is gone once its run is done.
+  const std::string sim = g_simulationText;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path() / "data"))
+    EXPECT_EQ(entry.path().filename().string().find("$IBIS2$"), std::string::npos) << entry.path();
   EXPECT_TRUE(Contains(sim, "****** RISING CURVE 1 0\nXGPUR1 0 10 VCC 1 Pullup\n")) << sim;
   EXPECT_TRUE(Contains(sim, "C_COMP1 0 OUTA2 1e-15\nR_COMP1 0 OUTA2 1e+12\nR_FIXTURE1 OUTA2 0 50\nXVR1 1 0 PWLR1\nVIOR1 1 OUTA2 0\n"));
   EXPECT_TRUE(Contains(sim, "V47 VCC 0 3.3\nV46 VEE 0 0\nV48 PCC 0 3.3\nV49 GCC 0 0\n"));
@@ -125,7 +135,9 @@ TEST_F(IbisSpiceModelTest, OutputThatCannotBeCreatedIsReported) {
   std::string output = (home.path() / "no such folder" / "x.lib").string();
   EXPECT_EQ(TranslateIbisFile((home.path() / "buffer.ibs").string(), output, 0, false), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_TRUE(Contains(ui.messages[0].text, "Cannot access")) << ui.messages[0].text;
+  // The message names the output (not a temporary of the writer) and why it failed.
+  EXPECT_TRUE(Contains(ui.messages[0].text, "The file " + output + " could not be written: No such file"))
+      << ui.messages[0].text;
   EXPECT_FALSE(std::filesystem::exists(home.path() / "no such folder"));
 }
 
@@ -143,9 +155,7 @@ TEST_F(IbisSpiceModelTest, RampAloneGivesHundredPointWaveformsAndUnsupportedType
   std::ofstream(home.path() / "buffer.ibs", std::ios::binary | std::ios::trunc) << EditedBuffer("Open_sink");
   const std::string lib = Translate(0);
   // The ramp's 20-80 % edge (1.32 V in 0.6 ns) stretched to the whole swing: 2.2 V in 1 ns.
-  std::string simPath = kIbisSimulationFileName;
-  CompleteFilePath(simPath, kPathData);
-  const std::string sim = test::ReadBytes(simPath);
+  const std::string sim = g_simulationText;
   EXPECT_TRUE(Contains(sim, "R_FIXTURE1 OUTA2 0 50\n")) << sim;
   const std::size_t pwl = sim.find(".SUBCKT PWLR1 1 2\n");
   ASSERT_NE(pwl, std::string::npos) << sim;

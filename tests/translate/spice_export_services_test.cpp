@@ -3,6 +3,8 @@
 // the natural order of element lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,37 @@ TEST_F(SpiceExportServicesTest, LongLinesFoldAtABlankBeforeTheWidth) {
     if (!(c == ' ' && (collapsed.empty() || collapsed.back() == ' '))) collapsed += c;
   while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
   EXPECT_EQ(collapsed, line.substr(0, line.size() - 1));
+}
+
+// Folding never splits a word: a name longer than the width stays whole on its line and
+// the line folds at the next blank; an expression in braces may fold before an operator
+// (its blanks do not count), a name outside braces may hold operator characters.
+TEST_F(SpiceExportServicesTest, FoldingKeepsWordsWhole) {
+  const std::string name = "R_" + std::string(60, 'X') + "-" + std::string(58, 'Y');
+  std::string out;
+  WriteFoldedLine(out, name + " N1 N2 1K\n", 80, false);
+  EXPECT_EQ(out.substr(0, name.size()), name) << out;
+  ASSERT_GT(out.size(), name.size());
+  EXPECT_TRUE(out[name.size()] == ' ' || out[name.size()] == '\n') << out;
+  std::string expression = "E1 OUT 0 VALUE={";
+  for (int i = 0; i < 30; ++i) expression += "V(N" + std::to_string(i) + ")*2+";
+  expression += "1}\n";
+  out.clear();
+  WriteFoldedLine(out, expression, 80, false);
+  std::size_t pieces = 0;
+  std::string joined;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line); ++pieces) {
+    EXPECT_LE(line.size(), 80u) << line;
+    joined += pieces == 0 ? line : line.substr(2);  // "+ " starts a continuation line
+  }
+  EXPECT_GE(pieces, 2u) << out;
+  // Blanks may go where a line folds at one; every other character comes back in order.
+  const auto noBlanks = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+  };
+  EXPECT_EQ(noBlanks(joined + "\n"), noBlanks(expression)) << out;
 }
 
 TEST_F(SpiceExportServicesTest, FoldingStopsAtAComment) {

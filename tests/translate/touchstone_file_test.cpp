@@ -2,6 +2,7 @@
 // number formats), hostile text with its messages, and the writer read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -90,7 +91,7 @@ TEST(TouchstonePortCount, FromTheExtension) {
 TEST(TouchstoneRead, TwoPortOrderUnitsAndComments) {
   const TouchstoneRead r = ReadTouchstoneText(2,
                           "! comment\n"
-                          "[Version] lines before the table are skipped\n"
+                          "Lines before the table that are no option line are skipped\n"
                           "# MHz S RI R 50 ! trailing comment\n"
                           "1 0.11 0.01 0.21 0.02 0.12 0.03 0.22 0.04\n"
                           "  2 1 0 2 0 3 0 4 0 ! more\n");
@@ -198,6 +199,121 @@ TEST(TouchstoneRead, FallingFrequencyEndsTheTableWithAWarning) {
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_NE(r.messages[0].find("does not increase"), std::string::npos) << r.messages[0];
   EXPECT_NE(r.messages[0].find("line 4"), std::string::npos) << r.messages[0];
+}
+
+// Version 2 files: the two-port order, matrix formats and counts are read as written.
+TEST(TouchstoneVersion2, TwoPortDataOrderPlacesTheValues) {
+  // S11 = .1, S21 = .2, S12 = .3, S22 = .4 (real parts) written in both orders.
+  const std::string head = "! version 2\n[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n";
+  const std::string tail = "[Number of Frequencies] 2\n[Network Data]\n";
+  const TouchstoneRead a = ReadTouchstoneText(2, head + "[Two-Port Data Order] 12_21\n" + tail +
+                                                     "1 .1 0 .2 0 .3 0 .4 0\n2 .1 0 .2 0\n  .3 0 .4 0\n[End]\n");
+  const TouchstoneRead b = ReadTouchstoneText(2, head + "[Two-Port Data Order] 21_12\n" + tail +
+                                                     "1 .1 0 .3 0 .2 0 .4 0\n2 .1 0 .3 0 .2 0 .4 0\n[End]\n");
+  for (const TouchstoneRead* r : {&a, &b}) {
+    ASSERT_EQ(r->result, kMsgOk) << (r->messages.empty() ? "" : r->messages[0]);
+    ASSERT_EQ(r->points.size(), 2u);
+    for (const TouchstonePoint& p : r->points) {
+      // Row by row: 11, 12, 21, 22.
+      EXPECT_EQ(p.matrix[0].re, .1);
+      EXPECT_EQ(p.matrix[1].re, .3);
+      EXPECT_EQ(p.matrix[2].re, .2);
+      EXPECT_EQ(p.matrix[3].re, .4);
+    }
+  }
+}
+
+TEST(TouchstoneVersion2, LowerAndUpperMatricesReferenceAndSkippedSections) {
+  // A symmetric three-port: element (i, j) = 10 (i + 1) + (j + 1) for i >= j.
+  const std::string head =
+      "[Version] 2.1\n# MHz Y RI\n[Number of Ports] 3\n[Number of Frequencies] 1\n"
+      "[Reference] 75 75\n 75\n[Begin Information]\nanything [Unknown] 1 2 3\n[End Information]\n";
+  const TouchstoneRead lower = ReadTouchstoneText(
+      3, head + "[Matrix Format] Lower\n[Network Data]\n2 11 0\n 21 0 22 0\n 31 0 32 0 33 0\n[End]\n");
+  const TouchstoneRead upper = ReadTouchstoneText(
+      3, head + "[Matrix Format] upper\n[Network Data]\n2 11 0 21 0 31 0 22 0 32 0 33 0\n[End]\n");
+  for (const TouchstoneRead* r : {&lower, &upper}) {
+    ASSERT_EQ(r->result, kMsgOk) << (r->messages.empty() ? "" : r->messages[0]);
+    ASSERT_EQ(r->points.size(), 1u);
+    EXPECT_EQ(r->points[0].frequency, 2e6);
+    EXPECT_EQ(r->data.referenceResistance, 75);
+    EXPECT_EQ(r->data.kind, 'Y');
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(r->points[0].matrix[static_cast<std::size_t>(3 * i + j)].re, 10 * (std::max(i, j) + 1) + std::min(i, j) + 1)
+            << i << j;
+  }
+  // The port count from the file itself (a ".ts" name gives none); noise data skipped.
+  const TouchstoneRead ts = ReadTouchstoneText(
+      0, "[Version] 2.0\n# GHz S MA\n[Number of Ports] 1\n[Number of Frequencies] 2\n"
+         "[Number of Noise Frequencies] 1\n[Network Data]\n1 .5 0\n2 .4 0\n[Noise Data]\n1 1 .5 30 .3\n[End]\n");
+  ASSERT_EQ(ts.result, kMsgOk) << (ts.messages.empty() ? "" : ts.messages[0]);
+  EXPECT_EQ(ts.data.portCount, 1);
+  EXPECT_EQ(ts.points.size(), 2u);
+}
+
+// What a version 2 file says that the program cannot honour, or a file that breaks the
+// grammar, is refused naming the keyword and the line.
+TEST(TouchstoneVersion2, RefusalsNameTheKeywordAndLine) {
+  const std::string two = "[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n";
+  const std::string order = "[Two-Port Data Order] 12_21\n";
+  const std::string data = "[Number of Frequencies] 1\n[Network Data]\n1 0 0 1 0 1 0 0 0\n";
+  struct Case {
+    int ports;
+    std::string text;
+    const char* message;
+    const char* line;
+  };
+  const Case cases[] = {
+      {2, two + data + "[End]\n", "[Two-Port Data Order] (12_21 or 21_12) is missing", "line 5"},
+      {2, two + "[Two-Port Data Order] 12-21\n", "is 12_21 or 21_12", "line 4"},
+      {2, "[Version] 3.0\n", "versions 1.0, 2.0 and 2.1", "line 1"},
+      {2, two + order + "[Mixed-Mode Order] D1,2 C1,2\n", "[Mixed-Mode Order]: mixed-mode", "line 5"},
+      {2, two + order + "[Reference] 50 75\n", "different reference resistances (50 and 75)", "line 5"},
+      {2, two + order + "[Reference] 50 0\n", "'0' is no resistance greater than 0", "line 5"},
+      {2, two + order + data, "The file ends without [End]", "line 7"},
+      {2, two + order + "[Number of Frequencies] 2\n[Network Data]\n1 0 0 1 0 1 0 0 0\n[End]\n",
+       "[Number of Frequencies] is 2 but the network data hold 1 points", "line 8"},
+      {2, two + order + "[Number of Frequencies] 2\n[Network Data]\n2 0 0 1 0 1 0 0 0\n1 0 0 1 0 1 0 0 0\n[End]\n",
+       "The frequency 1 does not increase", "line 8"},
+      {3, two, "[Number of Ports] 2 differs from the 3 ports", "line 3"},
+      {2, two + order + "[Colour] blue\n", "Unknown keyword [Colour]", "line 5"},
+      {2, two + order + "[Number of Frequencies] 1\n1 0 0 1 0 1 0 0 0\n", "Values stand before [Network Data]", "line 6"},
+      {2, "# Hz S RI\n[Two-Port Data Order] 12_21\n", "belongs to a version 2 file", "line 2"},
+      {2, two + order + "[Number of Frequencies] 1\n[Network Data]\n1 0 0 1 0 1 0 0 0 7\n[End]\n",
+       "More numbers than a point holds", "line 7"},
+  };
+  for (const Case& c : cases) {
+    const TouchstoneRead r = ReadTouchstoneText(c.ports, c.text);
+    EXPECT_EQ(r.result, kMsgAlreadyReported) << c.text;
+    ASSERT_EQ(r.messages.size(), 1u) << c.text;
+    EXPECT_TRUE(Mentions(r, c.message)) << r.messages[0];
+    EXPECT_TRUE(Mentions(r, c.line)) << r.messages[0];
+  }
+}
+
+// Numbers at the ends of their range: a reference resistance that is no resistance and a
+// frequency beyond the doubles are refused with the file and line; tiny values are data.
+TEST(TouchstoneRead, ExtremeNumbers) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"# Hz S DB R 0\n1 0 0\n", "The reference resistance 0 in # Hz S DB R 0 must be greater than 0"},
+      {"# Hz S DB R -50\n1 0 0\n", "must be greater than 0"},
+      {"# GHz S MA\n1E300 .5 0\n", "The frequency '1E300' is beyond the range of numbers"},
+  };
+  for (const Case& c : cases) {
+    const TouchstoneRead r = ReadTouchstoneText(1, c.text);
+    EXPECT_EQ(r.result, kMsgAlreadyReported) << c.text;
+    ASSERT_EQ(r.messages.size(), 1u) << c.text;
+    EXPECT_TRUE(Mentions(r, c.message)) << r.messages[0];
+    EXPECT_TRUE(Mentions(r, "File t.s1p, line ")) << r.messages[0];
+  }
+  const TouchstoneRead tiny = ReadTouchstoneText(1, "# Hz Y RI\n1 1E-300 0\n2 1E-300 -1E-300\n");
+  ASSERT_EQ(tiny.result, kMsgOk);
+  EXPECT_EQ(tiny.points[1].matrix[0].im, -1e-300);
 }
 
 TEST(TouchstoneWrite, OptionLineAndPairOrder) {

@@ -216,5 +216,20 @@ TEST_F(ProgramOnXTest, PrintingSwitchesPrintAndEndOnADisplay) {
   }
 }
 
+// A command-line run on a display in a fresh user folder: the notice that the circuit's
+// shapes and components were added to the import libraries goes to the error output, not
+// into a box that waits for a click, and the libraries are written for the next run.
+TEST_F(ProgramOnXTest, ACommandLineRunWaitsForNoClick) {
+  const fs::path circuit = CopyExample("rc_schematic.cir");
+  for (int run = 0; run < 2; ++run) {
+    test::ProgramOnX program(display, home.path(), runtime, {circuit.string(), "/T"});
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.WaitForExit(60000), 0) << "run " << run << " did not end by itself";
+    EXPECT_NE(program.Output().find("Transient Analysis of rc_schematic"), std::string::npos) << program.Output();
+    EXPECT_TRUE(test::WindowsNamed(display, "Quasivolt").empty()) << run;
+    EXPECT_TRUE(fs::exists(home.path() / "Import.cmp")) << run;
+  }
+}
+
 }  // namespace
 }  // namespace qv

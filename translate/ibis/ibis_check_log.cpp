@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/temporary_file.h"
 #include "core/text_utils.h"
 #include "translate/ibis/ibis11_checker.h"
 #include "translate/ibis/ibis_common.h"
@@ -72,7 +75,7 @@ MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPa
   return result;
 }
 
-MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath) {
+MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath, std::string* logText) {
   IBIS_FreeCurrent();
   IBIS_SuppressWarnings(!IBIS_ShowWarnings());
   logPath = kIbisCheckLogName;
@@ -80,7 +83,23 @@ MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(NativePath(logPath)).parent_path(), error);
   if (ibisPath.empty()) return kMsgAlreadyReported;
-  return OpenIbisCheckLog(ibisPath, logPath);
+  // Written under a name of this process's and renamed over the log when whole: two
+  // programs checking files at once each keep their own log instead of one mixed file.
+  TemporaryFile scratch = TemporaryFile::Scratch(NativePath(logPath.substr(0, logPath.size() - 4)), "TMP");
+  scratch.Claim();
+  const MessageId result = OpenIbisCheckLog(ibisPath, scratch.Path());
+  if (logText) {
+    std::ifstream in(scratch.Path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    *logText = text.str();
+  }
+  if (const int failure = scratch.Commit(NativePath(logPath))) {
+    // The log was written (or reported) under its scratch name; only its place failed.
+    if (result == kMsgOk) ReportMessage("E", kMsgCannotAccess, logPath.c_str());
+    (void)failure;
+  }
+  return result;
 }
 
 }  // namespace qv::ibis

@@ -18,7 +18,9 @@ MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPa
 
 // The load step of the IBIS translation: frees the previously parsed file, suppresses
 // warnings unless Show Warnings is on, and writes the check log "$IBIS$.TMP" in the
-// user's data folder (its path in logPath). 0 when the file was read.
-MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath);
+// user's data folder (its path in logPath; its text in logText when asked). The log is
+// written under a name of the process's own and renamed into place when whole. 0 when
+// the file was read.
+MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath, std::string* logText = nullptr);
 
 }  // namespace qv::ibis

@@ -261,16 +261,14 @@ class CIbisToSpiceDlg : public CDialog2 {
     components_->clear();
     selection_->clear();
     pinList_->clear();
-    if (!path.empty() && LoadIbisCheckLog(path, logPath) == kMsgOk) root_ = IBIS_GetCurrent();
+    std::string logText;
+    if (!path.empty() && LoadIbisCheckLog(path, logPath, &logText) == kMsgOk) root_ = IBIS_GetCurrent();
     if (root_) {
       PrepareIbisModels(*root_);
       NormalizeModelTables(*root_);
       for (CMPNT* c : ComponentsInFileOrder(*root_)) components_->addItem(QString::fromStdString(c->name));
       if (components_->count()) components_->setCurrentRow(0);
-      std::ifstream in(NativePath(logPath), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      log_->setPlainText(QString::fromStdString(text.str()));
+      log_->setPlainText(QString::fromStdString(logText));
       std::string out = path;
       ForceExtension(out, "lib");
       output_->setText(QString::fromStdString(out));

@@ -277,11 +277,15 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     ASSERT_EQ(a[i].size(), b[i].size());
     for (std::size_t j = 0; j < a[i].size(); ++j) {
-      // The schematic's first row stands before the first point ("N/A").
-      if (std::isnan(a[i][j]) || std::isnan(b[i][j])) continue;
+      // The schematic's run starts from initial conditions and stores no point at 0: its
+      // first row is the line through its first two points, the text's the operating point.
+      if (i == 0) {
+        EXPECT_NEAR(a[i][j], b[i][j], 1e-6) << "row " << i;
+        continue;
+      }
       EXPECT_DOUBLE_EQ(a[i][j], b[i][j]) << "row " << i;
     }
-    if (a[i].size() > 1 && !std::isnan(a[i][1])) peak = std::max(peak, std::abs(a[i][1]));
+    if (a[i].size() > 1) peak = std::max(peak, std::abs(a[i][1]));
   }
   EXPECT_GT(peak, 0.5);  // an amplified signal, not a dead node
 }
