@@ -912,6 +912,7 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
     return;
   }
   if (operation_ != kOperationNone || pendingBegin_ || rightPressed_) EditMove(point, buttons, modifiers);
+  if (panPane_ >= 0) return;  // the hand stays while the drawing moves
   if (splitterDrag_) {
     splitterPoint_ = point;
     area_->update();
@@ -1121,8 +1122,9 @@ int CCirView::CommandEnabled(int id) const {
     case kZoomIn: return text || CanZoomIn(PaneZoom(pane)) ? 1 : 0;
     case kZoomOut: return text || CanZoomOut(PaneZoom(pane)) ? 1 : 0;
     case kRemoveSplits: return doc_.splitterXs != 0 || doc_.splitterYs != 0 ? 1 : 0;
-    case kSplitHorizontal: case kSplitVertical: case kToggleDrawingText: case kPreviousPage: case kNextPage:
-    case kScrollHome: case kScrollEnd: return 1;
+    case kSplitHorizontal: case kSplitVertical: case kToggleDrawingText: case kPreviousPage: case kNextPage: return 1;
+    // On a text page Ctrl+Home and Ctrl+End are the text's.
+    case kScrollHome: case kScrollEnd: return text ? 0 : 1;
     case kAddPage: case kRenameComponents: case kRenameDefines:
       return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     case kDeletePage: return CurrentAnalysis().g_analysisKind == kNoAnalysis && !DeletablePages(doc_).empty() ? 1 : 0;
