@@ -2,7 +2,9 @@
 
 #include "app/complex_value_display.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -19,7 +21,10 @@
 #include "core/document_list.h"
 #include "core/number_text.h"
 #include "core/value_list.h"
+#include "editor/element_geometry.h"
 #include "editor/page_renderer.h"
+#include "editor/text_placement.h"
+#include "editor/view_coordinates.h"
 #include "editor/probe_target.h"
 #include "editor/schematic_changes.h"
 #include "plot/g2d_doc.h"
@@ -70,13 +75,37 @@ std::string ValueText(CCirDoc& document, const std::string& variable, int kind, 
   return DynamicValueText(value, unit);
 }
 
+// The painter draws a label's text from its point 3 pixels right and its first baseline 3
+// pixels up; an 8-point line is about 13 pixels high and a character 6 wide (fine units at
+// 100 %).
+constexpr int kLabelDx = 3, kLabelDy = -13, kLabelLine = 13, kLabelCharacter = 6;
+
+// A part's current label goes beside the part, on a side where neither its symbol, its own
+// name and value nor another symbol stand (it was drawn across the name).
+void PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const std::vector<GridRect>& bodies) {
+  std::vector<GridRect> avoid = bodies;
+  const TextMeasure measure = EstimatedTextMeasure();
+  for (const AttributeRecord& a : part.attributes)
+    if (a.displayFlags & (kAttrShowName | kAttrShowValue)) avoid.push_back(MeasureAttributeText(part, a, measure));
+  int lines = 1, longest = 0, current = 0;
+  for (char c : label.text) {
+    if (c == '\n') ++lines, current = 0;
+    else if (c != '\r') longest = std::max(longest, ++current);
+  }
+  const GridPoint place = PlaceBesidePart(part, longest * kLabelCharacter + 2, lines * kLabelLine, avoid);
+  label.fine = {place.x - label.world.x * kFinePerWorld - kLabelDx, place.y - label.world.y * kFinePerWorld - kLabelDy};
+}
+
 // One label per node and page, at the middle of the node's first wire; one per two-pin
-// part with its current, at the middle between its pins.
+// part with its current, beside the part.
 std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
   std::vector<ValueLabel> labels;
   std::vector<DynamicModeState::AcValue>& acValues = g_dynamic.acValues[&document];
   acValues.clear();
   std::set<std::pair<int, int>> shown;
+  std::map<int, std::vector<GridRect>> bodies;  // the symbols of each page
+  for (const CircuitElement& e : document.circuit.elements)
+    if (e.kind == kElementPart) bodies[e.page].push_back(ComputeElementBounds(e));
   for (const CircuitElement& e : document.circuit.elements) {
     if (e.origin != 1) continue;
     if (e.kind == kElementWire && e.wireNode > 0 && shown.insert({e.page, e.wireNode}).second) {
@@ -94,7 +123,13 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       label.world = {(a.x + b.x) / 2, (a.y + b.y) / 2};
       label.text = ValueText(document, "I(" + name + ")", kind, "A", &acValues);
       label.current = true;
-      if (!label.text.empty()) labels.push_back(std::move(label));
+      if (label.text.empty()) continue;
+      // Its own symbol is not in the way of the label: only the others are.
+      std::vector<GridRect> others = bodies[e.page];
+      const GridRect own = ComputeElementBounds(e);
+      if (const auto it = std::find(others.begin(), others.end(), own); it != others.end()) others.erase(it);
+      PlaceCurrentLabel(label, e, others);
+      labels.push_back(std::move(label));
     }
   }
   return labels;
