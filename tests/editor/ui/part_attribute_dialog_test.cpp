@@ -404,6 +404,37 @@ TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
   EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 0 AC 1 0 PULSE 0 5 100n 20n 20n 300n 1u");
 }
 
+// A pulse source's model fields open as soon as a model name is typed, and "New" keeps
+// the typed name of a model that does not exist yet; with nothing typed it proposes one.
+TEST_F(AttributeDialogTest, ATypedNewModelNameOpensTheFieldsAndNewKeepsIt) {
+  CircuitElement* pulse = PlaceWith("Pulse Source", {10, 10}, [&](CAttributeDlg& d) {
+    ASSERT_TRUE(d.Edit().IsModelNameRow(d.SelectedRow())) << "a pulse source opens on its model";
+    auto* grid = d.findChild<ModelParameterGrid*>();
+    auto* newModel = d.findChild<QPushButton*>("New");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(newModel, nullptr);
+    Value(&d)->setEditText("");
+    EXPECT_FALSE(grid->isEnabled()) << "no model named yet";
+    Value(&d)->lineEdit()->setFocus();
+    TypeValue(&d, "MYPULSE");
+    EXPECT_TRUE(grid->isEnabled()) << "the typed name opens the fields before the value is left";
+    QTest::mouseClick(newModel, Qt::LeftButton);
+    EXPECT_EQ(Value(&d)->currentText(), "MYPULSE") << "New keeps the typed name";
+    EXPECT_TRUE(grid->isEnabled());
+    d.accept();
+  });
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_EQ(GetAttributeValue(pulse, kAttrModel), "MYPULSE");
+  CircuitElement* second = PlaceWith("Pulse Source", {30, 10}, [&](CAttributeDlg& d) {
+    Value(&d)->setEditText("");
+    QTest::mouseClick(d.findChild<QPushButton*>("New"), Qt::LeftButton);
+    EXPECT_EQ(Value(&d)->currentText().left(8), "NewModel") << "nothing typed: a proposed name";
+    d.accept();
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetAttributeValue(second, kAttrModel).rfind("NewModel", 0), 0u);
+}
+
 TEST_F(AttributeDialogTest, DoubleClickStepsAndCancelRestoresEveryPart) {
   CircuitElement* r1 = PlaceWith("Resistor", {10, 10}, [](CAttributeDlg& d) {
     Value(&d)->setEditText("1k");
