@@ -100,6 +100,7 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
   }
   LoadPackageLibrariesAtStart();
   MapComponentButtons();
+  InitPlacementComponent();
   return result;
 }
 
