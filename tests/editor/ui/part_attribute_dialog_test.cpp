@@ -76,6 +76,14 @@ class AttributeDialogTest : public EditingWindowTest {
         << "the value has the keyboard, not " << (focus ? focus->objectName().toStdString() : "nothing");
     QTest::keyClicks(value, text);
   }
+  // The value's text selected and deleted with the keyboard.
+  static void ClearValueByKeys(QWidget* d) {
+    QLineEdit* line = Value(d)->lineEdit();
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Delete);
+  }
   std::filesystem::path LibraryPath() const { return home.path() / "mine.lib"; }
   static constexpr const char* kMyDiodeLibrary = ".MODEL MYDIODE D(IS=1e-12 N=1 RS=0)\n";
   static constexpr double kDiodeVt = 1.380649e-23 * 300.15 / 1.602176634e-19;
@@ -409,13 +417,12 @@ TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
 TEST_F(AttributeDialogTest, ATypedNewModelNameOpensTheFieldsAndNewKeepsIt) {
   CircuitElement* pulse = PlaceWith("Pulse Source", {10, 10}, [&](CAttributeDlg& d) {
     ASSERT_TRUE(d.Edit().IsModelNameRow(d.SelectedRow())) << "a pulse source opens on its model";
-    auto* grid = d.findChild<ModelParameterGrid*>();
+    auto* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
     auto* newModel = d.findChild<QPushButton*>("New");
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(newModel, nullptr);
-    Value(&d)->setEditText("");
+    ClearValueByKeys(&d);
     EXPECT_FALSE(grid->isEnabled()) << "no model named yet";
-    Value(&d)->lineEdit()->setFocus();
     TypeValue(&d, "MYPULSE");
     EXPECT_TRUE(grid->isEnabled()) << "the typed name opens the fields before the value is left";
     QTest::mouseClick(newModel, Qt::LeftButton);
@@ -426,7 +433,7 @@ TEST_F(AttributeDialogTest, ATypedNewModelNameOpensTheFieldsAndNewKeepsIt) {
   ASSERT_NE(pulse, nullptr);
   EXPECT_EQ(GetAttributeValue(pulse, kAttrModel), "MYPULSE");
   CircuitElement* second = PlaceWith("Pulse Source", {30, 10}, [&](CAttributeDlg& d) {
-    Value(&d)->setEditText("");
+    ClearValueByKeys(&d);  // the first one's model is offered
     QTest::mouseClick(d.findChild<QPushButton*>("New"), Qt::LeftButton);
     EXPECT_EQ(Value(&d)->currentText().left(8), "NewModel") << "nothing typed: a proposed name";
     d.accept();
