@@ -76,24 +76,23 @@ std::string ValueText(CCirDoc& document, const std::string& variable, int kind, 
 }
 
 // The painter draws a label's text from its point 3 pixels right and its first baseline 3
-// pixels up; an 8-point line is about 13 pixels high and a character 6 wide (fine units at
-// 100 %).
-constexpr int kLabelDx = 3, kLabelDy = -13, kLabelLine = 13, kLabelCharacter = 6;
+// pixels up; an 8-point line is about 13 pixels high and a character 6 to 7 wide (fine
+// units at 100 %; the wider figure, so a label's box is not underestimated).
+constexpr int kLabelDx = 3, kLabelDy = -13, kLabelLine = 13, kLabelCharacter = 7;
 
-// A part's current label goes beside the part, on a side where neither its symbol, its own
-// name and value nor another symbol stand (it was drawn across the name).
-void PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const std::vector<GridRect>& bodies) {
-  std::vector<GridRect> avoid = bodies;
-  const TextMeasure measure = EstimatedTextMeasure();
-  for (const AttributeRecord& a : part.attributes)
-    if (a.displayFlags & (kAttrShowName | kAttrShowValue)) avoid.push_back(MeasureAttributeText(part, a, measure));
+// A part's current label goes beside the part, on a side where no symbol, attribute text,
+// grid text or label placed before stands (it was drawn across the names). Returns the
+// label's box.
+GridRect PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const std::vector<GridRect>& avoid) {
   int lines = 1, longest = 0, current = 0;
   for (char c : label.text) {
     if (c == '\n') ++lines, current = 0;
     else if (c != '\r') longest = std::max(longest, ++current);
   }
-  const GridPoint place = PlaceBesidePart(part, longest * kLabelCharacter + 2, lines * kLabelLine, avoid);
+  const int width = longest * kLabelCharacter + 2, height = lines * kLabelLine;
+  const GridPoint place = PlaceBesidePart(part, width, height, avoid);
   label.fine = {place.x - label.world.x * kFinePerWorld - kLabelDx, place.y - label.world.y * kFinePerWorld - kLabelDy};
+  return GridRect{place.x, place.y, place.x + width, place.y + height};
 }
 
 // One label per node and page, at the middle of the node's first wire; one per two-pin
@@ -103,9 +102,18 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
   std::vector<DynamicModeState::AcValue>& acValues = g_dynamic.acValues[&document];
   acValues.clear();
   std::set<std::pair<int, int>> shown;
-  std::map<int, std::vector<GridRect>> bodies;  // the symbols of each page
-  for (const CircuitElement& e : document.circuit.elements)
-    if (e.kind == kElementPart) bodies[e.page].push_back(ComputeElementBounds(e));
+  // What each page's current labels keep clear of: the symbols and the texts, then the
+  // labels placed so far.
+  std::map<int, std::vector<GridRect>> taken;
+  const auto takenOn = [&](int page) -> std::vector<GridRect>& {
+    auto [it, added] = taken.try_emplace(page);
+    if (added) {
+      PageObstacles o = CollectPageObstacles(document.circuit, page, EstimatedTextMeasure());
+      it->second = std::move(o.bodies);
+      it->second.insert(it->second.end(), o.texts.begin(), o.texts.end());
+    }
+    return it->second;
+  };
   for (const CircuitElement& e : document.circuit.elements) {
     if (e.origin != 1) continue;
     if (e.kind == kElementWire && e.wireNode > 0 && shown.insert({e.page, e.wireNode}).second) {
@@ -125,10 +133,11 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       label.current = true;
       if (label.text.empty()) continue;
       // Its own symbol is not in the way of the label: only the others are.
-      std::vector<GridRect> others = bodies[e.page];
+      std::vector<GridRect>& avoid = takenOn(e.page);
+      std::vector<GridRect> others = avoid;
       const GridRect own = ComputeElementBounds(e);
       if (const auto it = std::find(others.begin(), others.end(), own); it != others.end()) others.erase(it);
-      PlaceCurrentLabel(label, e, others);
+      avoid.push_back(PlaceCurrentLabel(label, e, others));
       labels.push_back(std::move(label));
     }
   }

@@ -143,11 +143,22 @@ GridPoint PlaceBesidePart(const CircuitElement& part, int width, int height, con
   const GridPoint above{(body.left + body.right - width) / 2, body.top - kGap - height};
   const GridPoint right{body.right + kGap, (body.top + body.bottom - height) / 2};
   const GridPoint left{body.left - kGap - width, (body.top + body.bottom - height) / 2};
-  const std::vector<GridPoint> sides =
-      PinsStacked(part) ? std::vector<GridPoint>{right, left, below, above} : std::vector<GridPoint>{below, above, right, left};
-  for (const GridPoint& p : sides)
-    if (!OverlapsAny(GridRect{p.x, p.y, p.x + width, p.y + height}, avoid)) return p;
-  return sides.front();
+  struct Side {
+    GridPoint at;
+    int dx, dy;  // away from the part
+  };
+  const std::vector<Side> sides = PinsStacked(part)
+                                      ? std::vector<Side>{{right, 1, 0}, {left, -1, 0}, {below, 0, 1}, {above, 0, -1}}
+                                      : std::vector<Side>{{below, 0, 1}, {above, 0, -1}, {right, 1, 0}, {left, -1, 0}};
+  // Next to the part first, then a grid step further out each round (past the part's own
+  // texts or a neighbour's).
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round)
+    for (const Side& side : sides) {
+      const GridPoint p{side.at.x + side.dx * round * kFinePerWorld, side.at.y + side.dy * round * kFinePerWorld};
+      if (!OverlapsAny(GridRect{p.x, p.y, p.x + width, p.y + height}, avoid)) return p;
+    }
+  return sides.front().at;
 }
 
 }  // namespace qv

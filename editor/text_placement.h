@@ -42,7 +42,8 @@ int SpreadAttributeTexts(CircuitModel& circuit, int page, const std::vector<Circ
 // The top-left corner of a block of w x h beside the part: below or above a part whose
 // pins lie side by side, right or left of one whose pins lie above each other, first the
 // side where the block meets none of the rectangles to avoid (the part's own texts, other
-// symbols); the side below (or right) when every side meets something.
+// symbols), then the same sides a grid step further out at a time; the side below (or
+// right) when every place meets something.
 GridPoint PlaceBesidePart(const CircuitElement& part, int width, int height, const std::vector<GridRect>& avoid);
 
 }  // namespace qv

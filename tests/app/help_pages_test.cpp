@@ -32,9 +32,11 @@ TEST_F(HelpPagesTest, EveryTopicTheProgramAsksForHasItsHeading) {
     if (!e.helpContext) continue;
     const HelpTopic* topic = FindHelpTopic(e.helpContext);
     ASSERT_NE(topic, nullptr) << e.typeName;
-    // Kinds that share a number share the topic, which names each of them.
+    // Kinds that share a number share the topic, which names each of them; a kind without
+    // a type name (the memories) still has a title to find it by.
+    EXPECT_FALSE(topic->title.empty()) << "kind " << row;
     const std::string title = ", " + topic->title + ",";
-    EXPECT_NE(title.find(", " + std::string(e.typeName) + ","), std::string::npos) << topic->title;
+    if (*e.typeName) EXPECT_NE(title.find(", " + std::string(e.typeName) + ","), std::string::npos) << topic->title;
     EXPECT_TRUE(topic->page.ends_with("parts.html"));
   }
   for (const DotCommandEntry& row : DotCommandTable) {

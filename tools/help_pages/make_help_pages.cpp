@@ -136,6 +136,16 @@ const char* KindText(const qv::ElectricalTypeEntry& row) {
   }
 }
 
+// A kind's name in the help. The memory primitives have no type name: they are named by
+// their model type without its leading U (ROM, RAM).
+std::string KindName(int row) {
+  const qv::ElectricalTypeEntry& e = qv::ElectricalTypeTable[row];
+  if (e.typeName && *e.typeName) return e.typeName;
+  if (!qv::IsModelType(e.modelType)) return "Type " + std::to_string(row);
+  const std::string keyword = qv::ModelTypeTable[e.modelType].keyword;
+  return keyword.size() > 1 && keyword[0] == 'U' ? keyword.substr(1) : keyword;
+}
+
 // One part kind: its description, then what the program's tables say of it.
 std::string PartText(int row, const std::map<std::string, const Block*>& parts) {
   const qv::ElectricalTypeEntry& e = qv::ElectricalTypeTable[row];
@@ -144,7 +154,7 @@ std::string PartText(int row, const std::map<std::string, const Block*>& parts) 
   std::string out;
   const auto found = parts.find(e.typeName);
   if (found != parts.end()) out += Body(found->second->lines);
-  out += "<p>" + std::string(e.typeName) + " is " + KindText(e) + ".";
+  out += "<p>" + Escape(KindName(row)) + " is " + KindText(e) + ".";
   if (!prefix.empty()) out += " Its parts are named " + Escape(prefix) + "1, " + Escape(prefix) + "2 ...";
   if (e.pinCount > 0) out += " It has " + std::to_string(e.pinCount) + (e.pinCount == 1 ? " pin." : " pins.");
   else if (e.pinCount < 0) out += " Its number of pins is set by its component.";
@@ -198,7 +208,7 @@ int main(int argc, char** argv) {
   std::string partsPage = PageHead("Part kinds");
   std::vector<std::pair<std::string, int>> rows;
   for (int row = 1; row < qv::kElectricalTypeCount; ++row)
-    if (qv::ElectricalTypeTable[row].helpContext) rows.emplace_back(qv::ElectricalTypeTable[row].typeName, row);
+    if (qv::ElectricalTypeTable[row].helpContext) rows.emplace_back(KindName(row), row);
   std::sort(rows.begin(), rows.end());
   partsPage += "<p>";
   for (const auto& [name, row] : rows)
@@ -216,10 +226,10 @@ int main(int argc, char** argv) {
   for (int id : order) {
     const std::vector<int>& same = kinds[id];
     std::string title;
-    for (int row : same) title += (title.empty() ? "" : ", ") + std::string(qv::ElectricalTypeTable[row].typeName);
+    for (int row : same) title += (title.empty() ? "" : ", ") + KindName(row);
     partsPage += Heading(id, title);
     for (int row : same) {
-      if (same.size() > 1) partsPage += "<h4>" + Escape(qv::ElectricalTypeTable[row].typeName) + "</h4>\n";
+      if (same.size() > 1) partsPage += "<h4>" + Escape(KindName(row)) + "</h4>\n";
       partsPage += PartText(row, parts);
     }
   }
