@@ -37,9 +37,17 @@ class ModalFocusKeeper : public QObject {
   static void RestoreFocus(const QPointer<QWidget>& focus) {
     if (!focus || !focus->isVisible() || !focus->isEnabled() || QApplication::activeModalWidget()) return;
     if (QApplication::activePopupWidget()) return;
+    // Focus that went somewhere stays there: a window manager gave it back, or what the
+    // dialog did opened a window (a report) that took it.
+    if (QApplication::activeWindow() && QApplication::focusWidget()) return;
     QWidget* window = focus->window();
+    // A window manager (it frames the windows) gives the activation back itself; asking
+    // for it as well could take it from a window it is about to activate.
+    if (window->frameGeometry() != window->geometry()) return;
+    // The window's own focus child comes back with its activation: the control of before,
+    // or one that took the focus since (the window of a report the dialog wrote).
     if (QApplication::activeWindow() != window) window->activateWindow();
-    if (QApplication::focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
+    if (!window->focusWidget()) focus->setFocus(Qt::OtherFocusReason);
   }
   struct Opened {
     QPointer<QWidget> window;

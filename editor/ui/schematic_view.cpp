@@ -994,7 +994,7 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
   const GridRect r = PaneRect(pane);
   const double zoom = PaneZoom(pane);
   const int pageWidth = static_cast<int>((r.right - r.left) * zoom), pageHeight = static_cast<int>((r.bottom - r.top) * zoom);
-  if (ctrl && key == Qt::Key_G) return HandleCommand(cirview::kToggleDrawingText);
+  if (ctrl && key == Qt::Key_G && !(modifiers & Qt::ShiftModifier)) return HandleCommand(cirview::kToggleDrawingText);
   if (ctrl && key == Qt::Key_PageUp) return HandleCommand(cirview::kPreviousPage);
   if (ctrl && key == Qt::Key_PageDown) return HandleCommand(cirview::kNextPage);
   if (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal)) return HandleCommand(cirview::kZoomIn);
