@@ -13,8 +13,11 @@ deps:
 	@QV_WINDOWS=$(WINDOWS) tools/install-deps
 
 configure: deps
+	@[ ! -d $(BUILD_DIR)/share ] || chmod -R u+w $(BUILD_DIR)/share
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DQV_WINDOWS=$(WINDOWS) $(CMAKE_FLAGS) > /dev/null
 
+# The tests leave the program's data folder read-only (as an installation is to its
+# users); the build writes it again.
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
@@ -29,8 +32,12 @@ else
 	@$(BUILD_DIR)/app/quasivolt $(ARGS)
 endif
 
+# The program's data folder is read-only to the program, as an installation is to its
+# users: the whole suite runs with it read-only and must leave it as built.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@tests/support/share_guard.sh snapshot $(BUILD_DIR)/share $(BUILD_DIR)/share.fingerprint
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600; status=$$?; \
+	  cd $(CURDIR) && tests/support/share_guard.sh check $(BUILD_DIR)/share $(BUILD_DIR)/share.fingerprint && exit $$status
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder.
 # Undefined behaviour stops the test that meets it (by default the report is printed and the

@@ -136,6 +136,8 @@ int AddLimitsRow(AnalysisLimitsData& data, int kind, int index) {
   if (index < 0) index = 0;
   LimitsRow row;
   row.Init();
+  // The new row copies the row above; one with nothing above plots on linear axes.
+  row.options = kRowLinearX | kRowLinearY;
   if (index > 0) row.CopyFrom(&k->rows[static_cast<std::size_t>(index - 1)]);
   row.options &= kAddedRowKeeps;
   row.SetDefaultStyle(index);

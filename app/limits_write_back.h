@@ -27,6 +27,10 @@ LimitsWriteBackState& LimitsWriteBack();
 
 inline constexpr const char* kLimitsChangeLabel = "Analysis limits change";
 
+// Keeps the limits of the kind as the analysis of the circuit begins: at its end, limits
+// the user did not change are not written back (the circuit stays unmodified).
+void RememberAnalysisLimits(CCTDoc& document, int kind);
+
 // Writes the limits of the kind back into the circuit's text; 0 also when there is
 // nothing to do (not a SPICE text, suppressed, the text already says it), 15002 when the
 // text cannot be read.

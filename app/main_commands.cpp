@@ -306,7 +306,8 @@ CommandState EvaluateModeCommand(int id, const ModeFacts& f) {
     return state;
   }
   if (id == kModeInfoId && circuitView && f.analysisCurrent) return state;
-  if (f.runExecuting) return state;
+  // While a run draws, a plot can still be zoomed (Scale) and read (Cursor); nothing else.
+  if (f.runExecuting && !(f.viewKind == 5 && f.plotHasData && (id == 17576 || id == 17577))) return state;
   bool inBar = false;
   for (int command : f.barCommands) inBar = inBar || command == id;
   state.enabled = inBar && !(f.plotObjects && !f.plotHasData && id != kModeSelect);
@@ -317,9 +318,12 @@ int AcceleratorTableOf(int id) {
   switch (id) {
     case cmd::kFileNew:
     case cmd::kRepeatFind:  // F3 ends an analysis while one is on
-    case cmd::kTransient: case cmd::kAc: case cmd::kDc: case 17627: case 17626: case 17250: case 17230:
-    case cmd::kDistortion: case 17623: case 17624: case 17625:
+    case 17627: case 17626: case 17250: case 17230:
       return 507;
+    // The analyses' keys stay while an analysis is on: they bring its window forward, or
+    // say in the status bar why another analysis cannot start yet.
+    case cmd::kTransient: case cmd::kAc: case cmd::kDc: case cmd::kDistortion: case 17623: case 17624: case 17625:
+      return 500;
     case kAnalysisWindowCommand: case cmd::kNumericOutput: case 17176: case 17179:
       return 506;
     case cmd::kExitAnalysis:

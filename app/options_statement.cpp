@@ -122,4 +122,15 @@ void WriteOptionsStatement(CCTDoc& circuit) {
   buffer->SetText(text);
 }
 
+bool AddOptionsStatement(CCTDoc& circuit, const std::string& assignments) {
+  const int page = circuit.FindTextPage();
+  TextBuffer* buffer = page >= 0 ? circuit.PageText(page) : nullptr;
+  if (!buffer) return false;
+  std::string text = buffer->Text();
+  AddStatement(text, ".OPTIONS " + assignments, !circuit.circuit.IsSchematic());
+  buffer->SetText(text);
+  circuit.SetDirty(1);
+  return true;
+}
+
 }  // namespace qv

@@ -7,10 +7,17 @@
 // added at the end of the page where the first one was removed, else of the circuit's
 // text page (in a SPICE text before its .END line, where the reader still sees it).
 // The caller makes it one undo step.
+#include <string>
+
 namespace qv {
 
 class CCTDoc;
 
 void WriteOptionsStatement(CCTDoc& circuit);
+
+// Adds ".OPTIONS " and the assignments ("ITL1=250 GMIN=1E-9") as a statement of its own
+// to the circuit's text page (in a SPICE text before its .END line): read after the
+// circuit's other .OPTIONS, its values are the ones that hold. False without a text page.
+bool AddOptionsStatement(CCTDoc& circuit, const std::string& assignments);
 
 }  // namespace qv

@@ -216,6 +216,9 @@ void RestorePlotWindowColors(PlotWindowPreferences& w) {
     style.lineWidth = 1;
     style.pointStyle = 3;
     style.curveStyle = 0;
+    // The runs of a stepped, temperature or Monte Carlo analysis each get a colour of their
+    // own (performance and FFT curves take their styles without the flag).
+    style.rainbow = 1;
     w.waveforms[static_cast<std::size_t>(i)] = style;
   }
 }

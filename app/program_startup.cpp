@@ -58,6 +58,18 @@ void LoadPackageLibrariesAtStart() {
   LoadPackageLibraries([](const std::string& line) { WriteVerboseLog("%s", line.c_str()); });
 }
 
+// Everything the program writes goes into the user folder: it, its data folder (the
+// default place of circuits and numeric output) and its library folder (the first of the
+// library path: macros and libraries the user makes) exist from the start, so a save, a
+// path added in the Paths dialog or a first run finds them. A folder that cannot be made
+// is left to the operation that needs it, which names it.
+void CreateUserFolders() {
+  if (EnsureUserDirectory() != kMsgOk) return;
+  std::error_code ec;
+  std::filesystem::create_directories(DefaultDataPath(), ec);
+  std::filesystem::create_directories(UserFilePath("library"), ec);
+}
+
 }  // namespace
 
 std::string CommandLinePath(const std::string& name, int pathKind) {
@@ -90,6 +102,7 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
   WriteVerboseLog("Load %s.", app.settingsPath.c_str());
   LoadSettings();
   WriteVerboseLog("Finished Loading %s.", app.settingsPath.c_str());
+  CreateUserFolders();
   TitleMacros().programVersion = QV_VERSION_TEXT;
   LoadShapeLibrariesAtStart();
   if (!LoadComponentLibrariesAtStart()) {

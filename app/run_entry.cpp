@@ -171,6 +171,7 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
   analysis.probeMode = probe ? 1 : 0;
   g_runEntry.pendingHelpContext = 0;
   const MessageId result = DispatchAnalysis(document, kind);
+  if (result == kMsgOk) RememberAnalysisLimits(document, kind);
   // The statements were read again: titles no warning has any more lose their place.
   if (result == kMsgOk) FreeUnusedWarningSlots(document);
   g_runEntry.pendingHelpContext = 0;

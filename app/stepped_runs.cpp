@@ -40,6 +40,21 @@
 #include "sweep/temperature_list.h"
 
 namespace qv {
+
+constexpr MessageId kMsgMonteCarloWithoutTolerances = 14906;
+
+// Whether a source or a model of the compiled circuit has a LOT or DEV tolerance.
+static bool CircuitHasTolerances(const CG2DDoc& doc) {
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+    for (const SourceTolerance& tol : s->tolerances)
+      if (tol.lotGiven || tol.devGiven) return true;
+  if (doc.models)
+    for (const auto& list : doc.models->instanceLists)
+      for (const auto& instance : list)
+        if (instance && instance->hasTolerances && instance->tolerances) return true;
+  return false;
+}
+
 namespace {
 
 SteppedRunControl g_steppedRuns;
@@ -149,6 +164,9 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
     if (seed_ <= 0) SeedRandom(0);  // no seed: every analysis differs
     zeroTolerance_ = doc.monteCarloZeroTolerance[k] != 0;
     CollectToleranceDefines(doc);
+    // Without a tolerance anywhere every case is the nominal circuit: the user is told
+    // why the cases come out alike (the run goes on).
+    if (defines_.empty() && !CircuitHasTolerances(doc)) ReportMessage("E", kMsgMonteCarloWithoutTolerances);
     reportWhen_.Begin(doc.reportWhen[k]);
   }
   const long long total = static_cast<long long>(temperatures_.size()) * perTemperature_;

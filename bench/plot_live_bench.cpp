@@ -25,6 +25,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/plot_window_hooks.h"
 #include "plot/ui/g2d_view.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   const bench::BenchHome scratch("qv-plot-live");
   const fs::path& home = scratch.Path();
   QApplication app(argc, argv);
+  qv::UseProgramFonts();
   ResetAllState();
   InstallEngine();
   if (StartMainWindow({}, WindowStartOptions{false, false}) != 0) return 1;

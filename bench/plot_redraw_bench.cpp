@@ -1,7 +1,8 @@
 // Redrawing a plot window of 10 curves of 1 million stored points each (1280 x 800): the
 // first drawing after a run (the stored columns summarized, every polyline built), a
 // full redraw after a scale change (every polyline built again), and a repaint from the
-// per-branch caches. Also the engine's part alone: one curve's polyline from the store,
+// per-branch caches; a zoom step with its redraw, and a cursor click and key on a curve of
+// a million points. Also the engine's part alone: one curve's polyline from the store,
 // point by point.
 #include <benchmark/benchmark.h>
 
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "plot/cursor_search.h"
 #include "plot/curve_decimation.h"
 #include "plot/g2d_doc.h"
+#include "plot/plot_scales.h"
 #include "plot/ui/plot_painter.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -116,6 +120,47 @@ void BM_RepaintFromTheCaches(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintFromTheCaches)->Unit(benchmark::kMillisecond);
 
+// Zooming while the plot is shown (also while a run draws): Ctrl+plus and Ctrl+minus in
+// turn, each followed by the whole window's redraw in the new scales.
+void BM_ZoomStepAndRedraw(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  QImage image(1280, 800, QImage::Format_RGB32);
+  PlotCaches caches;
+  DrawWindow(doc, caches, image);
+  doc.selectedPanel = 0;
+  bool zoomIn = true;
+  for (auto _ : state) {
+    ZoomGroup(doc, zoomIn);
+    zoomIn = !zoomIn;
+    caches.panels.clear();
+    DrawWindow(doc, caches, image);
+  }
+}
+BENCHMARK(BM_ZoomStepAndRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A cursor put on a curve of a million points by a click (every curve of the plot group
+// follows at the same X), and moved to the next peak by its key.
+void BM_CursorClickOnAMillionPoints(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  doc.selectedPanel = 0;
+  double x = 0.25;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MoveCursorToValue(doc, 0, x, 0, kAxisX, 0, 0));
+    x = x == 0.25 ? 0.75 : 0.25;
+  }
+}
+BENCHMARK(BM_CursorClickOnAMillionPoints)->Unit(benchmark::kMicrosecond);
+
+void BM_CursorToTheNextPeak(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  doc.selectedPanel = 0;
+  for (auto _ : state) {
+    MoveCursorToValue(doc, 0, 0.01, 0, kAxisX, 0, 0);
+    ApplyCursorFunction(doc, 0, 761, 18672);  // Right arrow in Peak
+  }
+}
+BENCHMARK(BM_CursorToTheNextPeak)->Unit(benchmark::kMicrosecond);
+
 void BM_PolylineOfOneCurve(benchmark::State& state) {
   CG2DDoc& doc = Document();
   const int panel = static_cast<int>(state.range(0));
@@ -130,6 +175,7 @@ BENCHMARK(BM_PolylineOfOneCurve)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  qv::UseProgramFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

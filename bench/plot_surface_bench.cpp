@@ -12,6 +12,7 @@
 #include "perf/surface_grid.h"
 #include "perf/ui/surface_view.h"
 #include "plot/derived_windows.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -56,6 +57,7 @@ BENCHMARK(BM_RotateSurface100x100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  qv::UseProgramFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -30,6 +30,7 @@
 #include "editor/ui/schematic_view.h"
 #include "bench/bench_home.h"
 #include "platform/doc_frames.h"
+#include "platform/program_fonts.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
   char name[] = "schematic_view_bench";
   char* qtArgv[] = {name, nullptr};
   QApplication app(qtArgc, qtArgv);
+  qv::UseProgramFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

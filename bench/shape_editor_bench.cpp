@@ -11,6 +11,7 @@
 #include "circuit/shape_edit.h"
 #include "editor/shape_lists.h"
 #include "libedit/ui/shape_area.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   char name[] = "shape_editor_bench";
   char* qtArgv[] = {name, nullptr};
   QApplication app(qtArgc, qtArgv);
+  qv::UseProgramFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -21,6 +21,7 @@
 #include "editor/ui/text_edit_window.h"
 #include "bench/bench_home.h"
 #include "platform/doc_frames.h"
+#include "platform/program_fonts.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   char name[] = "text_window_bench";
   char* qtArgv[] = {name, nullptr};
   QApplication app(qtArgc, qtArgv);
+  qv::UseProgramFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

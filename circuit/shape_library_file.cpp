@@ -314,6 +314,7 @@ MessageId ReadShapeLibraryFile(ShapeLibraryFile& library, const std::string& pat
 }
 
 MessageId WriteShapeLibraryFile(ShapeLibraryFile& library, int version) {
+  MoveProgramLibraryToUserFolder(library.stamp);
   if (!library.stamp.writable) return kMsgOk;
   const std::string& path = library.stamp.path;
   if (version < 10 || version > 13 || !LibraryFits(library)) {

@@ -126,6 +126,8 @@ const std::string& UserDirectory() {
   return g_paths.g_userDirectory;
 }
 
+void ForgetUserDirectory() { g_paths.g_userDirectory.clear(); }
+
 const std::string& ProgramDirectory() {
   if (g_paths.g_programDirectory.empty()) InitProgramDirectories();
   return g_paths.g_programDirectory;
@@ -139,6 +141,40 @@ MessageId EnsureUserDirectory() {
     return ErrnoValueToMessageId(ec.value());
   }
   return kMsgOk;
+}
+
+namespace {
+
+// Whether the path lies in the folder (both made absolute, links resolved).
+bool PathInFolder(std::string_view path, std::string_view folderPath) {
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(NativePath(folderPath)), ec), ec);
+  if (ec || folder.empty()) return false;
+  const fs::path file = fs::weakly_canonical(fs::absolute(fs::path(NativePath(path)), ec), ec);
+  if (ec) return false;
+  auto f = folder.begin(), p = file.begin();
+  for (; f != folder.end() && p != file.end(); ++f, ++p)
+    if (*f != *p && !f->empty()) return false;
+  return f == folder.end() || (f->empty() && std::next(f) == folder.end());
+}
+
+}  // namespace
+
+bool IsInProgramDirectory(std::string_view path) {
+  if (ProgramDirectory().empty() || !PathInFolder(path, ProgramDirectory())) return false;
+  // A program folder inside the user's own (a portable copy) is the user's to write.
+  return !PathInFolder(ProgramDirectory(), UserDirectory());
+}
+
+std::string UserCopyOfProgramFile(std::string_view path) {
+  const std::string name = GetFileName(path);
+  const std::string extension = GetFileExtension(name);
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  std::string copy = JoinPath(DefaultDataPath(), name);
+  std::error_code ec;
+  for (int n = 1; fs::exists(copy, ec); ++n) copy = JoinPath(DefaultDataPath(), stem + std::to_string(n) + extension);
+  fs::create_directories(DefaultDataPath(), ec);
+  return copy;
 }
 
 std::string ProgramFilePath(std::string_view name) { return JoinPath(ProgramDirectory(), NativePath(name)); }
@@ -379,7 +415,11 @@ void ClearDotPaths() {
 
 std::string DefaultDataPath() { return JoinPath(UserDirectory(), "data/"); }
 
-std::string DefaultLibraryPath() { return JoinPath(ProgramDirectory(), "library/"); }
+std::string DefaultLibraryPath() {
+  // The user's library folder first: what the program writes there (macros, libraries)
+  // is found by name, and it is writable where the program's own is not.
+  return JoinPath(UserDirectory(), "library/") + ";" + JoinPath(ProgramDirectory(), "library/");
+}
 
 void InitDefaultPaths(bool reset) {
   std::string data = DefaultDataPath();

@@ -48,12 +48,21 @@ void InitProgramDirectories();
 void FreeProgramDirectories();
 // Sets the program folder explicitly (start-up option, tests).
 void SetProgramDirectory(std::string_view folder);
-// The user folder: $QUASIVOLT_HOME when set, else ~/.local/share/quasivolt.
+// The user folder: $QUASIVOLT_HOME when set, else ~/.local/share/quasivolt (read once).
 const std::string& UserDirectory();
+// Reads the user folder from the environment again at its next use (a test's new home).
+void ForgetUserDirectory();
 const std::string& ProgramDirectory();
 // Creates the user folder when missing; 0 or 15950 + errno.
 MessageId EnsureUserDirectory();
 
+// Whether a path lies in the program folder, whose files the program reads but never
+// writes (an installation is read-only to its users). A program folder inside the user
+// folder is the user's own, and false.
+bool IsInProgramDirectory(std::string_view path);
+// Where the user's own copy of a program file goes when it is changed: a file of the same
+// name in the user's data folder (the name numbered when that is taken), folder made.
+std::string UserCopyOfProgramFile(std::string_view path);
 std::string ProgramFilePath(std::string_view name);
 std::string UserFilePath(std::string_view name);
 std::string ProgramFileWithExtension(std::string_view path, std::string_view extension);
@@ -94,7 +103,8 @@ bool NextPathListEntry(std::string_view& list, std::string& entry, std::size_t s
 MessageId AddDotPathLine(std::string_view text);
 void ClearDotPaths();
 // Sets missing (or, with reset, all) user paths to their defaults: DATA the user folder's
-// data/, LIBRARY the program folder's library/, PICTURE the DATA default.
+// data/, LIBRARY the user folder's library/ then the program folder's, PICTURE the DATA
+// default.
 void InitDefaultPaths(bool reset);
 std::string DefaultDataPath();
 std::string DefaultLibraryPath();

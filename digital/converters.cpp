@@ -9,7 +9,9 @@
 #include "digital/evaluate_primitive.h"
 #include "digital/node_resolution.h"
 #include "digital/time_base.h"
+#include "solver/event_list.h"
 #include "solver/solver_state.h"
+#include "solver/source_breakpoints.h"
 
 namespace qv {
 namespace {
@@ -197,16 +199,29 @@ MessageId LoadDacOutputs() {
     }
     if (!c.source) continue;
     const double gain = DacGainAt(c, s.g_time, s.g_dcSolution);
-    // The sources stamped before this pass: a new gain needs one more pass.
+    // The sources stamped before this pass, so a new gain reaches the matrix in the next
+    // pass and the solution in the solve after it: the point is not converged before the
+    // pass that follows that solve (with one pass more the output lagged a point behind).
+    if (c.gainUnsolved) {
+      c.gainUnsolved = false;
+      ++s.g_nonConvergedCount;
+    }
     if (gain != c.source->gain) {
       c.source->gain = gain;
+      c.gainUnsolved = true;
       ++s.g_nonConvergedCount;
     }
   }
   return 0;
 }
 
-void DacInputsChanged(bool* changed) {
+MessageId MarkTransitionEnd(double end) {
+  std::uint32_t tick = 0;
+  if (Solver().g_dcSolution || !TimeToTick(end, tick)) return 0;
+  return ScheduleEvent(tick, 0, 0, kEventBreakpoint, 0, 0, 0);
+}
+
+MessageId DacInputsChanged(bool* changed) {
   const SolverState& s = Solver();
   for (DacConverterRecord& c : g_dacs) {
     const int code = DacCodeNow(c);
@@ -219,15 +234,25 @@ void DacInputsChanged(bool* changed) {
     c.start = s.g_time;
     c.switchTime = DacSwitchTime(c.primitive);
     if (changed) *changed = true;
+    if (MessageId r = MarkTransitionEnd(c.start + c.switchTime)) return r;
+  }
+  return 0;
+}
+
+void FoldTransitionSteps(double elapsed, double switchTime, double parts, double stepTaken, double& limit,
+                         bool& firstOrder) {
+  const double step = switchTime / parts;
+  if (elapsed < switchTime) {
+    limit = std::min(limit, step);
+    firstOrder = true;
+  } else if (elapsed < 2.0 * switchTime && stepTaken < step) {
+    firstOrder = true;
   }
 }
 
-double DacStepLimit(double reltol) {
-  const double parts = std::max(20.0, 6.0 * std::fabs(std::log10(reltol)) + 2.0);
-  double limit = 1e30;
+void FoldDacTransitionSteps(double parts, double stepTaken, double& limit, bool& firstOrder) {
   for (const DacConverterRecord& c : g_dacs)
-    if (Solver().g_time - c.start < c.switchTime) limit = std::min(limit, c.switchTime / parts);
-  return limit;
+    FoldTransitionSteps(Solver().g_time - c.start, c.switchTime, parts, stepTaken, limit, firstOrder);
 }
 
 void AcceptDacPoint() { g_dacsSaved = g_dacs; }

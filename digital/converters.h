@@ -30,6 +30,7 @@ struct DacConverterRecord {
   DependentSource* source = nullptr;
   int code = 0, oldCode = 0;
   double start = 0.0, switchTime = 1e-8;
+  bool gainUnsolved = false;  // the gain changed after the source stamped the last pass
 };
 
 // The compiler's side: the records of the circuit being built (cleared before each build).
@@ -58,10 +59,22 @@ void ResetConverters();
 // once. A gain that differs from the one stamped in this pass asks for one more iteration.
 MessageId LoadDacOutputs();
 // After the digital events of a time point: a DAC whose code changed starts its
-// transition at the present time; *changed is set then (the point is solved again).
-void DacInputsChanged(bool* changed);
-// The shortest step any running transition allows (1e30 without one).
-double DacStepLimit(double reltol);
+// transition at the present time, whose end becomes a breakpoint; *changed is set then
+// (the point is solved again). 0, or 15002 when the breakpoint finds no room.
+MessageId DacInputsChanged(bool* changed);
+// The end of an interface transition (a DAC's or a D/A bridge's) as a breakpoint of a
+// transient run: a time point lands on the corner where the output stops moving, and the
+// integration restarts from it. Nothing in a DC solution or past the run's end.
+MessageId MarkTransitionEnd(double end);
+// What an interface transition (a DAC's or a D/A bridge's) that started `elapsed` ago
+// asks of the next step, folded into `limit` and `firstOrder`: while it runs, steps of
+// at most its switching time / `parts`, of the first order; after its end, the first
+// order still while the steps grow back from those that followed its corner (`stepTaken`
+// below that limit, within one more switching time).
+void FoldTransitionSteps(double elapsed, double switchTime, double parts, double stepTaken, double& limit,
+                         bool& firstOrder);
+// The same for every DAC at the present time.
+void FoldDacTransitionSteps(double parts, double stepTaken, double& limit, bool& firstOrder);
 // An accepted point saves the DAC states; a rejected one returns to them.
 void AcceptDacPoint();
 void RejectDacPoint();

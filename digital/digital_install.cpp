@@ -1,6 +1,10 @@
 #include "digital/digital_install.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/state_registry.h"
 
 #include "digital/converters.h"
 #include "digital/digital_netlist.h"
@@ -15,6 +19,7 @@
 #include "solver/digital_run_hooks.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
+#include "solver/solver_state.h"
 #include "solver/source_breakpoints.h"
 #include "solver/transient_run.h"
 
@@ -27,11 +32,21 @@ MessageId ProcessEventsNow(bool* changed) {
     return 0;
   }
   if (MessageId r = ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed)) return r;
-  DacInputsChanged(changed);
+  if (MessageId r = DacInputsChanged(changed)) return r;
   return DtoaNodesChanged(changed);
 }
 
+// The outputs' drive and scheduled values at the last accepted point, which a rejected
+// step returns to (kept only where steps can be rejected: with analog unknowns).
+struct AcceptedOutputs {
+  std::vector<std::int16_t> drive, scheduled;
+};
+AcceptedOutputs g_acceptedOutputs;
+void ForgetAcceptedOutputs() { g_acceptedOutputs = AcceptedOutputs{}; }
+[[maybe_unused]] const bool g_acceptedOutputsRegistered = RegisterStateReset(&ForgetAcceptedOutputs);
+
 MessageId InitForRun(bool full) {
+  ForgetAcceptedOutputs();
   if (MessageId r = InitDigitalDevices(full)) return r;
   return ResetInterfaceBridges();
 }
@@ -54,9 +69,9 @@ MessageId Replay(EmitTimePoint emit, void* context) { return ReplayDigitalChange
 
 }  // namespace
 
-int AcceptDigitalPoint() {
+int AcceptDigitalPoint(bool* interfaceChanged) {
   DigitalStore& d = Digital();
-  if (MessageId r = AcceptBridgePoint()) return r;
+  if (MessageId r = AcceptBridgePoint(interfaceChanged)) return r;
   ++DigitalRun().acceptedPoints;
   if (d.primitiveCount == 0) return 0;
   AdvanceConstraintHistory();
@@ -67,6 +82,10 @@ int AcceptDigitalPoint() {
   for (int p = 1; p <= d.primitiveCount; ++p) {
     d.savedLowStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].low;
     d.savedHighStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].high;
+  }
+  if (!Solver().g_noAnalogNodes) {
+    g_acceptedOutputs.drive = d.outputDriveValues;
+    g_acceptedOutputs.scheduled = d.outputScheduledValues;
   }
   return ResetDigitalMarks();
 }
@@ -86,6 +105,12 @@ void RejectDigitalPoint() {
       d.prim[static_cast<std::size_t>(p)].high = d.savedHighStrength[static_cast<std::size_t>(p)];
     }
   }
+  // The logs give back the nodes' states, not what each output last drove and has
+  // scheduled: left at the values of the step undone, a gate met its own old value as new
+  // and took the delay of no transition (its minimum), each one earlier than it should.
+  if (g_acceptedOutputs.drive.size() == d.outputDriveValues.size()) d.outputDriveValues = g_acceptedOutputs.drive;
+  if (g_acceptedOutputs.scheduled.size() == d.outputScheduledValues.size())
+    d.outputScheduledValues = g_acceptedOutputs.scheduled;
 }
 
 void InstallDigitalSimulator() {

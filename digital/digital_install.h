@@ -8,7 +8,7 @@ namespace qv {
 void InstallDigitalSimulator();
 
 // The digital side of an accepted time point and of a rejected step (for tests).
-int AcceptDigitalPoint();
+int AcceptDigitalPoint(bool* interfaceChanged);
 void RejectDigitalPoint();
 
 }  // namespace qv

@@ -234,6 +234,7 @@ MessageId DtoaNodesChanged(bool* changed) {
     b->switchTime = std::max(b->entries[entry].switchTime, kShortestSwitch);
     b->newLow = b->entries[entry].toLow;
     b->newHigh = b->entries[entry].toHigh;
+    if (MessageId r = MarkTransitionEnd(b->start + b->switchTime)) return r;
   }
   return 0;
 }
@@ -270,7 +271,7 @@ MessageId LoadAtodBridges() {
   return 0;
 }
 
-MessageId AcceptBridgePoint() {
+MessageId AcceptBridgePoint(bool* nodeChanged) {
   SolverState& s = Solver();
   DigitalStore& d = Digital();
   s.g_atodStepFactor = 1e30;
@@ -285,7 +286,9 @@ MessageId AcceptBridgePoint() {
     if ((BeforeFirstPoint() || b->entries[entry].name != b->entries[b->lastApplied].name) && n > 0 &&
         n <= d.nodeCount) {
       if (MessageId r = AddChangedNode(n)) return r;
-      d.states[n] = d.projectedStates[n] = static_cast<std::int16_t>(level | kStrengthBits);
+      const auto state = static_cast<std::int16_t>(level | kStrengthBits);
+      if (nodeChanged && d.states[n] != state) *nodeChanged = true;
+      d.states[n] = d.projectedStates[n] = state;
       any = true;
     }
     b->present = b->lastApplied = entry;
@@ -297,20 +300,28 @@ MessageId AcceptBridgePoint() {
     if (MessageId r = EvaluateChangedNodes(tick)) return r;
     CommitChangedNodes();
     if (MessageId r = MarkEarliestPendingTick()) return r;
+    // A path without delay from the input to an interface output switched it at this
+    // point: its transition starts here (from the resistances this point was solved with).
+    if (MessageId r = DacInputsChanged(nullptr)) return r;
+    if (MessageId r = DtoaNodesChanged(nullptr)) return r;
   } else if (any) {
     CommitChangedNodes();
   }
-  // The transitions still running limit the next step to a fraction of their switching time.
-  DtoaStepLimit() = 1e30;
+  // The transitions still running limit the next step to a fraction of their switching
+  // time and keep it of the first order (also while the steps grow back after their end).
+  double limit = 1e30;
+  bool firstOrder = false;
   const double parts = std::max(20.0, 6.0 * std::fabs(std::log10(Options().RELTOL)) + 2.0);
   k = 0;
   for (DtoaBridge* b : Devices<DtoaBridge>(DeviceKind::DtoaBridge)) {
-    if (s.g_time - b->start < b->switchTime) DtoaStepLimit() = std::min(DtoaStepLimit(), b->switchTime / parts);
+    FoldTransitionSteps(s.g_time - b->start, b->switchTime, parts, s.g_timeStep, limit, firstOrder);
     if (k < g_dtoaSaved.size())
       g_dtoaSaved[k] = {b->present, b->lastApplied, b->switchTime, b->start, b->oldLow, b->oldHigh, b->newLow, b->newHigh};
     ++k;
   }
-  DtoaStepLimit() = std::min(DtoaStepLimit(), DacStepLimit(Options().RELTOL));
+  FoldDacTransitionSteps(parts, s.g_timeStep, limit, firstOrder);
+  DtoaStepLimit() = limit;
+  InterfaceFirstOrder() = firstOrder;
   AcceptDacPoint();
   return 0;
 }

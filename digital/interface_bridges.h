@@ -36,12 +36,15 @@ MessageId ResetInterfaceBridges();
 MessageId LoadDtoaBridges();
 MessageId LoadAtodBridges();
 // After the digital events of a time point: the D/A bridges whose node changed start
-// their transition; *changed is set when one did (the point is solved again).
+// their transition, whose end becomes a breakpoint; *changed is set when one did (the
+// point is solved again).
 MessageId DtoaNodesChanged(bool* changed);
-// An accepted point: A/D bridges take their states into the digital nodes and the fan-out
-// is evaluated; the D/A transitions still running limit the next step. Then the bridges'
-// state becomes the one a rejected step returns to.
-MessageId AcceptBridgePoint();
+// An accepted point: A/D bridges take their states into the digital nodes
+// (*nodeChanged is set when a node's state changed by that) and the fan-out is
+// evaluated, the interface outputs it switched at once starting their transitions; the
+// transitions still running limit the next step. Then the bridges' state becomes the one
+// a rejected step returns to.
+MessageId AcceptBridgePoint(bool* nodeChanged);
 void RejectBridgePoint();
 
 void InstallInterfaceBridges();

@@ -194,6 +194,7 @@ MessageId ReadPackageFile(PackageLibraryFile& file) {
 }
 
 MessageId WritePackageFile(PackageLibraryFile& file) {
+  MoveProgramLibraryToUserFolder(file.stamp);
   if (!CanWriteFile(file.stamp.path) || CheckFileChangedOnDisk(file.stamp)) return kMsgOk;
   KeyedFile keyed;
   if (MessageId error = keyed.Create(file.stamp.path)) return error;

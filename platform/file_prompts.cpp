@@ -156,16 +156,31 @@ void RememberLastDirectory(int pathKind, const std::string& chosenPath) {
       fs::path(chosenPath).parent_path().string();
 }
 
+std::string OpenDirectoryFor(int pathKind) {
+  const int kind = std::clamp(pathKind, 0, 2);
+  const std::string start = InitialDirectoryFor(kind);
+  if (start != GetDefaultPath(kind)) return start;
+  // Nothing opened yet: an empty first folder (the user's own library folder of a new
+  // user) gives way to the first folder of the kind's path that holds files.
+  std::string folder;
+  for (int entry = 0; GetPathEntry(kind, folder, entry); ++entry) {
+    std::error_code ec;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder, ec))
+      if (file.is_regular_file(ec)) return folder;
+  }
+  return start;
+}
+
 int PromptOpenFileName(QWidget* parent, int pathKind, std::string& path, int filterId, const std::string& title,
                        int* filterIndex) {
-  const int index = PromptFileName(filterId, true, parent, InitialDirectoryFor(pathKind), path, {}, title, filterIndex);
+  const int index = PromptFileName(filterId, true, parent, OpenDirectoryFor(pathKind), path, {}, title, filterIndex);
   RememberLastDirectory(pathKind, path);
   return index;
 }
 
 int PromptOpenFileNameFrom(QWidget* parent, int pathKind, std::string& path, const std::string& filterText,
                            const std::string& title) {
-  const int index = PromptFileName(0, true, parent, InitialDirectoryFor(pathKind), path, filterText, title);
+  const int index = PromptFileName(0, true, parent, OpenDirectoryFor(pathKind), path, filterText, title);
   RememberLastDirectory(pathKind, path);
   return index;
 }

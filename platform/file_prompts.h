@@ -35,6 +35,11 @@ FilePromptState& FilePrompts();
 // kind's defined path, the last folder a dialog of the kind ended in, or the folder of the
 // top window's file (the defined path when there is none).
 std::string InitialDirectoryFor(int pathKind);
+// The folder an open prompt of the path kind starts in: as InitialDirectoryFor, but the
+// first time, when that is the kind's first folder and it holds no file, the first folder
+// of the kind's path that holds files (a new user's library folder is empty; the
+// program's is not).
+std::string OpenDirectoryFor(int pathKind);
 
 // The base of the program's file dialogs: Qt's own (not the desktop's) dialog, placed
 // where the last one closed, with the name box searching the file list.
@@ -68,7 +73,7 @@ int PromptFileName(int filterId, bool open, QWidget* parent, const std::string& 
                    const std::string& filterText, const std::string& title, int* filterIndex = nullptr);
 // Makes the folder of a file chosen in a prompt the path kind's last folder.
 void RememberLastDirectory(int pathKind, const std::string& chosenPath);
-// The open form, starting in the path kind's folder; after OK the chosen file's folder
+// The open form, starting in OpenDirectoryFor(pathKind); after OK the chosen file's folder
 // becomes that kind's last folder.
 int PromptOpenFileName(QWidget* parent, int pathKind, std::string& path, int filterId, const std::string& title,
                        int* filterIndex = nullptr);

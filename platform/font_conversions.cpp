@@ -1,6 +1,6 @@
 #include "platform/font_conversions.h"
 
-#include <QFontDatabase>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -11,6 +11,7 @@
 
 #include "core/key_writers.h"
 #include "platform/draw_context.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 
@@ -20,21 +21,18 @@ int ScreenDpiY() {
 }
 
 void InitDefaultFontsFromScreen() {
+  UseProgramFonts();
   Fonts().pixelsPerInch = ScreenDpiY();
-  InitDefaultFontHeight(QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height());
+  InitDefaultFontHeight(QFontMetrics(QApplication::font()).height());
 }
 
 QFont QFontFromLogFont(const LogFontRecord& font) {
-  QFont qfont(QString::fromStdString(font.faceName));
+  QFont qfont = ProgramFont(font.faceName, (font.pitchAndFamily & 1) != 0);
   qfont.setPixelSize(std::max(1, std::abs(font.height)));
   qfont.setWeight(font.weight >= 700 ? QFont::Bold : QFont::Normal);
   qfont.setItalic(font.italic != 0);
   qfont.setUnderline(font.underline != 0);
   qfont.setStrikeOut(font.strikeOut != 0);
-  if (font.pitchAndFamily & 1) {
-    qfont.setFixedPitch(true);
-    qfont.setStyleHint(QFont::Monospace);
-  }
   return qfont;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/qt_ui_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QKeyEvent>
 #include <QPointer>
 #include <vector>
@@ -12,13 +14,27 @@
 namespace qv {
 namespace {
 
+// The keys a plot takes while a run draws on it: Auto Scale (F6), Scale and Cursor modes
+// (F7, F8) and zooming (Ctrl with +, - or =). They reach the plot; the run reads none.
+bool IsLivePlotKey(const QKeyEvent& key) {
+  const int k = key.key();
+  if (k == Qt::Key_F6 || k == Qt::Key_F7 || k == Qt::Key_F8) return !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  return (key.modifiers() & Qt::ControlModifier) && (k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal);
+}
+
 // Takes key presses out of the event stream while the queue is pumped: the first one is
 // the pump's answer, the later ones are put back for the next pump, none is dispatched.
 class KeyCatcher final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
+    // An open menu or a dialog keeps its keys (Esc closes the menu, not the run); only keys
+    // meant for the program's main window (its plot, posted stops) are the run's.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && MainFrame() && widget->window() != MainFrame())
+      return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (IsLivePlotKey(*key)) return false;
     if (!first) first = VirtualKeyFromQtKey(key->key());
     else later.push_back({QPointer<QObject>(watched), key->clone()});
     return true;

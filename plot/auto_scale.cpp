@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "plot/g2d_doc.h"
 #include "plot/nice_scale.h"
+#include "plot/log_axis.h"
 #include "plot/run_state.h"
 
 namespace qv {
@@ -102,13 +103,19 @@ void CG2DDoc::AutoScaleFromData(bool writeBack) {
           continue;
         const bool linear = panel.linear[axis] != 0;
         double lo = panel.low[axis], hi = panel.high[axis];
+        // A log axis shows positive values within 1e-50 .. 1e50; data that reach 0 (or
+        // below) show five decades under their top as they are, not down to the floor of
+        // the doubles (and not rounded out to decades of nothing).
+        const bool reachesZero = !linear && !(std::min(lo, hi) > 1e-50);
         if (!linear) {
-          lo = std::log10(std::max(lo, 1e-300));
-          hi = std::log10(std::max(hi, 1e-300));
+          LogAxisBounds(lo, hi);
+          if (reachesZero) panel.low[axis] = lo, panel.high[axis] = hi;
+          lo = std::log10(lo);
+          hi = std::log10(hi);
         }
         double step = panel.gridStep[axis];
         const int divisions = axis == kAxisX ? plotFlags.xDivisions : plotFlags.yDivisions;
-        if (ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
+        if (!reachesZero && ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
           panel.low[axis] = linear ? lo : std::pow(10.0, lo);
           panel.high[axis] = linear ? hi : std::pow(10.0, hi);
         }
@@ -122,11 +129,7 @@ void CG2DDoc::AutoScaleFromData(bool writeBack) {
         if (panel.scaleMode[axis] != kScaleAuto) continue;
         double& low = panel.low[axis];
         double& high = panel.high[axis];
-        if (!panel.linear[axis]) {
-          if (high <= 0.0) high = 1e-4;
-          if (low <= 0.0) low = high * 1e-5;
-          if (low > high) std::swap(low, high);
-        }
+        if (!panel.linear[axis]) LogAxisBounds(low, high);
         if (low == high) low -= 1.0, high += 1.0;
         panel.span[axis] = high - low;
         if (writeBack && probeState == 0) StoreRangeInLimitsRow(panel, axis);
@@ -152,7 +155,9 @@ void CG2DDoc::StoreRangeInLimitsRow(const PlotPanel& panel, int axis) {
   if (panel.limitsRow >= static_cast<int>(rows.size())) return;
   LimitsRow& row = rows[static_cast<std::size_t>(panel.limitsRow)];
   std::string& range = axis == kAxisX ? row.xRange : row.yRange;
-  if (EqualNoCase(range, "AutoAlways")) return;
+  // A range the user left to the program stays so: the next run (or a switch to a log
+  // axis) scales again from its own data instead of from this run's numbers.
+  if (EqualNoCase(range, "AutoAlways") || EqualNoCase(range, "Auto")) return;
   char text[80];
   auto format = [&text](double value, int digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, value);

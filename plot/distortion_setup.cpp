@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_element.h"
 #include "core/analysis_errors.h"
+#include "core/text_utils.h"
 #include "devices/model_type_table.h"
 #include "devices/source_records.h"
 #include "expr/run_data.h"
@@ -130,7 +131,10 @@ MessageId SetUpDistortionLimits(CG2DDoc& document, bool keepRanges) {
                 {"TMAX", "T", output}};
   for (int i = 0; i < 4; ++i) {
     LimitsRow& row = k.rows[static_cast<std::size_t>(i)];
-    if (row.xRange.empty() || !keepRanges) row.xRange = texts[i].xRange;
+    // An "Auto" X range of a harmonics row would span every harmonic the FFT yields (up
+    // to megahertz): those rows show the first ten harmonics unless the user chose a range.
+    const bool userRange = !row.xRange.empty() && !(i < 3 && EqualNoCase(row.xRange, "Auto"));
+    if (!userRange || !keepRanges) row.xRange = texts[i].xRange;
     row.xExpression = texts[i].x;
     row.yExpression = texts[i].y;
     if (row.xRange.empty()) row.xRange = "AUTO";

@@ -104,7 +104,9 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
   analysisKind = kind;
   CurrentAnalysis().g_analysisKind = kind;
   ChooseLimitsTemplate(limits, kind, probeState != 0, nullptr);
-  if (DefaultLimits(limits, kind) && circuit) circuit->SetDirty(1);
+  // The defaults are derived again the same way each time: filling them is no change of
+  // the user's (a run does not make the circuit ask to be saved).
+  DefaultLimits(limits, kind);
   MessageId result = kMsgOk;
   switch (kind) {
     case kLimitsTransient: {

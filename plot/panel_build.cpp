@@ -206,7 +206,7 @@ MessageId CG2DDoc::AddPlotPanel(int rowIndex, std::uint32_t flagBits, bool& crea
   if (row.IsPlotted() || (row.options & kRowNumericOutput)) {
     panel.alias = row.aliasId;
     if (row.IsPlotted()) panel.plotGroup = panel.plotGroupNumber = row.plotGroup - '0';
-    if (row.FillMissingFormats() && circuit) circuit->SetDirty(1);
+    row.FillMissingFormats();  // defaults, derived alike each time: no change of the circuit's
     panel.formats = row.formats;
     for (NumberFormat* f : {&panel.formats.scaleX, &panel.formats.scaleY, &panel.formats.valueX, &panel.formats.valueY})
       f->SetSpec(f->specifier);

@@ -1,5 +1,7 @@
 #include "plot/plot_properties.h"
 
+#include "core/text_utils.h"
+
 #include <cmath>
 
 #include <algorithm>
@@ -8,6 +10,18 @@
 
 namespace qv {
 namespace {
+
+// The number formats (parsed again from their specifiers), scale factor and unit texts.
+void CopyAxisFormats(const XYFormatPair& from, XYFormatPair& to) {
+  to.scaleX.SetSpec(from.scaleX.specifier);
+  to.scaleY.SetSpec(from.scaleY.specifier);
+  to.valueX.SetSpec(from.valueX.specifier);
+  to.valueY.SetSpec(from.valueY.specifier);
+  to.scaleFactorX = from.scaleFactorX;
+  to.scaleFactorY = from.scaleFactorY;
+  to.scaleUnitsX = from.scaleUnitsX;
+  to.scaleUnitsY = from.scaleUnitsY;
+}
 
 std::size_t KindIndex(int kind) { return static_cast<std::size_t>(std::clamp(kind, 0, kLimitsKindCount - 1)); }
 
@@ -42,6 +56,9 @@ PlotProperties ReadPlotProperties(const CG2DDoc& doc, int kind) {
     c.plotGroup = p.plotGroup;
     c.plotGroupNumber = p.plotGroupNumber;
     c.formats = p.formats;
+    c.plotType = p.plotType;
+    c.slopeUnit = p.slopeUnit;
+    c.impedanceText = p.impedanceText;
     for (int a = 0; a < 2; ++a) {
       c.low[a] = p.low[a];
       c.high[a] = p.high[a];
@@ -82,10 +99,13 @@ void WritePlotProperties(const PlotProperties& v, CG2DDoc& doc, int kind) {
     p.hidden = c.hidden;
     p.plotGroup = c.plotGroup;
     p.plotGroupNumber = c.plotGroupNumber;
-    p.formats.scaleX.SetSpec(c.formats.scaleX.specifier);
-    p.formats.scaleY.SetSpec(c.formats.scaleY.specifier);
-    p.formats.valueX.SetSpec(c.formats.valueX.specifier);
-    p.formats.valueY.SetSpec(c.formats.valueY.specifier);
+    CopyAxisFormats(c.formats, p.formats);
+    p.plotType = c.plotType;
+    p.slopeUnit = c.slopeUnit;
+    if (p.impedanceText != c.impedanceText) {
+      p.impedanceText = c.impedanceText;
+      p.UpdateImpedance();
+    }
     for (int a = 0; a < 2; ++a) {
       if (c.low[a] != c.high[a]) {
         // An edited range stays as given: the window no longer scales the axis itself.
@@ -112,13 +132,20 @@ void WritePlotPropertiesToLimits(CG2DDoc& doc, int kind) {
     row.style = p.style;
     if (p.plotGroupNumber >= 1 && p.plotGroupNumber <= 9) row.plotGroup = static_cast<char>('0' + p.plotGroupNumber);
     // The number formats the user chose stay with the curve.
-    row.formats.scaleX.SetSpec(p.formats.scaleX.specifier);
-    row.formats.scaleY.SetSpec(p.formats.scaleY.specifier);
-    row.formats.valueX.SetSpec(p.formats.valueX.specifier);
-    row.formats.valueY.SetSpec(p.formats.valueY.specifier);
+    CopyAxisFormats(p.formats, row.formats);
+    row.slopeCalculation = p.slopeUnit;
+    row.smithScaleFactor = p.impedanceText;
+    row.chartType = p.plotType;
     if (!ranges) continue;
     for (int a = 0; a < 2; ++a) {
-      if (p.low[a] != p.high[a]) doc.WriteRangeBack(p, a);
+      if (p.low[a] != p.high[a]) {
+        // A range the user changed replaces an "Auto" range text (the run's own scaling,
+        // kept as the limit scales, leaves "Auto" in place).
+        std::string& text = a == kAxisX ? row.xRange : row.yRange;
+        const double* limit = &p.limitScales[a * 4];
+        if (EqualNoCase(text, "Auto") && (p.low[a] != limit[0] || p.high[a] != limit[1])) text.clear();
+        doc.WriteRangeBack(p, a);
+      }
       char text[40] = "";
       if (p.boldGridStep[a] != 0.0) std::snprintf(text, sizeof text, "%g", p.boldGridStep[a]);
       (a == kAxisX ? row.xBoldGrid : row.yBoldGrid) = text;

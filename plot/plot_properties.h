@@ -26,7 +26,10 @@ struct PanelProperties {
   double low[2] = {0, 0}, high[2] = {0, 0};
   double gridStep[2] = {0, 0}, boldGridStep[2] = {0, 0};
   int linear[2] = {1, 1};
-  XYFormatPair formats{};  // the number formats of the scales and the values
+  XYFormatPair formats{};  // the number formats, scale factor and unit texts of the axes
+  int plotType = 0;        // 0 rectangular, 1 polar, 2 Smith chart (AC analyses)
+  int slopeUnit = 0;       // slope calculation: 0 normal, 1 dB/octave, 2 dB/decade
+  std::string impedanceText = "1";  // the Smith chart's scale factor
 };
 
 // What the sheet edits of the window.

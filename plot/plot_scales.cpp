@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text_utils.h"
+#include "plot/log_axis.h"
 #include "plot/nice_scale.h"
 #include "plot/stored_points.h"
 #include "plot/value_mapping.h"
@@ -167,15 +168,18 @@ bool MakeNiceScales(CAPDoc& doc, bool updateFormats, bool runActive) {
       if (doc.AxisRangeFromLimits(p, axis) || (p.digital && axis == kAxisY) || p.low[axis] == p.high[axis]) continue;
       const bool linear = p.linear[axis] != 0;
       double lo = p.low[axis], hi = p.high[axis];
-      // A log axis whose data reach 0 (stored as 1e-50) keeps its bounds here (low becomes high * 1e-5 below).
-      const bool usable = linear || (lo > kSmallestBound && hi > kSmallestBound);
-      if (!linear && usable) {
+      // A log axis whose data reach 0 (stored as the floor) shows five decades under the
+      // data's top as they are: rounding them out would add decades of nothing.
+      const bool reachesZero = !linear && !(std::min(lo, hi) > kSmallestBound);
+      if (!linear) {
+        LogAxisBounds(lo, hi);
+        if (reachesZero) p.low[axis] = lo, p.high[axis] = hi;
         lo = std::log10(lo);
         hi = std::log10(hi);
       }
       double step = p.gridStep[axis];
       const int divisions = axis == kAxisX ? doc.plotFlags.xDivisions : doc.plotFlags.yDivisions;
-      if (usable && ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
+      if (!reachesZero && ChooseNiceScale(divisions, &hi, hi, lo, &lo, &step) == 0) {
         p.low[axis] = linear ? lo : std::pow(10.0, lo);
         p.high[axis] = linear ? hi : std::pow(10.0, hi);
       }
@@ -192,11 +196,7 @@ bool MakeNiceScales(CAPDoc& doc, bool updateFormats, bool runActive) {
       if (p.scaleMode[axis] != kScaleAuto) continue;
       double& low = p.low[axis];
       double& high = p.high[axis];
-      if (!p.linear[axis]) {
-        if (high <= 0.0) high = 1e-4;
-        if (low <= 0.0) low = high * 1e-5;
-        if (low > high) std::swap(low, high);
-      }
+      if (!p.linear[axis]) LogAxisBounds(low, high);
       if (low == high) low -= 1.0, high += 1.0;
       p.span[axis] = high - low;
       doc.WriteRangeBack(p, axis);

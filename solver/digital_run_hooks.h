@@ -13,8 +13,10 @@ struct DigitalRunHookTable {
   // For each change since the last accepted point, in time order: the states as they were
   // just after it, then emit(change time, context). Returns the first error of emit.
   MessageId (*replayChanges)(EmitTimePoint emit, void* context) = nullptr;
-  // An accepted time point: histories advance, states are saved, the logs emptied.
-  MessageId (*acceptPoint)() = nullptr;
+  // An accepted time point: histories advance, the analog-to-digital bridges take their
+  // states at it (`interfaceChanged` tells that a digital node changed by that), states
+  // are saved, the logs emptied.
+  MessageId (*acceptPoint)(bool* interfaceChanged) = nullptr;
   // A rejected step: the digital work since the last accepted point undone.
   void (*rejectPoint)() = nullptr;
   // The end of a transient run with its result (the digital warning summary).

@@ -6,12 +6,17 @@ namespace qv {
 namespace {
 
 double g_dtoaStepLimit = 1e30;
+bool g_interfaceFirstOrder = false;
 
-void ResetDtoaStepLimit() { g_dtoaStepLimit = 1e30; }
-[[maybe_unused]] const bool g_registered = RegisterStateReset(&ResetDtoaStepLimit);
+void ResetInterfaceStepControl() {
+  g_dtoaStepLimit = 1e30;
+  g_interfaceFirstOrder = false;
+}
+[[maybe_unused]] const bool g_registered = RegisterStateReset(&ResetInterfaceStepControl);
 
 }  // namespace
 
 double& DtoaStepLimit() { return g_dtoaStepLimit; }
+bool& InterfaceFirstOrder() { return g_interfaceFirstOrder; }
 
 }  // namespace qv

@@ -80,6 +80,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
 
   s.g_atodStepFactor = 1e30;
   DtoaStepLimit() = 1e30;
+  InterfaceFirstOrder() = false;
   s.g_coreStepFactor = 1.0;
   if (s.g_digitalTick <= 0.0) s.g_digitalTick = 1.0;
   if (s.g_convolutionMaxStep <= 0.0) s.g_convolutionMaxStep = 1.0;
@@ -338,7 +339,16 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
       bool changed = false;
       if (MessageId r = Hooks().processDigitalEvents(&changed)) return r;
       if (changed) {
-        s.g_timeStep = std::min(s.g_timeStep, s.g_time - s.g_lastAcceptedTime);
+        // The analog point is solved from the last accepted point, so its step is the
+        // whole way from there: digital-only points on the way (not accepted, the analog
+        // history did not move) made the step just taken shorter than that, and
+        // integrating over it would put the history's charges at the wrong distance.
+        if (s.g_time > s.g_lastAcceptedTime) s.g_timeStep = s.g_time - s.g_lastAcceptedTime;
+        s.g_timeStepHistory[0] = s.g_timeStep;
+        if (s.g_timeStepHistory[1] != 0.0) {
+          s.g_predictorFactor = s.g_timeStep / s.g_timeStepHistory[1];
+          s.g_predictorFactorPlusOne = s.g_predictorFactor + 1.0;
+        }
         ComputeIntegrationCoefficients();
         s.g_pointKind = 2;
         continue;

@@ -13,9 +13,11 @@
 #include "solver/integration.h"
 #include "solver/interface_step_limit.h"
 #include "solver/newton.h"
+#include "solver/point_interpolation.h"
 #include "solver/run_counts.h"
 #include "solver/run_log.h"
 #include "solver/solver_hooks.h"
+#include "solver/solution_vectors.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
@@ -34,21 +36,44 @@ std::uint32_t TickOf(double time) {
 
 long long TickGap(std::uint32_t a, std::uint32_t b) { return std::llabs(static_cast<long long>(a) - b); }
 
+// At most this many cuts of one step back to an interface threshold; the point after
+// them is accepted as it lies (an input that keeps jumping past its threshold).
+constexpr int kMaxCrossingCuts = 10;
+
 // Every digital change since the last accepted point becomes an output point of its own,
-// at its own time (point kind 1), before the point being accepted.
-MessageId EmitDigitalPoint(double time, void* sink) {
-  Solver().g_time = time;
-  return AcceptTimePoint(*static_cast<RunSink*>(sink));
+// at its own time (point kind 1), before the point being accepted, with the analog values
+// of that time: interpolated over the step, since the step was solved at its end only.
+struct DigitalReplay {
+  RunSink* sink = nullptr;
+  StepInterpolation step;
+  std::vector<double> solved;  // the solution of the point being accepted
+  bool interpolate = false;    // an analog point of a circuit with analog unknowns
+  bool saved = false;          // `solved` holds the point's solution
+};
+MessageId EmitDigitalPoint(double time, void* context) {
+  auto& replay = *static_cast<DigitalReplay*>(context);
+  SolverState& s = Solver();
+  s.g_time = time;
+  if (replay.interpolate) {
+    if (!replay.saved) CopyRealSolution(s.g_solution, replay.solved);
+    replay.saved = true;
+    InterpolateStep(replay.step, s.g_priorAcceptedSolution, s.g_acceptedSolution, replay.solved, time,
+                    s.g_solution);
+  }
+  return AcceptTimePoint(*replay.sink);
 }
-MessageId ReplayDigitalChanges(RunSink& sink) {
+MessageId ReplayDigitalChanges(DigitalReplay& replay) {
   if (!DigitalRunHooks().replayChanges) return 0;
   SolverState& s = Solver();
   const double time = s.g_time;
   const int kind = s.g_pointKind;
+  replay.step.time = time;
+  replay.saved = false;
   s.g_pointKind = 1;
-  const MessageId r = DigitalRunHooks().replayChanges(EmitDigitalPoint, &sink);
+  const MessageId r = DigitalRunHooks().replayChanges(EmitDigitalPoint, &replay);
   s.g_time = time;
   s.g_pointKind = kind;
+  if (replay.saved) CopyRealSolution(replay.solved, s.g_solution);
   return r;
 }
 
@@ -112,15 +137,24 @@ MessageId StepThroughTime(RunSink& sink) {
   currentTick = TickOf(t.g_startTime);
   int solvedPoints = 0;    // analog points solved (accepted or not)
   bool firstPoint = true;  // no analog point accepted yet
-  int crossingRejects = -1;
+  int crossingCuts = 0;    // steps of this point cut back to an interface threshold
   double windowStart = s.g_time;  // the time at the start of the present progress window
+  DigitalReplay replay;
+  replay.sink = &sink;
+  double priorAcceptedTime = s.g_time;  // the accepted analog point before the last one
+  int analogAccepted = 0;               // analog points accepted in this loop
+  int stepOrder = s.g_integrationOrder;  // the integration order of the point solved
 
   for (bool firstPass = true;; firstPass = false) {
     // Top of the loop: the point just solved (or the initial one) is accepted.
     t.g_runFinished = !(!events.empty() && TickGap(endTick, currentTick) > 1 && currentTick < endTick);
     bool skipAcceptance = firstPass && s.g_useInitialConditions;
     if (!skipAcceptance && (AnalogPoint(s.g_pointKind) || t.g_runFinished)) {
-      if (MessageId r = ReplayDigitalChanges(sink)) return r;
+      replay.interpolate = !s.g_noAnalogNodes && AnalogPoint(s.g_pointKind) && analogAccepted > 0;
+      replay.step.priorTime = priorAcceptedTime;
+      replay.step.acceptedTime = s.g_lastAcceptedTime;
+      replay.step.quadratic = stepOrder == 2 && analogAccepted > 1;
+      if (MessageId r = ReplayDigitalChanges(replay)) return r;
       if (MessageId r = AcceptTimePoint(sink)) return r;
     }
     ApplyTransientStepLimit();
@@ -132,11 +166,25 @@ MessageId StepThroughTime(RunSink& sink) {
       AcceptMosfetHistory();
       if (TransientHooks().acceptDevicePoint)
         if (MessageId r = TransientHooks().acceptDevicePoint()) return r;
+      bool interfaceChanged = false;
       if (DigitalRunHooks().acceptPoint)
-        if (MessageId r = DigitalRunHooks().acceptPoint()) return r;
+        if (MessageId r = DigitalRunHooks().acceptPoint(&interfaceChanged)) return r;
+      // An analog-to-digital bridge took its new state at this point: the point is given
+      // again with the new digital states, so that they show from the time they took effect.
+      if (interfaceChanged && !skipAcceptance) {
+        const int kind = s.g_pointKind;
+        s.g_pointKind = 1;
+        const MessageId r = AcceptTimePoint(sink);
+        s.g_pointKind = kind;
+        if (r) return r;
+      }
+      // Around a digital-to-analog transition the steps are of the first order.
+      if (InterfaceFirstOrder()) s.g_integrationOrder = 1;
       for (int i = 6; i >= 1; --i) s.g_timeStepHistory[i] = s.g_timeStepHistory[i - 1];
       s.g_timeStepHistory[0] = next;
+      priorAcceptedTime = s.g_lastAcceptedTime;
       s.g_lastAcceptedTime = s.g_time;
+      ++analogAccepted;
       planned = next;
     }
     s.g_timeStep = next;
@@ -175,7 +223,12 @@ MessageId StepThroughTime(RunSink& sink) {
       s.g_predictorFactor = s.g_timeStep / s.g_timeStepHistory[1];
       s.g_predictorFactorPlusOne = s.g_predictorFactor + 1.0;
       ApplyTransientStepLimit();
-      s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
+      // A step stretched onto a digital event (by less than the 1 % the landing allows)
+      // keeps ending on it. Cut back to the maximum step it ended short of the event while
+      // still marked as landing there: the event's changes were not due yet, and the next
+      // step dropped its entry from the list unseen.
+      const bool ontoDigitalEvent = e.g_stepClipped && !events.empty() && events.front().kind == kEventNodeChange;
+      if (!ontoDigitalEvent) s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
       auto clippedKind = [&] { return e.g_stepClipped && !events.empty() ? events.front().kind : 0; };
       if (s.g_time + s.g_timeStep <= s.g_lastAcceptedTime + planned) {
         s.g_pointKind = clippedKind();
@@ -190,9 +243,19 @@ MessageId StepThroughTime(RunSink& sink) {
         s.g_pointKind = clippedKind();
         s.g_timeStepHistory[0] = s.g_timeStep;
       }
-      if (s.g_timeStep > DtoaStepLimit()) {
-        // A D/A bridge is moving its resistances: the step follows the transition.
-        s.g_timeStep = DtoaStepLimit();
+      // A D/A bridge is moving its resistances: the step follows the transition. The step
+      // is counted from the last accepted point, which a digital-only point on the way did
+      // not move. A step that ends on an entry of the list may pass the limit by the 1 %
+      // the landing allows: cut back to the limit it would end a rounding short of the
+      // entry's instant without being marked as landing there, and the entry, never taken,
+      // would stand in front of the list while the time went on.
+      const double dtoaLimit = DtoaStepLimit();
+      const double analogStep = s.g_time > s.g_lastAcceptedTime ? s.g_time + s.g_timeStep - s.g_lastAcceptedTime
+                                                                : s.g_timeStep;
+      if (analogStep > (e.g_stepClipped ? 1.01 * dtoaLimit : dtoaLimit)) {
+        s.g_time = s.g_lastAcceptedTime;
+        s.g_timeStep = dtoaLimit;
+        s.g_timeStepHistory[0] = dtoaLimit;  // the Gear coefficients and the error read it
         s.g_pointKind = 0;
         e.g_stepClipped = 0;
       }
@@ -215,6 +278,7 @@ MessageId StepThroughTime(RunSink& sink) {
         if (s.g_initMode != kInitFirstTimePoint) s.g_initMode = kInitPredict;
       }
       int limit = s.g_useInitialConditions && firstPoint ? Options().ITL1 : Options().ITL4;
+      stepOrder = s.g_integrationOrder;
       MessageId r = NewtonIterate(nullptr, limit, Options().GMIN);
       if (r) return r;
       if (s.g_noAnalogNodes) {
@@ -248,19 +312,26 @@ MessageId StepThroughTime(RunSink& sink) {
         }
         // The device step factors cap the step only where such devices exist.
         if (DeviceCount(DeviceKind::MagneticCore) > 0) proposal = std::min(proposal, s.g_coreStepFactor * h);
-        if (DeviceCount(DeviceKind::AtodBridge) > 0) proposal = std::min(proposal, s.g_atodStepFactor * h);
-        if (proposal >= 0.9 * h) {
+        // An analog-to-digital bridge whose input went past its threshold by more than
+        // RELTOL x max(|threshold|, 1) asks for the step to end at the crossing: the step
+        // is cut back (the new end lies just past the threshold) until the overshoot is
+        // within that tolerance, whatever the truncation error allows, so the digital
+        // node switches at the crossing; a proposal of 0.9 h or more does not excuse it.
+        const bool crossing = DeviceCount(DeviceKind::AtodBridge) > 0 && s.g_atodStepFactor < 1.0;
+        if (crossing) proposal = std::min(proposal, s.g_atodStepFactor * h);
+        if ((proposal >= 0.9 * h && !crossing) || (crossing && crossingCuts >= kMaxCrossingCuts)) {
           accept = true;
-          crossingRejects = -1;
           next = proposal;
         } else {
-          crossingRejects = std::min(crossingRejects + 1, 10);
+          if (crossing) ++crossingCuts;
           s.g_time = s.g_lastAcceptedTime;
           s.g_timeStep = proposal;
         }
       }
       if (accept) {
-        if (s.g_integrationOrder == 1 && !firstPoint) {
+        // (Not while an interface transition keeps the steps of the first order: the next
+        // step would be sized for the second and rejected.)
+        if (s.g_integrationOrder == 1 && !firstPoint && !InterfaceFirstOrder()) {
           s.g_integrationOrder = 2;
           // The next step is capped at the maximum at the top of the loop.
           double secondOrder = ComputeTruncationTimeStep(true, false);
@@ -268,6 +339,7 @@ MessageId StepThroughTime(RunSink& sink) {
           else next = devicesLowered ? std::min(secondOrder, next) : secondOrder;
         }
         firstPoint = false;
+        crossingCuts = 0;
         ++t.g_acceptedPoints;
         if (t.g_askAtStepLimit && t.g_acceptedPoints % kProgressWindow == 0) {
           if (StepsProjectedBeyondLimit(t.g_acceptedPoints, s.g_time - windowStart, s.g_stopTime - s.g_time)) {

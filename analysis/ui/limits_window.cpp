@@ -727,8 +727,8 @@ void OpenLimitsWindow(bool force) {
     return;
   }
   ChooseLimitsTemplate(*limits, kind, links->ProbeMode(), nullptr);
+  // Defaults filled in are derived alike each time: no change of the user's to save.
   const bool filled = DefaultLimits(*limits, kind);
-  if (filled) links->MarkCircuitChanged();
   if (links->BatchMode()) return;
   if (!(filled || force || !links->ProbeMode())) return;
   g_limitsWindow = new CAnalysisLimitsDlg(kind, MainFrame());

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
 #include "platform/font_conversions.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -60,7 +60,7 @@ CFontPage::CFontPage(int templateId, std::string caption, bool effects)
   grid->addWidget(sizeLabel, 0, 2);
   face_ = new QComboBox(fontBox_);
   face_->setEditable(true);
-  face_->addItems(QFontDatabase::families());
+  face_->addItems(ProgramFaceNames());
   face_->lineEdit()->setMaxLength(32);
   style_ = new QComboBox(fontBox_);
   for (const char* s : kStyles) style_->addItem(s);

@@ -16,6 +16,7 @@
 #include "app/options_statement.h"
 #include "app/settings_file.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/circuit_text_step.h"
 #include "circuit/cct_doc.h"
 #include "core/analysis_kind.h"
 #include "editor/text_editor.h"
@@ -33,29 +34,9 @@ constexpr int kEditColumns = 3;
 
 constexpr const char* kOptionsStepName = "Add .Options";
 
-// The statement written into the circuit as one undo step: a schematic's snapshot, or one
-// edit of a SPICE text's editor (a text without a window changes without a step).
+// The statement written into the circuit as one undo step.
 void PutOptionsIntoCircuit(CCTDoc& circuit) {
-  if (circuit.circuit.IsSchematic()) {
-    circuit.SaveUndo(kOptionsStepName);
-    WriteOptionsStatement(circuit);
-    if (HasDocumentWindow(&circuit))
-      if (CMDIView* view = DocumentWindowOf(circuit).mainView) view->UpdateView(56);
-    return;
-  }
-  const int page = circuit.FindTextPage();
-  TextBuffer* text = page >= 0 ? circuit.PageText(page) : nullptr;
-  if (!text) return;
-  const std::string before = text->Text();
-  WriteOptionsStatement(circuit);
-  const std::string after = text->Text();
-  CTxtView* view = TextViewOf(&circuit);
-  CTxtEditWnd* window = view ? view->PageEditor(page) : nullptr;
-  if (!window || after == before) return;
-  text->SetText(before);
-  view->ReloadText();
-  TextEditor& editor = window->Editor();
-  editor.ReplaceAsOneStep(0, editor.GetLength(), after, kOptionsStepName);
+  ChangeCircuitTextAsOneStep(circuit, kOptionsStepName, [&circuit] { WriteOptionsStatement(circuit); });
 }
 
 class CGlobalSettingsDlg : public CDialog2 {

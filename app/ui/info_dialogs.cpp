@@ -21,6 +21,7 @@
 #include "platform/doc_frames.h"
 #include "platform/qt_text.h"
 #include "qv_version.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -38,7 +39,7 @@ class CTipView : public QWidget {
     if (text.empty()) return;
     area.adjust(3, 3, -3, -3);
     const std::size_t newline = text.find('\n');
-    QFont title("Arial");
+    QFont title = ProgramFont("Arial");
     title.setBold(true);
     title.setPixelSize(static_cast<int>(QFontMetrics(font()).height() * 1.3));
     painter.setFont(title);
@@ -46,7 +47,7 @@ class CTipView : public QWidget {
     painter.drawText(area, Qt::TextWordWrap, Utf8(text.substr(0, newline)), &used);
     if (newline == std::string::npos) return;
     area.setTop(used.bottom() + 1);
-    QFont body("Arial");
+    QFont body = ProgramFont("Arial");
     body.setPixelSize(QFontMetrics(font()).height());
     painter.setFont(body);
     painter.drawText(area, Qt::TextWordWrap, Utf8(text.substr(newline)));

@@ -16,6 +16,9 @@
 #include "app/run_value_labels.h"
 #include "app/run_warnings.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/probe_menus.h"
+#include "app/ui/adjusted_options_offer.h"
+#include "plot/probe_commands.h"
 #include "app/ui/dynamic_ac_dialog.h"
 #include "app/ui/dynamic_dc_dialog.h"
 #include "app/ui/view_options_menu.h"
@@ -94,6 +97,7 @@
 #include "core/message_record.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/string_table.h"
 #include "netlist/statements/global_include.h"
 #include "platform/dialog2.h"
 #include "platform/doc_frames.h"
@@ -119,7 +123,8 @@ constexpr MessageId kMsgManualMissing = 14900;
 constexpr MessageId kMsgCalculationNeedsText = 14902;
 constexpr MessageId kMsgQuit = 14063;
 constexpr MessageId kMsgSaveOne = 10173;
-constexpr MessageId kMsgSaveMany = 10174;
+constexpr MessageId kMsgAnalysisTitleBase = 13984;  // "Transient Analysis" ... "Distortion Analysis"
+constexpr MessageId kMsgAnotherAnalysisWaits = 14903;
 constexpr int kStyleYesNo = 4;
 constexpr int kStyleYesNoCancel = 3;
 
@@ -578,6 +583,27 @@ void MainWindow::AutoSaveCheck() {
   lastAutoSave = now;
 }
 
+// One analysis at a time: asked for again, the open one comes forward; another one waits
+// until it ends, and the status bar says so (the menu entry and its key stay, so they can).
+static bool AnalysisAlreadyOn(int kind, bool probe) {
+  const int current = CurrentAnalysis().g_analysisKind;
+  CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+  if (current == kNoAnalysis || !circuit || RunEntry().dynamicMode) return false;
+  CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
+  const bool probing = analysis.probeMode != 0;
+  if (kind == current && probe == probing && GetActiveCircuitDoc() == circuit) {
+    OpenAnalysisWindow(analysis, current);
+    return true;
+  }
+  const char* title = FindStringText(kMsgAnalysisTitleBase + current);
+  const char* format = FindStringText(kMsgAnotherAnalysisWaits);
+  const std::string name = fs::path(circuit->PathName()).filename().string();
+  char text[400];
+  std::snprintf(text, sizeof text, format ? format : "%s %s", title ? title : "", name.c_str());
+  if (MainFrame()) MainFrame()->ShowStatusText(text);
+  return true;
+}
+
 void MainWindow::Command(int id) {
   // Limits (F9) in a dynamic mode is the mode's own dialog.
   if (id == 16071 && (DynamicModeOn(kDynamicAcCommand) || DynamicModeOn(kDynamicDcCommand))) {
@@ -670,7 +696,12 @@ void MainWindow::Command(int id) {
     case cmd::kAc:
     case cmd::kDc:
     case cmd::kDistortion: StartAnalysis(AnalysisKindOfCommand(id)); break;
-    case 17623: case 17624: case 17625: StartProbeCommand(GetActiveCircuitDoc(), id); break;
+    // Space in a probed circuit's plot trades voltage and current as it does on the schematic.
+    case kProbeToggleVoltageCurrent: RunProbeMenuCommand(id); break;
+    case 17623: case 17624: case 17625:
+      LeaveDynamicMode();
+      if (!AnalysisAlreadyOn(id - 17623, true)) StartProbeCommand(GetActiveCircuitDoc(), id);
+      break;
     case kDynamicAcCommand: case kDynamicDcCommand: DynamicModeCommand(id); break;
     case cmd::kRun: RunCurrentAnalysis(); break;
     case kTransferFunctionCommand:
@@ -795,6 +826,7 @@ void MainWindow::Command(int id) {
 // active circuit; it then waits for Run (F2).
 void MainWindow::StartAnalysis(int kind) {
   LeaveDynamicMode();
+  if (AnalysisAlreadyOn(kind, false)) return;
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
@@ -821,6 +853,7 @@ void MainWindow::RunCurrentAnalysis() {
   FailedSteppingEntry() = -1;
   RemoveWarningTexts(*circuit);
   analysis.ExecuteRun(kind);
+  OfferAdjustedOptions(*circuit, kind);
   PostRunWarnings(*circuit, kind);
   RebuildRunValueLabels(*circuit, kind);
   analysis.CloseNumericOutput();
@@ -930,22 +963,16 @@ bool MainWindow::SaveOrDiscardModified(const std::vector<CDoc*>& documents) {
     modified.push_back(io);
   }
   if (modified.empty()) return true;
-  int answer;
-  if (modified.size() == 1) {
-    const std::string name = DocumentWindowOf(*modified.front()).title.empty()
-                                 ? modified.front()->PathName()
-                                 : DocumentWindowOf(*modified.front()).title;
-    answer = ReportMessage("ESB", kMsgSaveOne, kStyleYesNoCancel, "Quasivolt", name.c_str());
-  } else {
-    answer = ReportMessage("ESB", kMsgSaveMany, kStyleYesNoCancel, "Quasivolt", static_cast<int>(modified.size()));
-  }
-  if (answer == kButtonYes) {
-    for (CIODoc* io : modified)
-      if (!SaveDocumentWithDialog(*io, frame_, false)) return false;  // not saved: nothing is closed
-    return true;
-  }
-  if (answer != kButtonNo) return false;
+  // Each document is asked about by name: one may be kept and another discarded. Cancel
+  // stops there (what was saved stays saved; nothing is closed).
   for (CIODoc* io : modified) {
+    const std::string name = DocumentWindowOf(*io).title.empty() ? io->PathName() : DocumentWindowOf(*io).title;
+    const int answer = ReportMessage("ESB", kMsgSaveOne, kStyleYesNoCancel, "Quasivolt", name.c_str());
+    if (answer == kButtonYes) {
+      if (!SaveDocumentWithDialog(*io, frame_, false)) return false;  // not saved: nothing is closed
+      continue;
+    }
+    if (answer != kButtonNo) return false;
     io->SetDirty(0);
     RemoveAutoSaveFile(*io);
   }

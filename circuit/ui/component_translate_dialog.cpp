@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "circuit/component_library_file.h"
+#include "core/paths.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "platform/control_ids.h"
@@ -89,7 +90,10 @@ void CCompSaveDlg::OnOK() {
 }
 
 bool RunTranslateComponentLibrary(ComponentLibraryFile& library, QWidget* parent) {
-  CCompSaveDlg dialog(parent, kTranslateComponentDialog, library.stamp.path, kComponentFilter);
+  // The translation of a library the program ships is offered in the user's data folder.
+  const std::string proposed =
+      IsInProgramDirectory(library.stamp.path) ? UserCopyOfProgramFile(library.stamp.path) : library.stamp.path;
+  CCompSaveDlg dialog(parent, kTranslateComponentDialog, proposed, kComponentFilter);
   if (dialog.DoModal() != kIdOk || dialog.fileName.empty()) return false;
   const MessageId result = TranslateComponentLibrary(library, dialog.fileName, dialog.ChosenVersion());
   if (result != kMsgOk && !IsSilentMessage(result)) ReportMessage("E", result, dialog.fileName.c_str());

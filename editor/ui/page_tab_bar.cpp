@@ -15,6 +15,7 @@
 #include "platform/color_table.h"
 #include "platform/shared_cursors.h"
 #include "platform/small_dialogs.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -37,7 +38,7 @@ CPageTabBar::CPageTabBar(CCirView& view, int pane) : QWidget(view.Area()), view_
 }
 
 QFont CPageTabBar::TabFont(bool bold) const {
-  QFont font("Arial");
+  QFont font = ProgramFont("Arial");
   font.setPixelSize(std::max(6, height() - 2 - 3));
   font.setBold(bold);
   return font;

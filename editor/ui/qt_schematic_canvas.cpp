@@ -16,6 +16,7 @@
 #include "editor/text_layout.h"
 #include "platform/color_table.h"
 #include "platform/draw_context.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -239,7 +240,7 @@ const QFont& QtSchematicCanvas::FontOf(const FontSpec& spec) {
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   const LogFontRecord record = FontSpecToLogFont(spec);
-  QFont font(record.faceName.empty() ? QString("Arial") : QString::fromStdString(record.faceName));
+  QFont font = ProgramFont(record.faceName);
   font.setPixelSize(std::max(1, std::abs(record.height)));
   font.setWeight(record.weight >= 700 ? QFont::Bold : QFont::Normal);
   font.setItalic(record.italic != 0);

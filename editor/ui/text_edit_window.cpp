@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -27,6 +26,7 @@
 #include "platform/font_conversions.h"
 #include "platform/main_frame.h"
 #include "plot/watch_values.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -165,10 +165,8 @@ void CTxtEditWnd::SetFontAndRefresh(const FontSpec& font, bool refresh) {
   fontSpec_ = font;
   QFont qfont = CreateFontFromSpec(font, 1);
   // The cells need a fixed-pitch face: a proportional one gives way to the system's.
-  if (!QFontInfo(qfont).fixedPitch()) {
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    qfont.setFamily(fixed.family());
-  }
+  if (ProgramFaceOf(FontSpecToLogFont(font).faceName, true) != ProgramFace::kMono)
+    qfont.setFamily(ProgramFamily(ProgramFace::kMono));
   setFont(qfont);
   const QFontMetrics metrics(qfont);
   lineHeight_ = std::max(1, metrics.height() + metrics.leading());

@@ -20,6 +20,7 @@
 #include "filter/ui/filter_sheet.h"
 #include "platform/control_ids.h"
 #include "platform/dialog_controls.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -133,7 +134,9 @@ QPixmap DrawSketch(int type, bool mode2, QSize size) {
   p.setBrush(QColor(200, 220, 255));
   p.drawPolygon(corridor);
   p.setBrush(Qt::NoBrush);
-  p.setFont(QFont("Arial", 8));
+  QFont label = ProgramFont("Arial");
+  label.setPointSize(8);
+  p.setFont(label);
   // A line with a head at each end: the extent of a band or level the field gives.
   auto doubleArrow = [&](QPointF from, QPointF to) {
     p.drawLine(from, to);
@@ -154,7 +157,8 @@ QPixmap DrawSketch(int type, bool mode2, QSize size) {
     p.restore();
     p.drawLine(bottom, bottom + QPointF(0, 4));
     p.drawText(bottom + QPointF(-5, 15), "F");
-    QFont small("Arial", 6);
+    QFont small = ProgramFont("Arial");
+    small.setPointSize(6);
     p.save();
     p.setFont(small);
     p.drawText(bottom + QPointF(1, 17), subscript);

@@ -1,6 +1,5 @@
 #include "libedit/ui/component_info_window.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 
 #include "libedit/component_info_text.h"
 #include "platform/qt_text.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 
@@ -26,7 +26,7 @@ CComponentInfoDlg::CComponentInfoDlg(QWidget* parent) : QDialog(parent) {
   text_->setObjectName("Text");
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text_->setFont(ProgramFont("Courier New", true));
   layout->addWidget(text_, 1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

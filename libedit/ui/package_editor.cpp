@@ -693,7 +693,11 @@ void CPackageEditorDlg::AddPackageFile(std::string path, bool open) {
   // The shown file's changes are settled before another file is shown.
   AskSaveChanges(fileIndex_, false);
   if (!open)
-    for (int n = 1; FindPackageLibraryFile(path) >= 0; ++n) path = ProgramFilePath("Package" + std::to_string(n) + ".pkg");
+    for (int n = 1; FindPackageLibraryFile(path) >= 0; ++n) {
+      // A new file of another name, in the user's data folder (the program's is read-only).
+      path = "Package" + std::to_string(n) + ".pkg";
+      MakeFullPath(path, kPathData);
+    }
   const bool known = FindPackageLibraryFile(path) >= 0;
   const int index = AddPackageLibraryFile(path);
   if (index < 0) return;

@@ -15,6 +15,7 @@
 #include "libedit/component_pins.h"
 #include "libedit/ui/pin_name_prompt.h"
 #include "platform/qt_text.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 
@@ -32,7 +33,7 @@ char g_lastPinKind = 'i';
 });
 
 QFont PinNameFont(double pixelsPerUnit) {
-  QFont font("Sans");
+  QFont font = ProgramFont("Arial");
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(kPinNameHeight * pixelsPerUnit))));
   return font;
 }

@@ -719,7 +719,11 @@ void CShapeEditDlg::AddShapeFile(std::string path, bool open) {
   auto& libs = ShapeLibraries().g_shapeLibraries;
   ConfirmChanges(false);
   if (!open)
-    for (int n = 1; FindShapeLibraryByPath(path) >= 0; ++n) path = ProgramFilePath("shape" + std::to_string(n) + ".shp");
+    for (int n = 1; FindShapeLibraryByPath(path) >= 0; ++n) {
+      // A new file of another name, in the user's data folder (the program's is read-only).
+      path = "shape" + std::to_string(n) + ".shp";
+      MakeFullPath(path, kPathData);
+    }
   const bool known = FindShapeLibraryByPath(path) >= 0;
   const int index = AddShapeLibrary(path);
   if (index < 0) return;

@@ -1,12 +1,15 @@
 #include "libedit/ui/translate_shape_dialog.h"
 
 #include "circuit/ui/component_translate_dialog.h"
+#include "core/paths.h"
 #include "platform/file_filters.h"
 
 namespace qv {
 
 bool RunTranslateShapeDialog(QWidget* parent, std::string& path, int& version) {
-  CCompSaveDlg dialog(parent, kTranslateShapeDialog, path, kShapeFilter);
+  // The translation of a library the program ships is offered in the user's data folder.
+  CCompSaveDlg dialog(parent, kTranslateShapeDialog, IsInProgramDirectory(path) ? UserCopyOfProgramFile(path) : path,
+                      kShapeFilter);
   dialog.setObjectName("TranslateShape");
   if (dialog.DoModal() != kIdOk || dialog.fileName.empty()) return false;
   path = dialog.fileName;

@@ -430,9 +430,9 @@ std::string IndexFilePath(const std::string& libraryPath) {
   if (dot != std::string::npos) file[dot] = '_';
   const auto& writable = State().folderWritable;
   const bool canWrite = writable ? writable(folder) : ::access(folder.c_str(), W_OK) == 0;
-  if (canWrite) return folder + "/" + file + ".INX";
-  // A library in a folder the user cannot write keeps its index in the user folder,
-  // named after the library's whole path.
+  if (canWrite && !IsInProgramDirectory(native)) return folder + "/" + file + ".INX";
+  // A library in a folder the user cannot write, or one the program ships, keeps its
+  // index in the user folder, named after the library's whole path.
   std::string mangled = native;
   for (char& c : mangled)
     if (c == '/' || c == '\\' || c == ':') c = '_';

@@ -72,7 +72,8 @@ struct LibraryModel;
 std::shared_ptr<const std::list<LibraryModel>> BinaryLibraryModels(const std::string& path, MessageId& error);
 
 // The index file's path: beside the library as NAME_EXT.INX when that folder can be
-// written, else in the folder "inx" of the user folder, named after the full path.
+// written and is not the program's, else in the folder "inx" of the user folder, named
+// after the full path.
 std::string IndexFilePath(const std::string& libraryPath);
 
 // Builds the index of a library (and of the libraries its .LIB statements name) and

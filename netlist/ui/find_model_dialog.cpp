@@ -36,8 +36,11 @@ bool Search(CLBRView& view, int where, const std::string& name) {
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CLBRView* other = LibraryViewOf(d); other && other != &view && Search(*other, kSearchCurrentLibrary, name))
       return true;
+  // Every folder of the library path: the user's own library folder and the program's.
   LibraryMatch match;
-  const std::string file = FindModelOnDisk(GetDefaultPath(kPathLibrary), name, match);
+  std::string file, folder;
+  for (int entry = 0; file.empty() && GetPathEntry(kPathLibrary, folder, entry); ++entry)
+    file = FindModelOnDisk(folder, name, match);
   if (file.empty()) return false;
   CLBRView* opened = LibraryViewOf(OpenLibraryDocument(file));
   return opened && ShowMatch(*opened, match);

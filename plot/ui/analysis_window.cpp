@@ -34,6 +34,8 @@ namespace {
 using namespace plotcmd;
 
 constexpr int kWindowTitleBase = 13984;
+constexpr QSize kSmallestPlotWindow(200, 120);
+constexpr const char* kProbeWindowProperty = "probeWindow";  // the frame opened for probe mode
 constexpr int kMenuTitleBase = 13980;
 
 std::function<void(int)>& MainCommand() {
@@ -281,6 +283,15 @@ class FrameCloseFilter : public QObject {
   CG2DDoc* document_;
 };
 
+// A placement worth restoring: a window left minimized, or squeezed below a size that
+// shows a plot (a strip after tiling many windows), opens maximized instead.
+bool UsablePlacement(const WindowPlacement& placement) {
+  if (placement.length <= 0 || placement.showCommand == kShowMinimized) return false;
+  if (placement.showCommand == kShowMaximized || (placement.flags & kPlaceRestoreToMaximized)) return true;
+  const RectValue& n = placement.normal;
+  return n.right - n.left >= kSmallestPlotWindow.width() && n.bottom - n.top >= kSmallestPlotWindow.height();
+}
+
 // ---- The run's hooks
 
 int RunStarted(CG2DDoc& document) {
@@ -405,8 +416,12 @@ MessageId OpenAnalysisWindow(CG2DDoc& document, int kind) {
   PlotRun().g_closeWindowAfterRun = 0;
   view->Frame()->installEventFilter(new FrameCloseFilter(document, view->Frame()));
   const KindPlotSettings& settings = document.kindSettings[static_cast<std::size_t>(std::clamp(kind, 0, 3))];
-  WindowPlacement placement = settings.placement;
-  if (placement.length > 0) view->RestorePlacement(placement);
+  // Probe windows share the area with their schematic: they keep a placement of their own,
+  // so the next plain analysis does not open in a probe window's tile.
+  const bool probeWindow = document.probeMode != 0;
+  view->Frame()->setProperty(kProbeWindowProperty, probeWindow);
+  WindowPlacement placement = probeWindow ? settings.probePlacement : settings.placement;
+  if (UsablePlacement(placement)) view->RestorePlacement(placement);
   else view->Frame()->showMaximized();
   view->Frame()->show();
   view->SetMode(kSelectMode);
@@ -433,12 +448,18 @@ void CloseAnalysisWindow(CG2DDoc& document, bool endAnalysis) {
     const int kind = std::clamp(document.windowAnalysisKind, 0, 3);
     WindowPlacement placement;
     view->GetFramePlacement(placement);
-    document.kindSettings[static_cast<std::size_t>(kind)].placement = placement;
+    KindPlotSettings& settings = document.kindSettings[static_cast<std::size_t>(kind)];
+    const bool probeWindow = view->Frame()->property(kProbeWindowProperty).toBool();
+    (probeWindow ? settings.probePlacement : settings.placement) = placement;
     document.StoreKindSettings(kind);
     CloseThumbnail();
     RemoveAnalysisMenus();
     CloseFrameKeepDocument(&document);
     if (CurrentCircuit().g_currentAnalysisView == &document) CurrentCircuit().g_currentAnalysisView = nullptr;
+    // The circuit the analysis was of comes back on top, not the window the area would
+    // activate next (another circuit, which the next analysis would then take).
+    if (CDoc* circuit = document.circuit; circuit && HasDocumentWindow(circuit))
+      if (CMDIView* circuitView = DocumentWindowOf(*circuit).mainView) circuitView->ActivateFrame();
   }
   if (endAnalysis) AnalysisWindowMainCommand(kExitAnalysis);
 }

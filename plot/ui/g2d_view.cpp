@@ -15,6 +15,10 @@
 
 #include "core/color_table.h"
 #include "core/digital_text.h"
+#include "core/number_text.h"
+#include "core/string_table.h"
+#include "core/text_utils.h"
+#include "platform/main_frame.h"
 #include "core/run_keyboard.h"
 #include "expr/run_data.h"
 #include "plot/plot_labels.h"
@@ -23,6 +27,7 @@
 #include "circuit/object_style_words.h"
 #include "plot/plot_object_edit.h"
 #include "plot/plot_objects.h"
+#include "plot/probe_commands.h"
 #include "plot/run_state.h"
 #include "plot/ui/analysis_window.h"
 #include "plot/ui/plot_commands.h"
@@ -37,6 +42,7 @@ namespace {
 using namespace plotcmd;
 
 constexpr int kLivePaintInterval = 50;  // milliseconds between live repaints
+constexpr MessageId kMsgRunStoppedAt = 14904, kMsgRunStopped = 14905;
 
 bool IsChart(const PlotPanel& p) { return p.plotType == kPlotPolar || p.plotType == kPlotSmith; }
 
@@ -54,6 +60,18 @@ FrameCursorFlags& CursorFlags() {
 int& ViewWord(CG2DDoc& doc) {
   const int kind = std::clamp(doc.analysisKind >= 0 ? doc.analysisKind : doc.windowAnalysisKind, 0, kLimitsKindCount - 1);
   return doc.limits.kinds[static_cast<std::size_t>(kind)].optionFlags;
+}
+
+// The curve whose name (under its plot) is at the point, -1 when none.
+int LegendPanelAt(const CG2DDoc& doc, QPoint point) {
+  const int lineHeight = std::max(doc.lineHeight, 1);
+  for (int i = 0; i < doc.PanelCount(); ++i) {
+    const PlotPanel& p = doc.Panel(i);
+    if (p.Skipped() || !p.layout.laidOut) continue;
+    const QRect legend(p.layout.legendX, p.layout.legendY, p.layout.axisTitleWidth[kAxisY], lineHeight);
+    if (legend.contains(point)) return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -87,6 +105,19 @@ void CG2DView::SetMode(int modeId) {
 }
 
 bool CG2DView::Busy() const { return PlotRun().g_runActive && !PlotRun().g_runPaused; }
+
+// During a run: the zoom box of Scale mode and the cursors of Cursor mode.
+bool CG2DView::LiveInteraction() const {
+  return doc_->HasPlotData() && (Mode() == kScaleMode || CursorMode()) && !doc_->probeState;
+}
+
+// A range the user chose while the run draws stays: no automatic scaling of the rest of
+// the run (nor at its end) takes it back.
+void CG2DView::KeepUserScalesForTheRun() {
+  scaledAtQuarter_ = scaledAtHalf_ = true;
+  for (int i = 0; i < doc_->PanelCount(); ++i)
+    for (int axis = kAxisX; axis <= kAxisY; ++axis) doc_->Panel(i).scaleMode[axis] = kScaleFixed;
+}
 
 CursorOptions CG2DView::Options() const {
   CursorOptions o;
@@ -343,8 +374,29 @@ void CG2DView::OnBranchEnded() {
   }
 }
 
+// The status bar's word on a run the user stopped: how far it came.
+static void ShowRunStopped(const CG2DDoc& doc) {
+  if (!MainFrame()) return;
+  const ExprRunVariables& v = RunData().vars;
+  const char* name = nullptr;
+  double at = 0.0, end = 0.0;
+  switch (doc.analysisKind) {
+    case kLimitsTransient: case kLimitsDistortion: name = "T", at = v.time, end = v.tmax; break;
+    case kLimitsAc: name = "F", at = v.frequency, end = v.fmax; break;
+    case kLimitsDc: name = "DCINPUT1", at = v.dcInput1, end = v.dcmax; break;
+    default: break;
+  }
+  const char* format = FindStringText(name ? kMsgRunStoppedAt : kMsgRunStopped);
+  if (!format) return;
+  char atText[40], endText[40], text[300];
+  FormatNumber(atText, sizeof atText, at, 4, 'N', kFormatCompactExponent);
+  FormatNumber(endText, sizeof endText, end, 4, 'N', kFormatCompactExponent);
+  std::string atShown = atText, endShown = endText;
+  std::snprintf(text, sizeof text, format, name ? name : "", TrimSpace(atShown).c_str(), TrimSpace(endShown).c_str());
+  MainFrame()->ShowStatusText(text);
+}
+
 void CG2DView::OnRunEnded(MessageId result) {
-  (void)result;
   live_.clear();
   digitalPending_.clear();
   if (doc_->HasPlotData()) {
@@ -365,6 +417,7 @@ void CG2DView::OnRunEnded(MessageId result) {
     QTimer::singleShot(0, this, [document = doc_] { CloseAnalysisWindow(*document, true); });
   }
   if (ThumbnailWindow* thumb = OpenThumbnail()) thumb->Refresh();
+  if (result == kMsgStoppedByUser) ShowRunStopped(*doc_);
 }
 
 // ---- Mouse
@@ -386,15 +439,7 @@ int CG2DView::PanelAt(QPoint point) const {
       doc_->Panel(selected).plotGroup == doc_->Panel(found).plotGroup)
     return selected;
   // The legend entries choose a curve too.
-  if (found < 0) {
-    const int lineHeight = std::max(doc_->lineHeight, 1);
-    for (int i = 0; i < doc_->PanelCount(); ++i) {
-      const PlotPanel& p = doc_->Panel(i);
-      if (p.Skipped()) continue;
-      const QRect legend(p.layout.legendX, p.layout.legendY, p.layout.axisTitleWidth[kAxisY], lineHeight);
-      if (legend.contains(point)) return i;
-    }
-  }
+  if (found < 0) return LegendPanelAt(*doc_, point);
   return found;
 }
 
@@ -434,9 +479,15 @@ void CG2DView::MoveCursorToPixel(int cursor, QPoint point) {
 }
 
 void CG2DView::mousePressEvent(QMouseEvent* event) {
-  if (Busy() || doc_->PanelCount() == 0) return;
+  // While a run draws only zooming (Scale mode) and the cursors work.
+  if ((Busy() && !LiveInteraction()) || doc_->PanelCount() == 0) return;
   setFocus();
   const QPoint point = event->position().toPoint();
+  // A click on a curve's name selects that curve, in its plot group too.
+  if (const int named = LegendPanelAt(*doc_, point); named >= 0 && event->button() == Qt::LeftButton) {
+    SelectCurve(named);
+    return;
+  }
   const int panel = PanelAt(point);
   if (panel >= 0 && panel != doc_->selectedPanel && doc_->Panel(panel).plotGroup != 0) {
     const bool sameGroup = doc_->selectedPanel >= 0 && doc_->selectedPanel < doc_->PanelCount() &&
@@ -445,7 +496,7 @@ void CG2DView::mousePressEvent(QMouseEvent* event) {
   }
   dragStart_ = dragLast_ = point;
   dragPanel_ = panel;
-  const bool selectKeys = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool selectKeys = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier) && !Busy();
   if (event->button() == Qt::LeftButton && !selectKeys && Mode() == kPolygonMode) {
     PressForPoly(point, panel);
     return;
@@ -480,7 +531,7 @@ void CG2DView::mouseMoveEvent(QMouseEvent* event) {
     if (text.empty()) QToolTip::hideText();
     else QToolTip::showText(mapToGlobal(point + QPoint(12, 12)), QString::fromStdString(text), this);
   }
-  if (Busy() || point == dragLast_) return;
+  if ((Busy() && drag_ != Drag::Zoom && drag_ != Drag::Cursor) || point == dragLast_) return;
   switch (drag_) {
     case Drag::Cursor: MoveCursorToPixel(dragCursor_, point); break;
     case Drag::Zoom:
@@ -506,9 +557,10 @@ void CG2DView::mouseMoveEvent(QMouseEvent* event) {
 
 void CG2DView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
-  if (drag_ == Drag::Zoom && !Busy()) {
+  if (drag_ == Drag::Zoom) {
     SaveScaleUndo(*doc_);
     ZoomToBox(*doc_, dragPanel_, PointValue{dragStart_.x(), dragStart_.y()}, PointValue{point.x(), point.y()});
+    if (Busy()) KeepUserScalesForTheRun();
     AfterScaleChange();
   }
   if (drag_ == Drag::NewObject && !Busy()) FinishNewObject(point);
@@ -596,6 +648,14 @@ void CG2DView::keyPressEvent(QKeyEvent* event) {
         return;
       }
       break;
+    case Qt::Key_Space:
+      // In probe mode Space trades voltage and current wherever the focus is (after a
+      // click the plot has it: the re-plot brings the plot forward).
+      if (!m && doc_->probeMode && !PlotRun().g_runActive) {
+        AnalysisWindowMainCommand(kProbeToggleVoltageCurrent);
+        return;
+      }
+      break;
     case Qt::Key_Z: id = ctrl ? kObjectUndo : 0; break;
     case Qt::Key_Y: id = ctrl && shift ? kGoToY : ctrl ? kObjectRedo : 0; break;
     case Qt::Key_X: id = ctrl && shift ? kGoToX : ctrl ? kObjectCut : 0; break;
@@ -630,9 +690,11 @@ bool CG2DView::IsCommandEnabled(int id) const {
     case kPause: return PlotRun().g_runActive || PlotRun().g_runPaused;
     case kContinue: return PlotRun().g_runPaused != 0;
     case kScaleMode:
-    case kCursorMode: return data && idle;
+    case kCursorMode: return data;  // a run that draws can be zoomed and read
     case kAutoScale:
-    case kRestoreLimitScales: return data;
+    case kRestoreLimitScales:
+    case kZoomIn:
+    case kZoomOut: return data;  // also while a run draws
     case kNormalizeCursor:
       return data && idle && doc_->selectedPanel < doc_->PanelCount() && !doc_->Panel(doc_->selectedPanel).digital &&
              (CursorMode() || doc_->Panel(doc_->selectedPanel).normalizeCommand == kNormalizeCursor);
@@ -864,6 +926,7 @@ bool CG2DView::Command(int id) {
     case kZoomOut:
       SaveScaleUndo(*doc_);
       ZoomGroup(*doc_, id == kZoomIn);
+      if (Busy()) KeepUserScalesForTheRun();
       AfterScaleChange();
       return true;
     case kShiftLeft:

@@ -97,6 +97,8 @@ class CG2DView : public CMDIView {
   void AddLiveDirty(int x, int y);
   void ResetLiveCurves();
   bool Busy() const;  // a run is going on (and not paused)
+  bool LiveInteraction() const;
+  void KeepUserScalesForTheRun();
   int PanelAt(QPoint point) const;
   void SelectCurve(int panel);
   void AfterScaleChange();

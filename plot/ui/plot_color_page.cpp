@@ -1,4 +1,5 @@
 // The Colors, Fonts, and Lines page of the plot properties sheet.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include "platform/control_ids.h"
 #include "platform/font_conversions.h"
 #include "platform/qt_text.h"
+#include "plot/g2d_doc.h"
 #include "plot/ui/plot_color_defaults.h"
 #include "plot/ui/plot_properties_pages.h"
 #include "plot/ui/plot_properties_sheet.h"
@@ -132,6 +134,21 @@ CG2DColorPage::CG2DColorPage(PlotSheetData& data) : CPropertyPage2(15682, "Color
   lines->addWidget(width_, 0, 1);
   lines->addWidget(new QLabel("Pattern", this), 1, 0);
   lines->addWidget(pattern_, 1, 1);
+  // How a curve shows its points and its branches.
+  pointStyle_ = new QComboBox(this);
+  SetControlId(pointStyle_, 15685);
+  for (int code = 0; code < 4; ++code) pointStyle_->addItem(PointStyleName(code));
+  curveStyle_ = new QComboBox(this);
+  SetControlId(curveStyle_, 15688);
+  for (int code = 0; code < 2; ++code) curveStyle_->addItem(CurveStyleName(code));
+  rainbow_ = new QCheckBox("Rainbow", this);
+  SetControlId(rainbow_, 20206);
+  rainbow_->setToolTip("Each branch of a stepped, temperature or Monte Carlo family in a colour of its own.");
+  lines->addWidget(new QLabel("Point Style", this), 4, 0);
+  lines->addWidget(pointStyle_, 4, 1);
+  lines->addWidget(new QLabel("Curve Style", this), 5, 0);
+  lines->addWidget(curveStyle_, 5, 1);
+  lines->addWidget(rainbow_, 6, 1);
   face_ = new QFontComboBox(this);
   SetControlId(face_, kFaceCombo);
   size_ = new QComboBox(this);
@@ -166,6 +183,9 @@ CG2DColorPage::CG2DColorPage(PlotSheetData& data) : CPropertyPage2(15682, "Color
     ShowObject();
   });
   connect(width_, &QComboBox::activated, this, [this](int index) { WidthChosen(index + 1); });
+  connect(pointStyle_, &QComboBox::activated, this, [this](int index) { CurveStyleChosen(&CurveStyle::pointStyle, index); });
+  connect(curveStyle_, &QComboBox::activated, this, [this](int index) { CurveStyleChosen(&CurveStyle::curveStyle, index); });
+  connect(rainbow_, &QCheckBox::clicked, this, [this](bool on) { CurveStyleChosen(&CurveStyle::rainbow, on ? 1 : 0); });
   connect(pattern_, &QComboBox::activated, this, [this](int index) { PatternChosen(index); });
   connect(face_, &QFontComboBox::currentFontChanged, this, [this] { FontChosen(); });
   connect(size_, &QComboBox::currentTextChanged, this, [this] { FontChosen(); });
@@ -249,10 +269,18 @@ void CG2DColorPage::ShowObject() {
   pattern_->setEnabled(lines);
   const WindowProperties& w = data_.working.window;
   const int shown = line == kPlotAll ? 0 : curve ? CurveOfLine(line) : -1;
-  if (shown >= 0 && shown < static_cast<int>(data_.working.panels.size())) {
+  const bool styled = shown >= 0 && shown < static_cast<int>(data_.working.panels.size());
+  pointStyle_->setEnabled(styled);
+  curveStyle_->setEnabled(styled && (line == kPlotAll || !IsDigitalCurve(shown)));
+  rainbow_->setEnabled(styled && data_.windowKind == 5);  // 2D analysis windows colour their branches
+  rainbow_->setChecked(false);
+  if (styled) {
     const CurveStyle& s = data_.working.panels[static_cast<std::size_t>(shown)].style;
     width_->setCurrentIndex(std::clamp(s.lineWidth, 1, 7) - 1);
     pattern_->setCurrentIndex(std::clamp(s.linePattern, 0, 10));
+    pointStyle_->setCurrentIndex(std::clamp(s.pointStyle, 0, 3));
+    curveStyle_->setCurrentIndex(std::clamp(s.curveStyle, 0, 1));
+    rainbow_->setChecked(s.rainbow != 0);
   } else if (line == kGridLine) {
     width_->setCurrentIndex(std::clamp(w.colors.gridWidth, 1, 7) - 1);
     pattern_->setCurrentIndex(std::clamp(w.colors.gridPenStyle, 0, 10));
@@ -292,6 +320,26 @@ void CG2DColorPage::WidthChosen(int width) {
   for (int i = 0; i < static_cast<int>(data_.working.panels.size()); ++i)
     if (line == kPlotAll || CurveOfLine(line) == i) data_.working.panels[static_cast<std::size_t>(i)].style.lineWidth = width;
   SetModified();
+  sample_->update();
+}
+
+bool CG2DColorPage::IsDigitalCurve(int curve) const {
+  return curve >= 0 && curve < data_.doc->PanelCount() && data_.doc->Panel(curve).digital;
+}
+
+void CG2DColorPage::CurveStyleChosen(int CurveStyle::*field, int value) {
+  if (filling_) return;
+  const int line = objects_->currentRow();
+  bool changed = false;
+  for (int i = 0; i < static_cast<int>(data_.working.panels.size()); ++i) {
+    if (line != kPlotAll && CurveOfLine(line) != i) continue;
+    // A digital curve has no stick form.
+    if (field == &CurveStyle::curveStyle && IsDigitalCurve(i)) continue;
+    int& stored = data_.working.panels[static_cast<std::size_t>(i)].style.*field;
+    changed = changed || stored != value;
+    stored = value;
+  }
+  if (changed) SetModified();
   sample_->update();
 }
 

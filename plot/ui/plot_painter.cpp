@@ -1,3 +1,4 @@
+#include "plot/branch_colors.h"
 #include "plot/ui/plot_painter.h"
 
 #include <QFontMetrics>
@@ -140,7 +141,7 @@ void PlotPainter::Layout() {
 int PlotPainter::CurveColor(int panel, int branch) const {
   const PlotPanel& p = doc_.Panel(panel);
   int colour = p.style.lineColor;
-  if (p.style.rainbow && branch > 0) colour = branch % 64;
+  if (p.style.rainbow && branch > 0) colour = BranchColorIndex(colour, branch, doc_.plotColors.backgroundColor);
   if (options_.highlightCursorBranches && options_.cursorMode && panel == doc_.selectedPanel && doc_.BranchCount() > 1) {
     const KindPlotSettings& k = doc_.kindSettings[static_cast<std::size_t>(KindOf(doc_))];
     if (branch == p.cursors[0].branch) colour = k.cursorColorPrimary;

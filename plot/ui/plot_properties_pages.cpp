@@ -81,8 +81,26 @@ CG2DPlotPage::CG2DPlotPage(PlotSheetData& data) : CPropertyPage2(15680, "Plot"),
   SetControlId(group_, 20204);
   for (int g = 1; g <= 9; ++g) group_->addItem(QString::number(g));
   row->addWidget(group_);
+  row->addWidget(new QLabel("Plot Type", this));
+  plotType_ = new QComboBox(this);
+  SetControlId(plotType_, 1264);
+  row->addWidget(plotType_);
   row->addStretch();
   layout->addLayout(row);
+  // Polar and Smith charts show complex values: only an AC analysis's curves have them.
+  plotTypeEnabled_ = data_.windowKind == 5 && data_.kind == 1 && !data_.doc->probeMode;
+  for (const char* name : {"Rectangular", "Polar", "Smith Chart"}) {
+    plotType_->addItem(name);
+    if (!plotTypeEnabled_) break;
+  }
+  plotType_->setEnabled(plotTypeEnabled_);
+  connect(plotType_, &QComboBox::activated, this, [this](int type) {
+    PanelProperties* c = Selected(data_);
+    if (!c || filling_ || !plotTypeEnabled_) return;
+    // The whole plot group takes the chart type.
+    for (int i : CurvesOfGroup(data_.working, data_.selected)) data_.working.panels[static_cast<std::size_t>(i)].plotType = type;
+    SetModified();
+  });
 
   connect(curves_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (filling_ || row < 0) return;
@@ -147,6 +165,7 @@ void CG2DPlotPage::ShowCurve() {
   if (const PanelProperties* c = Selected(data_)) {
     show_->setChecked(c->hidden == 0 || c->hidden == 99);
     group_->setCurrentIndex(std::clamp(c->plotGroupNumber, 1, 9) - 1);
+    plotType_->setCurrentIndex(plotTypeEnabled_ ? std::clamp(c->plotType, 0, 2) : 0);
   }
   filling_ = false;
 }
@@ -179,6 +198,45 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
     log_[a] = new QCheckBox("Log", box);
     SetControlId(log_[a], logIds[a]);
     grid->addWidget(log_[a], 4, 1);
+    // Scale factor and units of the axis labels (the X ones serve the whole plot group).
+    scaleFactor_[a] = new QComboBox(box);
+    SetControlId(scaleFactor_[a], a == kAxisX ? 1622 : 1623);
+    for (const char* f : {"Auto", "None", "T", "G", "Meg", "K", "m", "u", "n", "p", "f"}) scaleFactor_[a]->addItem(f);
+    units_[a] = new QComboBox(box);
+    units_[a]->setEditable(true);
+    SetControlId(units_[a], a == kAxisX ? 1624 : 1625);
+    for (const char* u : {"Auto", "None", "Seconds", "Secs", "Hertz", "Hz", "Volts", "V", "Amps", "A", "Farads", "F",
+                          "Henrys", "H", "Ohms", "O", "Watts", "W", "Joules", "J", "Degrees", "D", "Radians", "R",
+                          "Coulombs", "\u00B0C", "\u00B0F", "Gauss", "Oersteds", "%", "Tesla", "Amps/Meter"})
+      units_[a]->addItem(QString::fromUtf8(u));
+    grid->addWidget(new QLabel("Scale Factor", box), 7, 0);
+    grid->addWidget(scaleFactor_[a], 7, 1);
+    grid->addWidget(new QLabel("Scale Units", box), 8, 0);
+    grid->addWidget(units_[a], 8, 1);
+    gridCount_[a] = new QLineEdit(box);
+    SetControlId(gridCount_[a], a == kAxisX ? 20229 : 20230);
+    grid->addWidget(new QLabel("Auto/Static Grids", box), 9, 0);
+    grid->addWidget(gridCount_[a], 9, 1);
+    enableScaling_[a] = new QCheckBox("Enable Scaling", box);
+    SetControlId(enableScaling_[a], a == kAxisX ? 1465 : 1466);
+    grid->addWidget(enableScaling_[a], 10, 1);
+    connect(scaleFactor_[a], &QComboBox::activated, this, [this, a] { UnitsEdited(a); });
+    connect(units_[a], &QComboBox::currentTextChanged, this, [this, a] { UnitsEdited(a); });
+    connect(gridCount_[a], &QLineEdit::editingFinished, this, [this, a] {
+      if (filling_) return;
+      // 2 to 100 divisions; anything else is ignored.
+      const int count = gridCount_[a]->text().trimmed().toInt();
+      int& stored = a == kAxisX ? data_.working.window.flags.xDivisions : data_.working.window.flags.yDivisions;
+      if (count >= 2 && count <= 100 && count != stored) {
+        stored = count;
+        SetModified();
+      }
+      ShowCurve();
+    });
+    connect(enableScaling_[a], &QCheckBox::clicked, this, [this, a](bool on) {
+      (a == kAxisX ? data_.working.window.flags.enableXScaling : data_.working.window.flags.enableYScaling) = on ? 1 : 0;
+      SetModified();
+    });
     auto* autoScale = new QPushButton("Auto Scale", box);
     SetControlId(autoScale, a == kAxisX ? 20216 : 20217);
     grid->addWidget(autoScale, 4, 0);
@@ -211,10 +269,75 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
   SetControlId(sameY_, 20218);
   saveRanges_ = new QCheckBox("Save Range Edits", this);
   SetControlId(saveRanges_, 20220);
+  staticGrids_ = new QCheckBox("Static Grids", this);
+  SetControlId(staticGrids_, 20224);
+  keepXSame_ = new QCheckBox("Keep X Scales the Same", this);
+  SetControlId(keepXSame_, 1467);
+  auto* common = new QPushButton("Use Common Formats", this);
+  common->setAutoDefault(false);
+  SetControlId(common, 20219);
+  common->setToolTip("Gives every curve the selected curve's number formats, scale factors, units and Smith chart factor.");
   right->addWidget(sameY_);
+  right->addWidget(keepXSame_);
+  right->addWidget(staticGrids_);
   right->addWidget(saveRanges_);
+  auto* bottom = new QGridLayout;
+  slope_ = new QComboBox(this);
+  SetControlId(slope_, 20223);
+  for (const char* unit : {"Normal", "dB/Octave", "dB/Decade"}) slope_->addItem(unit);
+  smith_ = new QLineEdit(this);
+  SetControlId(smith_, 1635);
+  bottom->addWidget(new QLabel("Slope Calculation", this), 0, 0);
+  bottom->addWidget(slope_, 0, 1);
+  bottom->addWidget(new QLabel("Smith Chart Scale Factor", this), 1, 0);
+  bottom->addWidget(smith_, 1, 1);
+  bottom->addWidget(common, 2, 0, 1, 2);
+  right->addLayout(bottom);
   right->addStretch();
   layout->addLayout(right);
+  slope_->setEnabled(data_.windowKind == 5 || data_.windowKind == 9 || data_.windowKind == 10);
+  // The Smith chart's factor is an AC analysis's.
+  smith_->setEnabled(data_.windowKind == 5 && data_.kind == 1);
+  connect(staticGrids_, &QCheckBox::clicked, this, [this](bool on) {
+    data_.working.window.flags.staticGrids = on ? 1 : 0;
+    SetModified();
+    ShowCurve();
+  });
+  connect(keepXSame_, &QCheckBox::clicked, this, [this](bool on) {
+    data_.working.window.flags.keepXScalesSame = on ? 1 : 0;
+    SetModified();
+  });
+  connect(slope_, &QComboBox::activated, this, [this](int unit) {
+    PanelProperties* c = Selected(data_);
+    if (!c || filling_ || c->slopeUnit == unit) return;
+    c->slopeUnit = unit;
+    SetModified();
+  });
+  connect(smith_, &QLineEdit::editingFinished, this, [this] {
+    PanelProperties* c = Selected(data_);
+    if (!c || filling_) return;
+    const std::string text = smith_->text().trimmed().toStdString();
+    MessageId error = kMsgOk;
+    const double value = EvaluateNumberText(text.c_str(), &error);
+    if (error || !(value > 0.0)) {
+      QApplication::beep();  // a factor must be above 0
+      return;
+    }
+    if (text == c->impedanceText) return;
+    c->impedanceText = text;
+    SetModified();
+  });
+  connect(common, &QPushButton::clicked, this, [this] {
+    const PanelProperties* c = Selected(data_);
+    if (!c) return;
+    const PanelProperties chosen = *c;
+    for (PanelProperties& other : data_.working.panels) {
+      other.formats = chosen.formats;
+      other.impedanceText = chosen.impedanceText;
+    }
+    SetModified();
+    ShowCurve();
+  });
   connect(sameY_, &QCheckBox::clicked, this, [this](bool on) {
     data_.working.window.flags.sameYScales = on ? 1 : 0;
     SetModified();
@@ -258,11 +381,52 @@ void CG2DFormatPage::ShowCurve() {
       bold_[a]->setEnabled(c->gridStep[a] != 0.0 && !data_.working.window.flags.staticGrids);
       formatText_[a][0]->setText(QString::fromStdString(FormatOf(*c, a, false).Describe()));
       formatText_[a][1]->setText(QString::fromStdString(FormatOf(*c, a, true).Describe()));
+      const std::string& factor = a == kAxisX ? c->formats.scaleFactorX : c->formats.scaleFactorY;
+      const int index = scaleFactor_[a]->findText(Utf8(factor.empty() ? std::string("Auto") : factor), Qt::MatchFixedString);
+      scaleFactor_[a]->setCurrentIndex(std::max(index, 0));
+      const std::string& unit = a == kAxisX ? c->formats.scaleUnitsX : c->formats.scaleUnitsY;
+      units_[a]->setEditText(Utf8(unit.empty() ? std::string("Auto") : unit));
+      // Charts have no rectangular ranges, grids or log axes.
+      const bool rectangular = c->plotType == 0;
+      for (QWidget* w : {static_cast<QWidget*>(low_[a]), static_cast<QWidget*>(high_[a]), static_cast<QWidget*>(log_[a])})
+        w->setEnabled(rectangular);
+      if (!rectangular) {
+        grid_[a]->setEnabled(false);
+        bold_[a]->setEnabled(false);
+      }
     }
+    slope_->setCurrentIndex(std::clamp(c->slopeUnit, 0, 2));
+    smith_->setText(Utf8(c->impedanceText));
   }
+  const PlotFlagSet& flags = data_.working.window.flags;
+  gridCount_[kAxisX]->setText(QString::number(flags.xDivisions));
+  gridCount_[kAxisY]->setText(QString::number(flags.yDivisions));
+  enableScaling_[kAxisX]->setChecked(flags.enableXScaling != 0);
+  enableScaling_[kAxisY]->setChecked(flags.enableYScaling != 0);
+  staticGrids_->setChecked(flags.staticGrids != 0);
+  keepXSame_->setChecked(flags.keepXScalesSame != 0);
   sameY_->setChecked(data_.working.window.flags.sameYScales != 0);
   saveRanges_->setChecked(data_.working.window.saveRangeEdits != 0);
   filling_ = false;
+}
+
+void CG2DFormatPage::UnitsEdited(int axis) {
+  PanelProperties* c = Selected(data_);
+  if (!c || filling_) return;
+  const std::string factor = scaleFactor_[axis]->currentText().toStdString();
+  const std::string unit = units_[axis]->currentText().trimmed().toStdString();
+  // The X axis is common to the plot group; a Y axis is the curve's own.
+  bool changed = false;
+  for (int i : CurvesOfGroup(data_.working, data_.selected)) {
+    if (axis == kAxisY && i != data_.selected) continue;
+    XYFormatPair& f = data_.working.panels[static_cast<std::size_t>(i)].formats;
+    std::string& storedFactor = axis == kAxisX ? f.scaleFactorX : f.scaleFactorY;
+    std::string& storedUnit = axis == kAxisX ? f.scaleUnitsX : f.scaleUnitsY;
+    changed = changed || storedFactor != factor || storedUnit != unit;
+    storedFactor = factor;
+    storedUnit = unit;
+  }
+  if (changed) SetModified();
 }
 
 void CG2DFormatPage::AutoScaleClicked(int axis) {

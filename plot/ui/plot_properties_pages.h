@@ -26,6 +26,8 @@ class CG2DPlotPage : public CPropertyPage2 {
   QListWidget* curves_ = nullptr;
   QCheckBox* show_ = nullptr;
   QComboBox* group_ = nullptr;
+  QComboBox* plotType_ = nullptr;
+  bool plotTypeEnabled_ = false;  // an AC analysis's 2D window outside probe mode
   bool filling_ = false;
 };
 
@@ -43,6 +45,7 @@ class CG2DFormatPage : public CPropertyPage2 {
   void GridEdited(int axis, bool bold);
   void FormatClicked(int axis, bool value);
   void AutoScaleClicked(int axis);
+  void UnitsEdited(int axis);
   PlotSheetData& data_;
   QLabel* formatText_[2][2] = {};  // [axis][scale, value]
   QListWidget* curves_ = nullptr;
@@ -51,8 +54,16 @@ class CG2DFormatPage : public CPropertyPage2 {
   QLineEdit* grid_[2] = {};
   QLineEdit* bold_[2] = {};
   QCheckBox* log_[2] = {};
+  QComboBox* scaleFactor_[2] = {};
+  QComboBox* units_[2] = {};
+  QLineEdit* gridCount_[2] = {};  // Auto/Static Grids: divisions of the axis
+  QCheckBox* enableScaling_[2] = {};
+  QCheckBox* staticGrids_ = nullptr;
+  QCheckBox* keepXSame_ = nullptr;
   QCheckBox* sameY_ = nullptr;
   QCheckBox* saveRanges_ = nullptr;
+  QComboBox* slope_ = nullptr;
+  QLineEdit* smith_ = nullptr;
   bool filling_ = false;
 };
 
@@ -79,10 +90,16 @@ class CG2DColorPage : public CPropertyPage2 {
   void WidthChosen(int width);
   void PatternChosen(int pattern);
   void FontChosen();
+  // Point style, curve style or the rainbow flag of the selected curve (all on "Plot All").
+  void CurveStyleChosen(int CurveStyle::*field, int value);
+  bool IsDigitalCurve(int curve) const;
   PlotSheetData& data_;
   QListWidget* objects_ = nullptr;
   QComboBox* width_ = nullptr;
   QComboBox* pattern_ = nullptr;
+  QComboBox* pointStyle_ = nullptr;
+  QComboBox* curveStyle_ = nullptr;
+  QCheckBox* rainbow_ = nullptr;
   QFontComboBox* face_ = nullptr;
   QComboBox* size_ = nullptr;
   QWidget* sample_ = nullptr;

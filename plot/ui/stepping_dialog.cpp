@@ -64,9 +64,13 @@ CSteppingDlg::CSteppingDlg(SteppingTable& table, int kind, SteppingChoices choic
   SetControlId(stepWhat_, kStepWhat);
   parameter_ = new QComboBox(page);
   parameter_->setEditable(true);
-  parameter_->setMinimumWidth(120);
+  // Wide enough for the longest model parameter names (T_REL_GLOBAL, T_MEASURED) whole.
+  parameter_->setMinimumContentsLength(14);
+  parameter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   SetControlId(parameter_, kParameter);
-  grid->addWidget(label("&Step What", 0), 0, 0);
+  QLabel* stepWhatLabel = label("&Step What", 0);
+  stepWhatLabel->setBuddy(stepWhat_);  // the '&' marks Alt+S, not a character to show
+  grid->addWidget(stepWhatLabel, 0, 0);
   grid->addWidget(stepWhat_, 0, 1);
   grid->addWidget(parameter_, 0, 2);
   fromLabel_ = label("&From", kFromLabel);

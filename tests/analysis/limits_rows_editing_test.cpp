@@ -105,6 +105,11 @@ TEST_F(RowsEditing, AddCopiesTheRowAboveWithDefaultsAndANewAliasId) {
   ASSERT_EQ(AddLimitsRow(empty, kLimitsAc, 3), 0);
   EXPECT_EQ(empty.kinds[kLimitsAc].rows[0].aliasId, 1);
   EXPECT_EQ(empty.kinds[kLimitsAc].rows[0].yExpression, "");
+  // A row with nothing above it plots on linear axes (a cleared options word reads "log").
+  EXPECT_EQ(empty.kinds[kLimitsAc].rows[0].options, kRowLinearX | kRowLinearY);
+  ASSERT_EQ(AddLimitsRow(data, kLimitsTransient, 0), 0);
+  EXPECT_FALSE(RowAxisLogarithmic(Row(0), 0));
+  EXPECT_FALSE(RowAxisLogarithmic(Row(0), 1));
   EXPECT_EQ(AddLimitsRow(empty, 7, 0), -1);
 }
 

@@ -4,78 +4,30 @@
 // that dies or fails in the middle of its piece ends the run with the failure message,
 // keeping the cases before it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "plot/case_workers.h"
+#include "tests/app/case_worker_log.h"
 #include "tests/app/parallel_cases_fixture.h"
 
 namespace qv {
 namespace {
 
-// What the workers tell the test, in memory they share with it (mapped before the run).
-struct WorkerLog {
-  static constexpr int kMostCases = 512;
-  std::atomic<int> ranBy[kMostCases];  // the worker process that ran each case (0: none)
-  std::atomic<int> runs[kMostCases];   // how many times each case ran
-  std::atomic<int> ended;              // cases ended in all workers
-  std::atomic<int> waitFor;            // case 1 starts once this many cases have ended
-  std::atomic<int> failAt;             // the case whose worker fails as it starts (0: none)
-  std::atomic<int> failHow;            // 1: killed, 2: leaves with a failure status
-  std::atomic<bool> waitedTooLong;
-};
-WorkerLog* g_log = nullptr;
-
-void WatchWorker(int index, bool ended) {
-  if (index <= 0 || index >= WorkerLog::kMostCases) return;
-  if (ended) {
-    g_log->ended.fetch_add(1);
-    return;
-  }
-  g_log->ranBy[index].store(static_cast<int>(::getpid()));
-  g_log->runs[index].fetch_add(1);
-  if (index == g_log->failAt.load()) {
-    if (g_log->failHow.load() == 1) ::raise(SIGKILL);
-    ::_exit(1);
-  }
-  if (index == 1 && g_log->waitFor.load() > 0) {
-    // The costly case: it ends only after the others have.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (g_log->ended.load() < g_log->waitFor.load()) {
-      if (std::chrono::steady_clock::now() > until) {
-        g_log->waitedTooLong.store(true);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-}
-
 class CaseHandOutTest : public ParallelCasesTest {
  protected:
   void SetUp() override {
     ParallelCasesTest::SetUp();
-    void* memory = ::mmap(nullptr, sizeof(WorkerLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    g_log = new (memory) WorkerLog{};
-    SetCaseWorkerWatch(&WatchWorker);
+    ASSERT_TRUE(watched.ok());
+    workerLog = &watched.log();
   }
-  void TearDown() override {
-    SetCaseWorkerWatch(nullptr);
-    ::munmap(g_log, sizeof(WorkerLog));
-    g_log = nullptr;
-    ParallelCasesTest::TearDown();
-  }
+  test::WatchedCaseWorkers watched;
+  test::WorkerLog* workerLog = nullptr;
 };
 
 std::string WithCases(int cases) {
@@ -96,15 +48,15 @@ TEST_F(CaseHandOutTest, EveryCaseRunsInOneWorkerOnceAndComesOutInOrder) {
   const ParallelCasesOutcome parallel = Run(WithCases(cases), 1, 4);
   ASSERT_EQ(parallel.result, kMsgOk) << Messages();
   // The first case is the run's own process's; every other ran once, in a worker.
-  EXPECT_EQ(g_log->runs[0].load(), 0);
+  EXPECT_EQ(workerLog->runs[0].load(), 0);
   std::set<int> workers;
   for (int i = 1; i < cases; ++i) {
-    EXPECT_EQ(g_log->runs[i].load(), 1) << "case " << i;
-    EXPECT_NE(g_log->ranBy[i].load(), ::getpid()) << "case " << i;
-    workers.insert(g_log->ranBy[i].load());
+    EXPECT_EQ(workerLog->runs[i].load(), 1) << "case " << i;
+    EXPECT_NE(workerLog->ranBy[i].load(), ::getpid()) << "case " << i;
+    workers.insert(workerLog->ranBy[i].load());
   }
   EXPECT_LE(workers.size(), 4u);
-  EXPECT_EQ(g_log->ended.load(), cases - 1);
+  EXPECT_EQ(workerLog->ended.load(), cases - 1);
   // In case order: the branches are the serial run's, one a case.
   ASSERT_EQ(parallel.branches.size(), static_cast<std::size_t>(cases));
   ExpectSameBranches(serial.branches, parallel.branches, serial.branches.size());
@@ -121,14 +73,15 @@ TEST_F(CaseHandOutTest, ACaseCostingMoreThanAllTheOthersHoldsBackNoOtherPiece) {
   for (const int workers : {2, 4}) {
     SCOPED_TRACE(workers);
     const int cases = 61;
-    g_log->ended.store(0);
+    workerLog->ended.store(0);
     ASSERT_EQ(CasePieceSize(cases - 1, workers), 1);
-    g_log->waitFor.store(cases - 2);
+    workerLog->holdCase.store(1);
+    workerLog->waitFor.store(cases - 2);
     const ParallelCasesOutcome serial = Run(WithCases(cases), 1, 1);
     const ParallelCasesOutcome parallel = Run(WithCases(cases), 1, workers);
-    EXPECT_FALSE(g_log->waitedTooLong.load());
+    EXPECT_FALSE(workerLog->waitedTooLong.load());
     ASSERT_EQ(parallel.result, kMsgOk) << Messages();
-    EXPECT_EQ(g_log->ended.load(), cases - 1);
+    EXPECT_EQ(workerLog->ended.load(), cases - 1);
     EXPECT_EQ(serial.output, parallel.output);
     EXPECT_EQ(serial.messages, parallel.messages);
     EXPECT_EQ(serial.curves, parallel.curves);
@@ -151,10 +104,10 @@ TEST_F(CaseHandOutTest, AWorkerThatDiesOrFailsMidPieceEndsTheRunWithTheFailureMe
   ASSERT_EQ(full.result, kMsgOk);
   for (const FailureCase& f : failures) {
     SCOPED_TRACE(f.name);
-    g_log->failAt.store(failAt);
-    g_log->failHow.store(f.how);
+    workerLog->failAt.store(failAt);
+    workerLog->failHow.store(f.how);
     const ParallelCasesOutcome failed = Run(WithCases(cases), 1, f.workers);
-    g_log->failAt.store(0);
+    workerLog->failAt.store(0);
     EXPECT_NE(failed.result, kMsgOk);
     const std::string message =
         "A worker process running the analysis cases ended unexpectedly; the run ends after 100 cases.";

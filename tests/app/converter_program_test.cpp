@@ -65,12 +65,11 @@ TEST(ConverterProgram, DacPlaysTheRampAsTheClosedFormAndNgspice) {
     if (t < 20e-9) continue;
     // Within 1 % of the 5 V swing of ngspice everywhere, ramps included.
     EXPECT_NEAR(v, Interpolate(reference, t), 0.05) << "at " << t;
-    // Between the ramps, exactly the code times the step.
+    // Exactly the closed form, on the ramps too: the output of each point is the one of
+    // its own time (it once lagged a point behind, up to 16 mV on a ramp).
+    EXPECT_NEAR(v, DacClosedForm(t), 1e-6) << "at " << t;
     const double phase = std::fmod(t, 50e-9);
-    if (phase > 11e-9 && phase < 49e-9) {
-      EXPECT_NEAR(v, DacClosedForm(t), 1e-6) << "at " << t;
-      ++settled;
-    }
+    if (phase > 11e-9 && phase < 49e-9) ++settled;
   }
   EXPECT_GT(settled, 100);
   EXPECT_NEAR(rows.back()[1], 15.0 * 5.0 / 16.0, 1e-6);

@@ -135,7 +135,7 @@ TEST(MainCommands, KeysFollowTheirAcceleratorTables) {
     EXPECT_EQ(AcceleratorTableApplies(506, f), c.t506);
     EXPECT_TRUE(AcceleratorTableApplies(500, f));
   }
-  EXPECT_EQ(AcceleratorTableOf(cmd::kTransient), 507);
+  EXPECT_EQ(AcceleratorTableOf(cmd::kTransient), 500);  // brings the analysis forward, or says why not
   EXPECT_EQ(AcceleratorTableOf(cmd::kFileNew), 507);
   EXPECT_EQ(AcceleratorTableOf(cmd::kNumericOutput), 506);
   EXPECT_EQ(AcceleratorTableOf(cmd::kRun), 500);
@@ -144,7 +144,7 @@ TEST(MainCommands, KeysFollowTheirAcceleratorTables) {
 
 TEST(MainCommands, ModeCommandsFollowTheViewTheAnalysisAndTheBar) {
   const int schematicBar[] = {17561, 17562, 17563, 17567, 17580, 17568};
-  const int plotBar[] = {17561, 17568, 17577};
+  const int plotBar[] = {17561, 17568, 17576, 17577};
   const int textBar[] = {17561, 17580, 17567};
   struct Case {
     const char* what;
@@ -174,6 +174,8 @@ TEST(MainCommands, ModeCommandsFollowTheViewTheAnalysisAndTheBar) {
   emptyPlot.plotObjects = true;
   ModeFacts plot = emptyPlot;
   plot.plotHasData = true;
+  ModeFacts runningPlot = plot;
+  runningPlot.runExecuting = true;
   const Case cases[] = {
       {"schematic, its bar's mode", facts(1, schematicBar), 17562, true},
       {"schematic, a mode its bar lacks", facts(1, schematicBar), 17564, false},
@@ -188,6 +190,9 @@ TEST(MainCommands, ModeCommandsFollowTheViewTheAnalysisAndTheBar) {
       {"text in analysis: Info", textAnalysis, 17580, false},
       {"text in analysis: Select", textAnalysis, 17561, true},
       {"a run executes", running, 17561, false},
+      {"a run draws: the plot zooms", runningPlot, 17576, true},
+      {"a run draws: the plot's cursors", runningPlot, 17577, true},
+      {"a run draws: no drawing on the plot", runningPlot, 17568, false},
       {"plot without data: Select", emptyPlot, 17561, true},
       {"plot without data: Line", emptyPlot, 17568, false},
       {"plot with data: Line", plot, 17568, true},

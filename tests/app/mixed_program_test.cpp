@@ -292,5 +292,57 @@ TEST(MixedProgram, HandWrittenBridgesFollowTheirTables) {
   EXPECT_LT(fall, 1.6e-6 + 2.5e-9);
 }
 
+// The printed rows of an RC into an inverter (3 ns rising, 5 ns falling) that drives 1 kohm,
+// one row a picosecond, with each integration method: the A/D node's printed state
+// changes where the printed V(RC) is at the 2.5 V threshold (within the step cut's
+// RELTOL x 2.5 V and the 0.25 mV the RC moves in a row), the inverter's output changes its
+// delay after that row, and the driven node stays within 0 V and 5 V x 1k / 1020.
+TEST(MixedProgram, ThePrintedInterfaceStatesChangeWhereTheRcCrossesTheThreshold) {
+  for (const char* method : {"TRAP", "GEAR"}) {
+    SCOPED_TRACE(method);
+    TempHome home;
+    const ProgramRun run = RunProgramOnText(
+        home.path(), "threshold.ckt",
+        std::string("RC into an inverter\nV1 IN 0 PULSE(0 5 2N 0.1N 0.1N 10N 100N)\nR1 IN RC 1K\nC1 RC 0 10P\n"
+                    ".MODEL INV_DLY UGATE (TPLHTY=3NS TPHLTY=5NS)\nU1 INV $G_DPWR $G_DGND RC OUT INV_DLY IO_STD\n"
+                    "RL OUT 0 1K\n.TRAN 1PS 20NS\n.OPTIONS NUMDGT=8 METHOD=") +
+            method + "\n.PRINT TRAN V(RC) V(OUT) D(RC$ATOD) D(OUT$DTOA)\n.END\n",
+        "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    struct Row {
+      double t, rc, out;
+      std::string states;
+    };
+    std::vector<Row> rows;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      Row r;
+      std::string a, b;
+      if (!(words >> r.t >> r.rc >> r.out >> a >> b) || a.size() != 1 || b.size() != 1) continue;
+      r.states = a + b;
+      rows.push_back(r);
+    }
+    ASSERT_EQ(rows.size(), 20001u) << run.output.substr(0, 4000);
+    std::vector<std::size_t> input, output;  // the rows that first show a new state
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      if (rows[i].states[0] != rows[i - 1].states[0]) input.push_back(i);
+      if (rows[i].states[1] != rows[i - 1].states[1]) output.push_back(i);
+    }
+    ASSERT_EQ(input.size(), 2u) << "a rise and a fall";
+    ASSERT_EQ(output.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const Row& at = rows[input[k]];
+      EXPECT_EQ(at.states[0], k == 0 ? '1' : '0');
+      EXPECT_NEAR(at.rc, 2.5, 1e-3 * 2.5 + 0.25e-3) << "at " << at.t;
+      EXPECT_NEAR(rows[output[k]].t - at.t, k == 0 ? 5e-9 : 3e-9, 0.5e-12) << "at " << at.t;
+    }
+    for (const Row& r : rows) {
+      EXPECT_GE(r.out, -5e-3) << "at " << r.t;
+      EXPECT_LE(r.out, 5.0 * 1e3 / 1020 + 5e-3) << "at " << r.t;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

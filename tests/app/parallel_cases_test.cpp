@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plot/case_workers.h"
+#include "tests/app/case_worker_log.h"
 #include "tests/app/parallel_cases_fixture.h"
 
 namespace qv {
@@ -129,6 +130,12 @@ TEST_F(ParallelCasesTest, WorkersTablesAreTakenOnlyWhereTheirStateIsTheRunsOwn) 
       {"steady engineering scale", "1 2 1.5 3 2.5 3 1 2 1.5", "6", false},
       {"a larger scale in the second block", "1 2 1.5 9000 2.5 3 1 2 1.5", "6", true},
   };
+  // The fourth case (the one that widens or rescales) starts only once the seven others
+  // have ended: the cases after it are then surely run by workers that never saw it,
+  // however the machine's load orders the workers.
+  test::WatchedCaseWorkers watched;
+  ASSERT_TRUE(watched.ok());
+  ASSERT_EQ(CasePieceSize(8, 4), 1);
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string netlist = std::string(
@@ -138,7 +145,12 @@ TEST_F(ParallelCasesTest, WorkersTablesAreTakenOnlyWhereTheirStateIsTheRunsOwn) 
                                 c.values + "\r\n.PRINT DC V(A)\r\n.END\r\n";
     const ParallelCasesOutcome serial = Run(netlist, 2, 1, {}, c.format);
     const CaseTableCounts before = CaseTablesReplayed();
+    watched.log().ended.store(0);
+    watched.log().holdCase.store(3);
+    watched.log().waitFor.store(7);
     const ParallelCasesOutcome parallel = Run(netlist, 2, 4, {}, c.format);
+    watched.log().waitFor.store(0);
+    EXPECT_FALSE(watched.log().waitedTooLong.load());
     const CaseTableCounts after = CaseTablesReplayed();
     EXPECT_EQ(serial.output, parallel.output);
     // Eight cases after the first, one table each.

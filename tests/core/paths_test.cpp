@@ -111,7 +111,10 @@ TEST_F(PathsTest, DefaultPathsAndMissingFolders) {
   EXPECT_EQ(Paths().userPaths[kPathPicture], root + "/data/");
   EXPECT_EQ(Paths().userPaths[kPathLibrary], root + "/lib1;" + root + "\\lib2\\");
   InitDefaultPaths(true);
-  EXPECT_EQ(Paths().userPaths[kPathLibrary], root + "/program/library/");
+  // The user's own library folder first (what the program writes goes there), then the
+  // program's.
+  EXPECT_EQ(Paths().userPaths[kPathLibrary], root + "/library/;" + root + "/program/library/");
+  EXPECT_EQ(GetDefaultPath(kPathLibrary), root + "/library/");
 
   std::string missing;
   EXPECT_EQ(FindMissingPath(root + "/lib1;" + root + "/gone;" + root + "/lib2", missing), 0);

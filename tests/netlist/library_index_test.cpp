@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/paths.h"
 #include "devices/model_type_table.h"
 #include "netlist/models/model_library_doc.h"
 #include "netlist/statements/library_index.h"
@@ -174,6 +175,30 @@ TEST_F(LibraryIndexTest, AReadOnlyFolderKeepsItsIndexInTheUserFolder) {
   ASSERT_NE(LoadLibraryIndex((folder / "c.lib").string(), error), nullptr);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_FALSE(fs::exists(folder / "c_lib.INX"));
+}
+
+// The program's own folder is never written, even where the file system would allow it
+// (a developer's build, an administrator's run): an index of a shipped library lives in
+// the user folder.
+TEST_F(LibraryIndexTest, AShippedLibraryKeepsItsIndexInTheUserFolderEvenWhenItsFolderIsWritable) {
+  // Beside the user folder, not in it: a program folder inside the user's is a portable
+  // copy, the user's to write.
+  const fs::path program = home.path().parent_path() / (home.path().filename().string() + "-program");
+  fs::create_directories(program / "library");
+  WriteFile(program / "library" / "NOM.LIB", ".MODEL RX RES (R=2)\n");
+  SetProgramDirectory(program.string());
+  SetFolderWritableTest([](const std::string&) { return true; });
+  const std::string path = IndexFilePath((program / "library" / "NOM.LIB").string());
+  EXPECT_EQ(fs::path(path).parent_path(), home.path() / "inx");
+  MessageId error = kMsgOk;
+  ASSERT_NE(LoadLibraryIndex((program / "library" / "NOM.LIB").string(), error), nullptr);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(program / "library" / "NOM_LIB.INX"));
+  // A library of the user's own beside it in a writable folder keeps its index beside it.
+  WriteFile(home.path() / "mine.lib", ".MODEL RY RES (R=3)\n");
+  EXPECT_EQ(IndexFilePath((home.path() / "mine.lib").string()), (home.path() / "mine_lib.INX").string());
+  FreeProgramDirectories();
+  fs::remove_all(program);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/x_event_sync.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qv::test {
@@ -50,7 +51,7 @@ std::string KeyName(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 void MoveMouseTo(QWidget* widget, QPoint at) {
-  const QPoint global = widget->mapToGlobal(at);
+  const QPoint global = PlacedGlobalPoint(widget, at);
   Xdo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
 }
 
@@ -59,9 +60,9 @@ void MoveMouseTo(QWidget* widget, QPoint at) {
 bool OnRealX() { return QGuiApplication::platformName() == "xcb"; }
 
 void LetEventsArrive() {
-  // Real events come through the server: a short wait lets them reach the widgets.
-  QTest::qWait(OnRealX() ? 60 : 5);
-  QApplication::processEvents();
+  // Real events come through the server: they have all been handled once a marker sent
+  // after them is back.
+  SyncWithXServer();
 }
 
 void FocusForInput(QWidget* widget) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/program_fonts.h"
+
 namespace qv::test {
 namespace {
 
@@ -21,6 +23,7 @@ class QtApplicationEnvironment final : public ::testing::Environment {
     static char name[] = "test_platform";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
+    UseProgramFonts();
   }
   void TearDown() override {
     delete app_;

@@ -204,14 +204,18 @@ TEST_F(RunFrameTest, RetraceRunsCallTheDriverOncePerRun) {
   EXPECT_NEAR(doc.Panel(0).dataExtent[kExtentXMax], 15e-3, 1e-12);
 }
 
-TEST_F(RunFrameTest, AutoRangesAreWrittenBackAfterTheRun) {
+TEST_F(RunFrameTest, AutoRangesStayAutoAfterTheRunThatScaledThem) {
   BuildRcStep();
   SetRows(0, {{"T", "V(2)", '1', false, "Auto", "Auto"}, {"T", "V(1)", '1', false, "Auto", "AutoAlways"}});
   ASSERT_EQ(doc.ExecuteRun(0), 0);
   const auto& rows = doc.limits.kinds[0].rows;
-  EXPECT_EQ(rows[0].xRange, "0.005");  // the time range
-  EXPECT_EQ(rows[0].yRange, "2");      // a round range over the data 0..1
+  // The plot shows the run's scales; the rows keep "Auto", so the next run (a longer one,
+  // or on a log axis) scales from its own data.
+  EXPECT_EQ(rows[0].xRange, "Auto");
+  EXPECT_EQ(rows[0].yRange, "Auto");
   EXPECT_EQ(rows[1].yRange, "AutoAlways");
+  EXPECT_NEAR(doc.Panel(0).high[kAxisX], 0.005, 1e-12);  // the time range
+  EXPECT_EQ(doc.Panel(0).high[kAxisY], 2.0);              // a round range over the data 0..1
   EXPECT_EQ(doc.Panel(0).scaleMode[kAxisY], kScaleFixed);
 }
 

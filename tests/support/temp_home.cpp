@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+#include "core/paths.h"
+
 namespace qv::test {
 
 TempHome::TempHome() {
@@ -14,12 +16,14 @@ TempHome::TempHome() {
   } while (std::filesystem::exists(path_));
   std::filesystem::create_directories(path_);
   setenv("QUASIVOLT_HOME", path_.c_str(), 1);
+  ForgetUserDirectory();
 }
 
 TempHome::~TempHome() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
   unsetenv("QUASIVOLT_HOME");
+  ForgetUserDirectory();
 }
 
 std::filesystem::path TestDataDir() {

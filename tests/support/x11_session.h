@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_fonts.h"
+#include "tests/platform/x_event_sync.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qv::test {
@@ -40,13 +42,11 @@ inline bool XDo(const QStringList& arguments) {
   return RunXdotool(X11().server->Display(), words) == 0;
 }
 
-// Pumps the window's events until the condition holds (at most `tries` pauses of 10 ms).
-inline bool WaitFor(const std::function<bool()>& condition, int tries = 200) {
-  for (int i = 0; i < tries; ++i) {
-    if (condition()) return true;
-    QTest::qWait(10);
-  }
-  return condition();
+// Pumps the window's events until the condition holds. The guard of a minute only ends a
+// wait that would hang a failing test; a loaded machine takes its time. (The old second
+// argument, a count of pauses, is no longer a limit.)
+inline bool WaitFor(const std::function<bool()>& condition, int = 0) {
+  return QTest::qWaitFor(condition, 60000);
 }
 
 // The test program's main: the X server first, then the application on it.
@@ -64,7 +64,10 @@ inline int RunTestsOnXvfb(int argc, char** argv, const char* programName, int wi
   std::string name = programName;
   char* qtArgv[] = {name.data(), nullptr};
   std::unique_ptr<QApplication> app;
-  if (XvfbRunning()) app = std::make_unique<QApplication>(qtArgc, qtArgv);
+  if (XvfbRunning()) {
+    app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    UseProgramFonts();
+  }
   const int result = RUN_ALL_TESTS();
   app.reset();
   X11() = {};

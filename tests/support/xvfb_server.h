@@ -1,7 +1,8 @@
 #pragma once
 // A virtual X display for the window tests: Xvfb started on a display number it picks
-// itself (-displayfd, so parallel tests never collide) and stopped again; and xdotool,
-// which sends real key and mouse events through the X server (XTEST), as a user's hands.
+// itself (-displayfd, so parallel tests never collide) with a window manager (openbox) on
+// it, as on a user's desktop, and both stopped again; and xdotool, which sends real key
+// and mouse events through the X server (XTEST), as a user's hands.
 #include <string>
 #include <vector>
 
@@ -9,18 +10,25 @@ namespace qv::test {
 
 class XvfbServer {
  public:
-  // Starts the server (1280 x 800, 24 bits, no TCP); Running() tells whether it came up.
+  // Starts the server (1280 x 800, 24 bits, no TCP) and, when installed, the window
+  // manager, returning once it manages the screen; Running() tells whether the server
+  // came up.
   explicit XvfbServer(int width = 1280, int height = 800);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   bool Running() const { return pid_ > 0 && !display_.empty(); }
+  bool WindowManagerRunning() const { return windowManagerPid_ > 0; }
   // ":N"
   const std::string& Display() const { return display_; }
 
  private:
+  void StartWindowManager();
+  void StopWindowManager();
+
   int pid_ = -1;
+  int windowManagerPid_ = -1;
   std::string display_;
 };
 

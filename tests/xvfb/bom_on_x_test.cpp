@@ -23,9 +23,9 @@ TEST(BomOnX, CtrlShiftBWritesTheReportOfTheExampleSchematic) {
   test::TempHome home;
   test::ExampleOnX example(display, home.path());
   ASSERT_TRUE(example.ready) << example.windows;
-  test::PressKeys(display, {"ctrl+shift+b"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+shift+b"}));
   ASSERT_TRUE(test::WaitForWindow(display, "^Bill Of Materials$", 5000));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Bill Of Materials$", {"Return"}));
   const fs::path report = home.path() / "rc_schematic.bom";
   std::string text;
   ASSERT_TRUE(test::WaitUntil(10000, [&] {

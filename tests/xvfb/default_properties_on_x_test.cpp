@@ -40,23 +40,22 @@ TEST(DefaultPropertiesOnX, AStyleChosenForNewSchematicsIsSavedAndHeldAfterAResta
     test::ExampleOnX example(display, home.path());
     ASSERT_TRUE(example.ready) << example.windows;
     // Escape leaves the file as it was.
-    test::PressKeys(display, {"alt+F10"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+F10"}));
     ASSERT_TRUE(test::WaitForWindow(display, kTitle, 5000));
-    test::PressKeys(display, {"Escape"});
+    ASSERT_TRUE(test::PressKeysTo(display, kTitle, {"Escape"}));
     ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, kTitle).empty(); }));
     ASSERT_TRUE(test::WaitUntil(5000, [&] { return !TextAreaLineOf(settings).empty(); }));
     const std::string before = test::ReadBytes(settings);
-    test::PressKeys(display, {"alt+F10"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+F10"}));
     ASSERT_TRUE(test::WaitForWindow(display, kTitle, 5000));
     // The text area is the first row; alt+x reaches the text style list, "H" is "Hot".
-    test::PressKeys(display, {"alt+x", "H", "Escape"});
+    ASSERT_TRUE(test::PressKeysTo(display, kTitle, {"alt+x", "H", "Escape"}));
     ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, kTitle).empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(test::ReadBytes(settings), before);
     // The same with OK.
-    test::PressKeys(display, {"alt+F10"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+F10"}));
     ASSERT_TRUE(test::WaitForWindow(display, kTitle, 5000));
-    test::PressKeys(display, {"alt+x", "H", "Return"});
+    ASSERT_TRUE(test::PressKeysTo(display, kTitle, {"alt+x", "H", "Return"}));
     ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, kTitle).empty(); }));
     std::string line;
     ASSERT_TRUE(test::WaitUntil(5000, [&] {
@@ -70,10 +69,10 @@ TEST(DefaultPropertiesOnX, AStyleChosenForNewSchematicsIsSavedAndHeldAfterAResta
     test::ExampleOnX example(display, home.path());
     ASSERT_TRUE(example.ready) << example.windows;
     fs::remove(settings);
-    test::PressKeys(display, {"alt+F10"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+F10"}));
     ASSERT_TRUE(test::WaitForWindow(display, kTitle, 5000));
     // The style list shows the text area's style; Return is the sheet's OK.
-    test::PressKeys(display, {"alt+x", "Return"});
+    ASSERT_TRUE(test::PressKeysTo(display, kTitle, {"alt+x", "Return"}));
     std::string line;
     ASSERT_TRUE(test::WaitUntil(5000, [&] {
       line = TextAreaLineOf(settings);

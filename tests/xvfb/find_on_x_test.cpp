@@ -28,13 +28,13 @@ TEST(FindOnX, CtrlFFindsThePartThatCtrlXThenCuts) {
   const fs::path& circuit = example.circuit;
   const std::string before = test::ReadBytes(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
   ASSERT_NE(before.find("PART,C1"), std::string::npos);
-  test::PressKeys(display, {"ctrl+f"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+f"}));
   ASSERT_TRUE(test::WaitForWindow(display, "^Find$", 5000));
   // With no history the dialog searches everything: the name typed, Enter searches (the
   // part's name is one of its attribute texts), Esc closes.
-  test::PressKeys(display, {"C", "1", "Return", "Escape"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Find$", {"C", "1", "Return", "Escape"}));
   ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Find$").empty(); }));
-  test::PressKeys(display, {"ctrl+x", "ctrl+s"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+x", "ctrl+s"}));
   std::string after;
   ASSERT_TRUE(test::WaitUntil(10000, [&] {
     after = test::ReadBytes(circuit);

@@ -26,9 +26,9 @@ TEST(PcbOnX, TheFileMenuWritesTheBoardNetlistOfTheExampleSchematic) {
   test::TempHome home;
   test::ExampleOnX example(display, home.path());
   ASSERT_TRUE(example.ready) << example.windows;
-  test::PressKeys(display, {"alt+f", "b"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+f", "b"}));
   ASSERT_TRUE(test::WaitForWindow(display, "^Printed Circuit Board$", 5000));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Printed Circuit Board$", {"Return"}));
   const fs::path netlist = home.path() / "rc_schematic.NET";
   std::string text;
   ASSERT_TRUE(test::WaitUntil(10000, [&] {

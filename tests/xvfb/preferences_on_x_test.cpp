@@ -43,14 +43,14 @@ TEST(PreferencesOnX, TheSheetsChoicesReachTheNextRunAndSurviveARestart) {
   {
     test::ExampleOnX example(display, home.path());
     ASSERT_TRUE(example.ready) << example.windows;
-    test::PressKeys(display, {"ctrl+shift+p"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+shift+p"}));
     ASSERT_TRUE(test::WaitForWindow(display, "^Preferences$", 5000));
     // The Options page opens first, its first box focused: "Warning Time" follows the
     // General group's eight boxes and "File List Size"; "DC Path to Ground Check" is the
     // fifth box of the Analysis group.
     std::vector<std::string> keys(9, "Tab");
     for (const char* k : {"ctrl+a", "1", "2", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return"}) keys.push_back(k);
-    test::PressKeys(display, keys);
+    ASSERT_TRUE(test::PressKeysTo(display, "^Preferences$", keys));
     ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Preferences$").empty(); }));
     std::string saved;
     ASSERT_TRUE(test::WaitUntil(5000, [&] {
@@ -68,9 +68,9 @@ TEST(PreferencesOnX, TheSheetsChoicesReachTheNextRunAndSurviveARestart) {
     test::ExampleOnX example(display, home.path());
     ASSERT_TRUE(example.ready) << example.windows;
     fs::remove(settings);
-    test::PressKeys(display, {"ctrl+shift+p"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+shift+p"}));
     ASSERT_TRUE(test::WaitForWindow(display, "^Preferences$", 5000));
-    test::PressKeys(display, {"Escape"});
+    ASSERT_TRUE(test::PressKeysTo(display, "^Preferences$", {"Escape"}));
     std::string saved;
     ASSERT_TRUE(test::WaitUntil(5000, [&] {
       saved = test::ReadBytes(settings);

@@ -82,11 +82,11 @@ TEST(PrintOnX, CtrlPFirstPreviewsTheUnmarkedPageThenPrintsItToAPdf) {
   ASSERT_TRUE(test::PressKeyUntilWindow(display, "ctrl+p", "^Print Preview$", 10000))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   ShootPreviewOnX(display, "^Print Preview$", "schematic_print_preview_x");
-  test::PressKeys(display, {"Escape"});
-  ASSERT_TRUE(test::WaitUntil(10000, [&] { return test::WindowsNamed(display, "^Print Preview$").empty(); }));
-  test::PressKeys(display, {"ctrl+p"});
-  ASSERT_TRUE(test::WaitForWindow(display, "^Print$", 10000)) << ::testing::PrintToString(test::WindowsNamed(display, "."));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Print Preview$", {"Escape"}));
+  ASSERT_TRUE(test::WaitUntil(60000, [&] { return test::WindowsNamed(display, "^Print Preview$").empty(); }));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+p"}));
+  ASSERT_TRUE(test::WaitForWindow(display, "^Print$", 60000)) << ::testing::PrintToString(test::WindowsNamed(display, "."));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Print$", {"Return"}));
   const fs::path pdf = home.path() / "rc_schematic.pdf";
   ASSERT_TRUE(test::WaitUntil(20000, [&] { return fs::exists(pdf) && PdfPages(pdf) >= 1; }))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
@@ -100,28 +100,25 @@ TEST(PrintOnX, ThePrinterPreviewOfAnAnalysisPrintsItsWindowsOnOnePage) {
   test::ExampleOnX example(display, home.path());
   ASSERT_TRUE(example.ready) << example.windows;
   // Transient (Alt+1), run (F2), then File > Print Preview (Alt+F, V).
-  test::PressKeys(display, {"alt+1"});
-  test::WaitUntil(2000, [] { return false; });
-  test::PressKeys(display, {"F2"});
-  test::WaitUntil(3000, [] { return false; });
-  bool shown = false;
-  for (int i = 0; i < 3 && !shown; ++i) {
-    FocusWindowOnX(display, "^Quasivolt");
-    test::PressKeys(display, {"alt+f", "v"});
-    shown = test::WaitForWindow(display, "^Printer Preview$", 10000);
-  }
-  ASSERT_TRUE(shown) << PrintTestWindowNames(display);
+  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+1", "^Transient Analysis Limits$", 60000));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Transient Analysis Limits$", {"F2"}));
+  // The run has ended when its numeric output is written.
+  const fs::path output = home.path() / "data" / "rc_schematic.TNO";
+  ASSERT_TRUE(test::WaitUntil(60000, [&] { return fs::exists(output) && fs::file_size(output) > 0; }));
+  FocusWindowOnX(display, "^Quasivolt");
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+f", "v"}));
+  ASSERT_TRUE(test::WaitForWindow(display, "^Printer Preview$", 60000)) << PrintTestWindowNames(display);
   ShootPreviewOnX(display, "^Printer Preview$", "printer_preview_x");
-  test::PressKeys(display, {"alt+p"});
-  ASSERT_TRUE(test::WaitForWindow(display, "^Print$", 10000)) << ::testing::PrintToString(test::WindowsNamed(display, "."));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Printer Preview$", {"alt+p"}));
+  ASSERT_TRUE(test::WaitForWindow(display, "^Print$", 60000)) << ::testing::PrintToString(test::WindowsNamed(display, "."));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Print$", {"Return"}));
   const fs::path pdf = home.path() / "rc_schematic.pdf";
   ASSERT_TRUE(test::WaitUntil(20000, [&] { return fs::exists(pdf) && PdfPages(pdf) >= 1; }))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   EXPECT_EQ(PdfPages(pdf), 1);
   // Close, with the focus back on the preview after the print dialog.
   FocusWindowOnX(display, "^Printer Preview$");
-  test::PressKeys(display, {"alt+c"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Printer Preview$", {"alt+c"}));
   EXPECT_TRUE(test::WaitUntil(10000, [&] { return test::WindowsNamed(display, "^Printer Preview$").empty(); }));
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -97,20 +98,33 @@ bool WaitForWindow(const std::string& display, const std::string& pattern, int m
   return WaitUntil(milliseconds, [&] { return !WindowsNamed(display, pattern).empty(); });
 }
 
+bool WaitForFocus(const std::string& display, const std::string& pattern, int milliseconds) {
+  return WaitUntil(milliseconds, [&] {
+    std::string focused;
+    if (RunXdotool(display, {"getwindowfocus"}, &focused) != 0) return false;
+    while (!focused.empty() && (focused.back() == '\n' || focused.back() == ' ')) focused.pop_back();
+    for (const std::string& id : WindowsNamed(display, pattern))
+      if (id == focused) return true;
+    return false;
+  });
+}
+
 void PressKeys(const std::string& display, const std::vector<std::string>& keys) {
-  for (const std::string& key : keys) {
-    RunXdotool(display, {"key", "--delay", "30", key});
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
+  for (const std::string& key : keys) RunXdotool(display, {"key", "--delay", "30", key});
+}
+
+bool PressKeysTo(const std::string& display, const std::string& pattern, const std::vector<std::string>& keys) {
+  if (!WaitForFocus(display, pattern, 60000)) return false;
+  PressKeys(display, keys);
+  return true;
 }
 
 bool PressKeyUntilWindow(const std::string& display, const std::string& key, const std::string& pattern,
                          int milliseconds) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    PressKeys(display, {key});
-    if (WaitForWindow(display, pattern, milliseconds)) return true;
-  }
-  return false;
+  // The key goes to the program's main window once the window manager has given it the
+  // focus: a key pressed before would be lost.
+  if (!PressKeysTo(display, "^Quasivolt", {key})) return false;
+  return WaitForWindow(display, pattern, milliseconds);
 }
 
 bool WindowRect(const std::string& display, const std::string& pattern, int rect[4]) {
@@ -142,10 +156,11 @@ void ClickAt(const std::string& display, int x, int y, int button) {
 }
 
 bool WaitUntil(int milliseconds, const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  // The time is a guard against a hang, never a pause: a busy machine gets a minute at least.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 60000));
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return condition();
 }
@@ -159,18 +174,22 @@ ExampleOnX::ExampleOnX(const std::string& display, const std::filesystem::path& 
   // A program started again finds the copy its last run may have changed.
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit, fs::copy_options::skip_existing);
   program = std::make_unique<ProgramOnX>(display, home, runtime, std::vector<std::string>{circuit.string()});
-  if (!program->Started() || !WaitForWindow(display, "^Quasivolt", 20000)) return;
-  // The circuit's own component definitions are offered for import first: accept them.
-  for (int i = 0; i < 3 && !WaitForWindow(display, "Quasivolt .*rc_schematic", 3000); ++i) {
-    if (!WindowsNamed(display, "^Tip of the Day$").empty()) PressKeys(display, {"Escape"});
-    else PressKeys(display, {"Return"});
-  }
-  if (!WaitForWindow(display, "Quasivolt .*rc_schematic", 3000)) {
+  if (!program->Started() || !WaitForWindow(display, "^Quasivolt", 60000)) return;
+  // A fresh user folder: the circuit's own component definitions are offered for import
+  // (a message box titled "Quasivolt", answered with Enter), then the tip of the day shows
+  // (closed with Esc); a copy a last run left takes no import and goes to the tip at once.
+  const bool settled = WaitUntil(60000, [&] {
+    if (!WindowsNamed(display, "^Tip of the Day$").empty()) return true;
+    if (!WindowsNamed(display, "^Quasivolt$").empty()) PressKeysTo(display, "^Quasivolt$", {"Return"});
+    return false;
+  });
+  if (!settled || !PressKeysTo(display, "^Tip of the Day$", {"Escape"}) ||
+      !WaitUntil(60000, [&] { return WindowsNamed(display, "^Tip of the Day$").empty(); }) ||
+      WindowsNamed(display, "Quasivolt .*rc_schematic").empty()) {
     for (const std::string& id : WindowsNamed(display, ".")) windows += id + " ";
     return;
   }
-  if (WaitForWindow(display, "^Tip of the Day$", 3000)) PressKeys(display, {"Escape"});
-  ready = WaitUntil(3000, [&] { return WindowsNamed(display, "^Tip of the Day$").empty(); });
+  ready = true;
 }
 
 }  // namespace qv::test

@@ -47,11 +47,15 @@ struct ExampleOnX {
 std::vector<std::string> WindowsNamed(const std::string& display, const std::string& pattern);
 // Waits until a window of that name exists; false after the time.
 bool WaitForWindow(const std::string& display, const std::string& pattern, int milliseconds);
-// Presses keys on the display (xdotool key names: "Escape", "alt+1", "F2" ...).
+// Waits until a window of that name has the input focus.
+bool WaitForFocus(const std::string& display, const std::string& pattern, int milliseconds);
+// Presses keys on the display (xdotool key names: "Escape", "alt+1", "F2" ...): they go
+// to the window that has the focus, in order.
 void PressKeys(const std::string& display, const std::vector<std::string>& keys);
-// Presses a key until a window of that name shows, at most three times, waiting up to the
-// time after each press: on a busy machine the program's window may take the input focus
-// only a while after it appeared, and a key pressed before is lost. False when none shows.
+// Presses the keys once the window of that name has the focus (a key pressed while a
+// window is still coming up is lost); false when it never gets it.
+bool PressKeysTo(const std::string& display, const std::string& pattern, const std::vector<std::string>& keys);
+// Presses a key in the main window and waits until a window of that name shows.
 bool PressKeyUntilWindow(const std::string& display, const std::string& key, const std::string& pattern,
                          int milliseconds);
 // The screen rectangle (x, y, width, height) of the first window of that name; false when
@@ -62,7 +66,7 @@ void ClickAt(const std::string& display, int x, int y, int button = 1);
 // Moves the pointer to a screen point.
 void MovePointer(const std::string& display, int x, int y);
 
-// Waits for a condition, polling every 100 ms.
+// Waits for a condition. The time only guards against a hang: it is at least a minute.
 bool WaitUntil(int milliseconds, const std::function<bool()>& condition);
 
 }  // namespace qv::test

@@ -42,9 +42,12 @@ class ProgramOnXTest : public ::testing::Test {
     auto program = std::make_unique<test::ProgramOnX>(on.empty() ? display : on, home.path(), runtime,
                                                       std::vector<std::string>{circuit.string()});
     EXPECT_TRUE(program->Started());
-    EXPECT_TRUE(test::WaitForWindow(on.empty() ? display : on, "Quasivolt .*" + circuit.stem().string(), 20000));
-    if (test::WaitForWindow(on.empty() ? display : on, "^Tip of the Day$", 3000))
-      test::PressKeys(on.empty() ? display : on, {"Escape"});
+    const std::string& where = on.empty() ? display : on;
+    EXPECT_TRUE(test::WaitForWindow(where, "Quasivolt .*" + circuit.stem().string(), 60000));
+    // A fresh user folder: the tip of the day shows after start-up.
+    EXPECT_TRUE(test::WaitForWindow(where, "^Tip of the Day$", 60000));
+    EXPECT_TRUE(test::PressKeysTo(where, "^Tip of the Day$", {"Escape"}));
+    EXPECT_TRUE(test::WaitUntil(60000, [&] { return test::WindowsNamed(where, "^Tip of the Day$").empty(); }));
     return program;
   }
 
@@ -58,9 +61,8 @@ class ProgramOnXTest : public ::testing::Test {
 TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
   const fs::path circuit = CopyExample("rc_lowpass.ckt");
   auto program = Start(circuit);
-  test::PressKeys(display, {"alt+1"});
-  test::WaitUntil(2000, [] { return false; });
-  test::PressKeys(display, {"F2"});
+  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+1", "^Transient Analysis Limits$", 60000));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Transient Analysis Limits$", {"F2"}));
   fs::path output;
   std::string text;
   const bool written = test::WaitUntil(20000, [&] {
@@ -103,9 +105,8 @@ TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
 TEST_F(ProgramOnXTest, TheAmplifierSchematicRunsAndPlotsItsCurves) {
   const fs::path circuit = CopyExample("ce_amplifier.cir");
   auto program = Start(circuit);
-  test::PressKeys(display, {"alt+1"});
-  test::WaitUntil(2000, [] { return false; });
-  test::PressKeys(display, {"F2"});
+  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+1", "^Transient Analysis Limits$", 60000));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Transient Analysis Limits$", {"F2"}));
   std::string text;
   const bool written = test::WaitUntil(30000, [&] {
     for (const auto& entry : fs::recursive_directory_iterator(home.path()))
@@ -143,17 +144,21 @@ TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
   const fs::path circuit = CopyExample("rc_lowpass.ckt");
   const std::string original = test::ReadBytes(circuit);
   auto program = Start(circuit);
-  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+z", "^Statistics$", 5000));
-  test::PressKeys(display, {"Escape"});
-  ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Statistics$").empty(); }));
-  test::PressKeys(display, {"alt+6"});
-  EXPECT_TRUE(test::WaitForWindow(display, "^Sensitivity Analysis$", 5000)) << "Alt+6 opens the Sensitivity dialog";
-  test::PressKeys(display, {"Escape"});
-  test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Sensitivity Analysis$").empty(); });
-  test::PressKeys(display, {"alt+1", "F3", "ctrl+s"});
-  test::WaitUntil(1000, [] { return false; });
+  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+z", "^Statistics$", 60000));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Statistics$", {"Escape"}));
+  ASSERT_TRUE(test::WaitUntil(60000, [&] { return test::WindowsNamed(display, "^Statistics$").empty(); }));
+  EXPECT_TRUE(test::PressKeyUntilWindow(display, "alt+6", "^Sensitivity Analysis$", 60000))
+      << "Alt+6 opens the Sensitivity dialog";
+  ASSERT_TRUE(test::PressKeysTo(display, "^Sensitivity Analysis$", {"Escape"}));
+  ASSERT_TRUE(test::WaitUntil(60000, [&] { return test::WindowsNamed(display, "^Sensitivity Analysis$").empty(); }));
+  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+1", "^Transient Analysis Limits$", 60000));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Transient Analysis Limits$", {"F3"}));
+  ASSERT_TRUE(test::WaitUntil(60000, [&] { return test::WindowsNamed(display, "^Transient Analysis Limits$").empty(); }));
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"ctrl+s"}));
   // Saved with CR LF line ends (the example has LF ones). Leaving the analysis writes its
   // limits back as statements; every other line is the example's own, not a character more.
+  ASSERT_TRUE(test::WaitUntil(60000, [&] { return test::ReadBytes(circuit).find('\r') != std::string::npos; }))
+      << "Ctrl+S saved nothing";
   std::string saved = test::ReadBytes(circuit);
   std::erase(saved, '\r');
   ASSERT_FALSE(saved.empty());
@@ -176,7 +181,6 @@ TEST_F(ProgramOnXTest, TwoDisplaysKeepTwoProgramsOneDisplayHandsItsFileOver) {
   fs::copy_file(first, home.path() / "third.ckt");
   auto a = Start(first);
   auto b = Start(home.path() / "second.ckt", other.Display());
-  test::WaitUntil(2000, [] { return false; });
   EXPECT_TRUE(a->Running());
   EXPECT_TRUE(b->Running()) << b->Output();
   EXPECT_FALSE(test::WindowsNamed(other.Display(), "Quasivolt .*second").empty());

@@ -49,8 +49,9 @@ TEST(PromptsOnX, CtrlOShowsTheOpenPromptAndATypedNameOpensThatFile) {
   ASSERT_TRUE(test::PressKeyUntilWindow(display, "ctrl+o", "^Open$", 5000))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   ShootWindowOnX(display, "^Open$", "file_open_prompt");
+  ASSERT_TRUE(test::WaitForFocus(display, "^Open$", 60000));
   ASSERT_TRUE(RunTool("xdotool", {"type", "--delay", "20", QString::fromStdString(second.string())}));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Open$", {"Return"}));
   EXPECT_TRUE(test::WaitForWindow(display, "Quasivolt .*second_circuit", 10000))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   EXPECT_TRUE(test::WindowsNamed(display, "^Open$").empty()) << "the prompt closed";
@@ -65,7 +66,7 @@ TEST(PromptsOnX, CtrlShiftWPrintsTheWindowImage) {
   ASSERT_TRUE(example.ready) << example.windows;
   ASSERT_TRUE(test::PressKeyUntilWindow(display, "ctrl+shift+w", "^Print$", 5000))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Print$", {"Return"}));
   const fs::path pdf = home.path() / "Window Image.pdf";
   ASSERT_TRUE(test::WaitUntil(20000, [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));

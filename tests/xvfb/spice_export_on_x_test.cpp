@@ -24,9 +24,9 @@ TEST(SpiceExportOnX, TheFileMenuWritesTheExampleAsSpiceText) {
   test::ExampleOnX example(display, home.path());
   ASSERT_TRUE(example.ready) << example.windows;
   // "x" is also Exit's letter: it selects the first of the two items, Enter runs it.
-  test::PressKeys(display, {"alt+f", "x", "Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+f", "x", "Return"}));
   ASSERT_TRUE(test::WaitForWindow(display, "^Translate to SPICE$", 5000));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Translate to SPICE$", {"Return"}));
   const fs::path written = home.path() / "rc_schematic.CKT";
   std::string text;
   ASSERT_TRUE(test::WaitUntil(10000, [&] {

@@ -31,8 +31,10 @@ bool TypeOnX(const std::string& display, const std::string& text) {
 struct TextFileOnX {
   TextFileOnX(const std::string& display, const fs::path& home, const fs::path& file) : example(display, home) {
     if (!example.ready) return;
-    if (!test::PressKeyUntilWindow(display, "ctrl+o", "^Open$", 5000) || !TypeOnX(display, file.string())) return;
-    test::PressKeys(display, {"Return"});
+    if (!test::PressKeyUntilWindow(display, "ctrl+o", "^Open$", 60000) || !test::WaitForFocus(display, "^Open$", 60000) ||
+        !TypeOnX(display, file.string()))
+      return;
+    if (!test::PressKeysTo(display, "^Open$", {"Return"})) return;
     ready = test::WaitForWindow(display, "Quasivolt .*" + file.filename().string(), 10000);
   }
   test::ExampleOnX example;
@@ -50,12 +52,13 @@ TEST(TextWindowOnX, TheFileMenuWritesTheTextsModelsAsABinaryLibrary) {
   TextFileOnX program(display, home.path(), text);
   ASSERT_TRUE(program.ready) << ::testing::PrintToString(test::WindowsNamed(display, "."));
   // File > SPICE Text File to Binary Library..., then the library's name typed.
-  test::PressKeys(display, {"alt+f", "l"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Quasivolt", {"alt+f", "l"}));
   ASSERT_TRUE(test::WaitForWindow(display, "^Save As$", 5000))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   const fs::path library = home.path() / "fast.lbr";
+  ASSERT_TRUE(test::WaitForFocus(display, "^Save As$", 60000));
   ASSERT_TRUE(TypeOnX(display, library.string()));
-  test::PressKeys(display, {"Return"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Save As$", {"Return"}));
   EXPECT_TRUE(test::WaitUntil(10000, [&] { return fs::exists(library) && fs::file_size(library) > 0; }))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   EXPECT_TRUE(test::WaitForWindow(display, "Quasivolt .*fast\\.lbr", 5000))
@@ -72,7 +75,7 @@ TEST(TextWindowOnX, F10OpensTheTextWindowsPropertiesAndEscapeClosesThem) {
   ASSERT_TRUE(program.ready) << ::testing::PrintToString(test::WindowsNamed(display, "."));
   ASSERT_TRUE(test::PressKeyUntilWindow(display, "F10", "^Properties$", 5000))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
-  test::PressKeys(display, {"Escape"});
+  ASSERT_TRUE(test::PressKeysTo(display, "^Properties$", {"Escape"}));
   EXPECT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Properties$").empty(); }));
   EXPECT_EQ(test::ReadBytes(text), "Divider\r\nV1 1 0 1\r\nR1 1 2 1k\r\nR2 2 0 1k\r\n.OP\r\n.END\r\n")
       << "Cancel leaves the file alone";

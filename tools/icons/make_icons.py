@@ -30,7 +30,7 @@ def solid(d, color):
 
 
 def text(x, y, letters, color=INK, size=7, weight="bold"):
-    return (f'<text x="{x}" y="{y}" font-family="DejaVu Sans, Arial, sans-serif" font-size="{size}" '
+    return (f'<text x="{x}" y="{y}" font-family="Liberation Sans" font-size="{size}" '
             f'font-weight="{weight}" fill="{color}">{letters}</text>')
 
 

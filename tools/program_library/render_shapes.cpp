@@ -28,6 +28,7 @@
 #include "circuit/shape_library_file.h"
 #include "circuit/shape_primitives.h"
 #include "platform/draw_context.h"
+#include "platform/program_fonts.h"
 
 namespace qv {
 namespace {
@@ -218,7 +219,7 @@ void DrawPrimitive(QPainter& painter, DrawContext& dc, const PackedPrimitive& p,
       break;
     }
     case kPrimText: {
-      QFont font(QString::fromLatin1(reinterpret_cast<const char*>(p.payload.data() + 22)));
+      QFont font = ProgramFont(reinterpret_cast<const char*>(p.payload.data() + 22));
       font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(ReadInt16(p.payload, 16)) * map.zoom))));
       painter.setFont(font);
       // Drawn from the rectangle's top left, as the schematic draws shape texts.
@@ -269,7 +270,7 @@ int Render(const std::string& componentPath, const std::string& shapePath, const
     painter.setPen(QPen(QColor(200, 200, 200), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(cell, QSize(cellW - 1, cellH - 1)));
-    QFont label("Sans");
+    QFont label = ProgramFont("Arial");
     label.setPixelSize(std::max(8, static_cast<int>(4.5 * zoom)));
     painter.setFont(label);
     painter.setPen(Qt::black);
@@ -314,6 +315,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  qv::UseProgramFonts();
   return qv::Render(argv[1], argv[2], argv[3], argc >= 5 ? std::atof(argv[4]) : 4.0,
                     argc == 7 ? std::atoi(argv[5]) : 0, argc == 7 ? std::atoi(argv[6]) : -1);
 }

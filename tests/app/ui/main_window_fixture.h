@@ -65,6 +65,7 @@
 #include "platform/message_box.h"
 #include "platform/prompt_status_bar.h"
 #include "plot/run_state.h"
+#include "tests/platform/x_event_sync.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/temp_home.h"
 
@@ -180,6 +181,7 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     Preferences().quitWarning = 0;
+    WaitUntilShown();
   }
   void TearDown() override {
     EndMainWindow();
@@ -198,8 +200,17 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     Preferences().quitWarning = 0;
+    WaitUntilShown();
   }
 #endif
+  // On an X server the window manager maps and places the main window some time after it
+  // is shown: until then nothing in it paints, and points on the screen miss.
+  void WaitUntilShown() {
+    QWidget* frame = window ? window->Frame() : nullptr;
+    if (!frame || !frame->isVisible()) return;
+    (void)QTest::qWaitForWindowExposed(frame, 60000);
+    test::WaitUntilPlaced(frame);
+  }
   bool Enabled(int id) {
     window->OnIdle();
     return window->Action(id)->isEnabled();

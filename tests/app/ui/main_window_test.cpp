@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
     for (const Expect& e : expected) EXPECT_EQ(Enabled(e.id), e.*column) << where << ": command " << e.id;
   };
   check(&Expect::schematic, "schematic");
-  // Keys follow their tables: Alt+1 (507) without an analysis, F5 (506) only with one;
+  // Keys follow their tables: Ctrl+N (507) without an analysis, F5 (506) only with one;
   // the menu shows both keys throughout.
   auto key = [&](int id) { return window->Action(id)->shortcut().toString().toStdString(); };
   EXPECT_EQ(key(cmd::kTransient), "Alt+1");
@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   window->Command(cmd::kTransient);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
   check(&Expect::analysis, "analysis");
-  EXPECT_EQ(key(cmd::kTransient), "");
+  EXPECT_EQ(key(cmd::kTransient), "Alt+1");  // says why it cannot start another analysis
   EXPECT_EQ(key(cmd::kNumericOutput), "F5");
   EXPECT_EQ(key(cmd::kRun), "F2");
   EXPECT_TRUE(TextViewOf(text)->IsReadOnly());
@@ -141,8 +141,7 @@ TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
   EXPECT_EQ(ReadFile(saved), kRcCircuit);
   EXPECT_FALSE(dynamic_cast<CIODoc*>(document)->IsDirty());
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
-  EXPECT_FALSE(g_documentList.Contains(document));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 60000));
 
   ChooseInFileDialog(saved.string());
   window->Command(cmd::kFileOpen);
@@ -180,7 +179,7 @@ TEST_F(MainWindowTest, SaveAsRefusesAWrongTypeAndRoundTripsACircuitFile) {
   EXPECT_EQ(dynamic_cast<CIODoc*>(schematic)->PathName(), saved.string());
 
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g_documentList.Contains(schematic); }, 60000));
   ChooseInFileDialog(saved.string());
   window->Command(cmd::kFileOpen);
   ASSERT_TRUE(GetTopDocument());
@@ -302,26 +301,38 @@ TEST_F(MainWindowTest, ASchematicRunsFromTheMenu) {
   EXPECT_NE(one.texts.front().find("is a schematic"), std::string::npos) << one.texts.front();
 }
 
-TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAboutEachByName) {
   CDoc* a = Open(WriteCircuit("a.ckt"));
   CDoc* b = Open(WriteCircuit("b.ckt"));
-  ASSERT_TRUE(a && b);
-  AppendViewLine(a, "* edited");
-  AppendViewLine(b, "* edited");
+  CDoc* c = Open(WriteCircuit("c.ckt"));
+  ASSERT_TRUE(a && b && c);
+  for (CDoc* d : {a, b, c}) AppendViewLine(d, "* edited");
   {
     BoxAnswerer cancel(kButtonCancel);
     EXPECT_FALSE(window->Frame()->close());
-    EXPECT_EQ(cancel.count, 1);
-    EXPECT_NE(cancel.texts[0].find("2 modified documents"), std::string::npos) << cancel.texts[0];
+    ASSERT_EQ(cancel.count, 1);
+    EXPECT_NE(cancel.texts[0].find(".ckt?"), std::string::npos) << cancel.texts[0];  // by its name
   }
-  EXPECT_TRUE(g_documentList.Contains(a) && g_documentList.Contains(b));
+  EXPECT_TRUE(g_documentList.Contains(a) && g_documentList.Contains(b) && g_documentList.Contains(c));
   {
-    BoxAnswerer yes(kButtonYes);
+    // a and c are saved, b's change is discarded.
+    std::vector<std::string> asked;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      // Each box once (the next may be made where the last one was).
+      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
+      asked.push_back(BoxText(box));
+      box->Button(asked.back().find("b.ckt") != std::string::npos ? kButtonNo : kButtonYes)->click();
+    });
+    timer.start(5);
     EXPECT_TRUE(window->Frame()->close());
-    EXPECT_EQ(yes.count, 1);
+    EXPECT_EQ(asked.size(), 3u);
   }
   EXPECT_NE(ReadFile(home.path() / "a.ckt").find("* edited"), std::string::npos);
-  EXPECT_NE(ReadFile(home.path() / "b.ckt").find("* edited"), std::string::npos);
+  EXPECT_EQ(ReadFile(home.path() / "b.ckt").find("* edited"), std::string::npos);
+  EXPECT_NE(ReadFile(home.path() / "c.ckt").find("* edited"), std::string::npos);
   EXPECT_EQ(g_documentList.count, 0);
 }
 
@@ -371,8 +382,8 @@ TEST_F(MainWindowTest, ClosingTheRunningDocumentStopsTheRunAndKeepsTheProgram) {
   EXPECT_TRUE(g_documentList.Contains(document)) << "the document waits for the run to stop";
   (void)QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 3000);
   EXPECT_FALSE(g_documentList.Contains(document));
-  EXPECT_EQ(no.count, 1) << "the run's default limits are a change, asked about once";
-  EXPECT_EQ(ReadFile(circuit), before) << "No keeps the file as it was";
+  EXPECT_EQ(no.count, 0) << "a run changes nothing to save: no question";
+  EXPECT_EQ(ReadFile(circuit), before) << "the file stays as it was";
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
   EXPECT_TRUE(window->Frame()->isVisible()) << "the program stays";
 }
@@ -700,8 +711,7 @@ TEST_F(MainWindowTest, RecentFilesReopenFromTheFileMenu) {
   CDoc* document = Open(circuit);
   ASSERT_TRUE(document);
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
-  ASSERT_FALSE(g_documentList.Contains(document));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 60000));
   QMenu* file = window->Menu(kMenuFile);
   emit file->aboutToShow();
   QAction* first = nullptr;
@@ -905,7 +915,7 @@ TEST_F(MainWindowTest, UserDefinitionsOpenTheGlobalIncludeFile) {
   window->Command(cmd::kFileSave);
   EXPECT_EQ(ReadFile(include), ".PARAM GAIN=10\r\n");
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
+  QApplication::processEvents();
   // There: the file itself.
   window->Command(cmd::kUserDefinitions);
   ASSERT_TRUE(TextViewOf(GetTopDocument()));

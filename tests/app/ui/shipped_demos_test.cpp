@@ -68,9 +68,9 @@ class ShippedDemosTest : public DemoWindowTest {
  protected:
   void SetUp() override {
     DemoWindowTest::SetUp();
-    // The program's folder as installed: the demo script and the model library.
-    fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
-    fs::create_directory_symlink(fs::path(QV_PROGRAM_DATA_DIR) / "library", home.path() / "library");
+    // The program's folder as installed (read-only to the program): the demo script and
+    // the model library are there; everything the demos write goes to the user folder.
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);
     InitDefaultPaths(true);
   }
   // Chooses the demo in the Help menu and plays it to its end, the watch looking every
@@ -219,7 +219,7 @@ TEST_F(ShippedDemosTest, TheAnalysisDemoShowsTheTransientAcAndDcCurvesOfAnRcLowP
 
 // The ring of a digital inverter (1 us delay each way) and an analog RC: the inverter's
 // output toggles with the period 2 (td + tau ln(2 - exp(-td / tau))), tau counting the
-// 20 ohm output drive: 2.981 us.
+// 20 ohm output drive: 2.981 us; every point of it lies within the 0 and 5 V rails.
 TEST_F(ShippedDemosTest, TheAnalogAndDigitalDemoRunsARingOfAnInverterAndAnRc) {
   ASSERT_TRUE(OpenUsersWork());
   std::vector<ShownCurve> out;
@@ -232,6 +232,10 @@ TEST_F(ShippedDemosTest, TheAnalogAndDigitalDemoRunsARingOfAnInverterAndAnRc) {
   for (std::size_t i = 1; i < out[0].x.size(); ++i)
     if (out[0].y[i - 1] < 2.5 && out[0].y[i] >= 2.5) rises.push_back(out[0].x[i]);
   ASSERT_GE(rises.size(), 4u);
+  for (std::size_t i = 0; i < out[0].y.size(); ++i) {
+    EXPECT_GE(out[0].y[i], -5e-3) << "at " << out[0].x[i];
+    EXPECT_LE(out[0].y[i], 5.0 + 5e-3) << "at " << out[0].x[i];
+  }
   const double tau = (10e3 + 20) * 100e-12, td = 1e-6;
   const double period = 2 * (td + tau * std::log(2 - std::exp(-td / tau)));
   for (std::size_t i = 2; i < rises.size(); ++i)
@@ -323,8 +327,6 @@ TEST_F(ShippedDemosTest, TheSensitivityDemoShowsHowTheDividerMovesWithEachResist
 // buttons and edits; its Bode plot shows -10 log10(1 + (f / 1 kHz)^8). The demo brings the
 // plot and then the designer to the top as it explains them.
 TEST_F(ShippedDemosTest, TheFilterDemoDesignsAButterworthLowPassAndShowsItsBodePlot) {
-  // The designer's stage templates, which the program keeps beside the demo script.
-  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "FILTER.BIN", home.path() / "FILTER.BIN");
   ASSERT_TRUE(OpenUsersWork());
   std::vector<double> frequency, gain;
   bool plotOnTop = false, designerBackOnTop = false;
@@ -621,7 +623,7 @@ TEST_F(ShippedDemosTest, TheOptimizerDemoFindsTheResistorOfA1kHzCorner) {
 // part names, is not touched.
 TEST_F(ShippedDemosTest, TheAddingNewPartsDemoAddsAPartWithTheWizard) {
   ASSERT_TRUE(OpenUsersWork());
-  const fs::path nomLib = home.path() / "library" / "NOM.LIB";
+  const fs::path nomLib = fs::path(QV_PROGRAM_DATA_DIR) / "library" / "NOM.LIB";
   const std::string nomLibBefore = ReadFile(nomLib);
   std::set<std::string> pages;
   ComponentDefinition added;

@@ -208,7 +208,7 @@ TEST_F(AttributeDialogTest, AMissingOrReservedModelNameKeepsTheDialogOpen) {
       Value(&d)->setEditText(name);
       BoxAnswerer answer(1);
       d.accept();
-      QTest::qWait(50);
+      (void)QTest::qWaitFor([&] { return answer.count >= 1; }, 60000);
       EXPECT_EQ(answer.count, 1) << name;
       if (!answer.texts.empty()) boxes.push_back(answer.texts[0]);
       EXPECT_TRUE(d.isVisible()) << "the dialog stays open after " << name;
@@ -320,7 +320,7 @@ TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
       QLineEdit* level = test::ParameterField(grid, "LEVEL");
       level->setText("8");
       emit level->editingFinished();
-      QTest::qWait(20);
+      (void)QTest::qWaitFor([&] { return !no.texts.empty(); }, 60000);
       asked.insert(asked.end(), no.texts.begin(), no.texts.end());
     }
     EXPECT_EQ(test::ParameterField(grid, "LEVEL")->text(), "3");
@@ -330,7 +330,7 @@ TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
       QLineEdit* level = test::ParameterField(grid, "LEVEL");
       level->setText("8");
       emit level->editingFinished();
-      QTest::qWait(20);
+      (void)QTest::qWaitFor([&] { return !yes.texts.empty(); }, 60000);
       asked.insert(asked.end(), yes.texts.begin(), yes.texts.end());
     }
     EXPECT_EQ(test::ParameterField(grid, "LEVEL")->text(), "8");
@@ -405,7 +405,7 @@ TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
     width->selectAll();
     QTest::keyClicks(width, "300n");
     d.findChild<QListWidget*>("AttributeList")->setFocus();
-    QTest::qWait(20);
+    QApplication::processEvents();
     d.accept();
   });
   ASSERT_NE(source, nullptr);

@@ -244,7 +244,7 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
   PlacementComponent() = opamp;
   view->SetMode(cirview::kModeComponent);
   QTest::qWait(100);
-  test::XClickAt(view->Area()->mapToGlobal(view->WorldToClient(GridPoint{20, 10}, view->ActivePane())));
+  test::XClickAt(test::PlacedGlobalPoint(view->Area(), view->WorldToClient(GridPoint{20, 10}, view->ActivePane())));
   EXPECT_TRUE(test::XWaitFor([&] { return accepted && elements.size() == before + 1 && !QApplication::activeModalWidget(); }, 8000))
       << "dialog accepted: " << accepted;
   closer.stop();
@@ -333,7 +333,7 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
       // A click with the Text tool asks for the text; the prompt is answered at the next
       // tick (the timer does not tick while this one runs).
       tool("Text");
-      test::XClickAt(area->mapToGlobal(at(8, -32)));
+      test::XClickAt(test::PlacedGlobalPoint(area, at(8, -32)));
     } else if (stage == 3 && dynamic_cast<CTextPromptDlg*>(modal)) {
       stage = 4;
       test::XDoOnDisplay({"type", "QV"});
@@ -731,7 +731,7 @@ TEST(ComponentMenuOnX, TheComponentUnderTheMouseIsPreviewedAndTheMenuClosingHide
   for (QAction* a : menu->actions())
     if (MenuCommandId(a) == kLastUsedFirst) lastUsed = a;
   ASSERT_NE(lastUsed, nullptr);
-  const QPoint over = menu->mapToGlobal(menu->actionGeometry(lastUsed).center());
+  const QPoint over = test::PlacedGlobalPoint(menu, menu->actionGeometry(lastUsed).center());
   test::XDoOnDisplay({"mousemove", "--sync", std::to_string(over.x() - 5), std::to_string(over.y())});
   test::XDoOnDisplay({"mousemove", "--sync", std::to_string(over.x()), std::to_string(over.y())});
   ASSERT_TRUE(test::XWaitFor([] { return test::ShownMenuPreview() && test::ShownMenuPreview()->isVisible(); }));

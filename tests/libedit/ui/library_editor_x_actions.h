@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/xvfb_server.h"
+#include "tests/platform/x_event_sync.h"
 
 namespace qv::test {
 
@@ -30,17 +31,17 @@ inline void XClickAt(QPoint global) {
   XDoOnDisplay({"click", "1"});
 }
 inline void XClickOn(QWidget* widget) {
-  if (widget) XClickAt(widget->mapToGlobal(widget->rect().center()));
+  if (widget) XClickAt(PlacedGlobalPoint(widget, widget->rect().center()));
 }
 // Clicks at a point of a widget and lets the program take the click.
 inline void XClickIn(QWidget* widget, QPoint at) {
-  XClickAt(widget->mapToGlobal(at));
+  XClickAt(PlacedGlobalPoint(widget, at));
   QTest::qWait(60);
 }
 // A drag on a widget from one of its points to another with the button (1 left, 3 right)
 // held, through the middle.
 inline void XDrag(QWidget* widget, QPoint from, QPoint to, const char* button = "1") {
-  const QPoint a = widget->mapToGlobal(from), b = widget->mapToGlobal(to);
+  const QPoint a = PlacedGlobalPoint(widget, from), b = PlacedGlobalPoint(widget, to);
   XMoveTo(a);
   XDoOnDisplay({"mousedown", button});
   XMoveTo((a + b) / 2);

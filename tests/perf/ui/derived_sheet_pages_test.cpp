@@ -129,7 +129,7 @@ TEST_F(DerivedSheetPagesTest, ThreeDSheetPagesChangeTheSurfaceAndCancelPutsItBac
     EXPECT_EQ(doc->record.settings.windowBackground, 14);
     const QImage applied = view->Picture();
     EXPECT_EQ(applied.pixelColor(2, applied.height() - 3), SheetColor(14));
-    EXPECT_GT(ColorPixelsNear(applied, QPoint(applied.width() / 2, 8), 8, 10), 0) << "the title in the text colour";
+    EXPECT_GT(TextPixelsNear(applied, QPoint(applied.width() / 2, 8), 8, 10), 0) << "the title in the text colour";
     // Cancel after Apply: the colours the page found, and the drawing with them.
     test::ClickControl(sheet, kIdCancel);
   });

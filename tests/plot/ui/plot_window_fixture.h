@@ -2,6 +2,7 @@
 // The main window with a circuit open, for the plot windows' tests: the example circuits
 // copied into the test's user folder, the analysis window of the current circuit, and
 // pixel checks on what a view shows.
+#include <cstdlib>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -80,6 +81,22 @@ class PlotWindowTest : public test_ui::MainWindowTest {
     for (int y = at.y() - distance; y <= at.y() + distance; ++y)
       for (int x = at.x() - distance; x <= at.x() + distance; ++x)
         if (picture.rect().contains(x, y) && (picture.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++count;
+    return count;
+  }
+  // Pixels of text in that colour near the point: antialiased glyph strokes seldom hold the
+  // exact colour, so a pixel counts when each of its channels is within a third of the
+  // range of the colour's.
+  static int TextPixelsNear(const QImage& picture, QPoint at, int distance, int colorIndex) {
+    const QColor wanted = ColorTable::Get().Color(colorIndex);
+    int count = 0;
+    for (int y = at.y() - distance; y <= at.y() + distance; ++y)
+      for (int x = at.x() - distance; x <= at.x() + distance; ++x) {
+        if (!picture.rect().contains(x, y)) continue;
+        const QColor c = picture.pixelColor(x, y);
+        if (std::abs(c.red() - wanted.red()) <= 85 && std::abs(c.green() - wanted.green()) <= 85 &&
+            std::abs(c.blue() - wanted.blue()) <= 85)
+          ++count;
+      }
     return count;
   }
 };

@@ -29,6 +29,7 @@
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
 #include "tests/support/temp_home.h"
+#include "tests/platform/x_event_sync.h"
 #include "translate/ibis/ibis_root.h"
 #include "translate/ui/ibis_preview.h"
 #include "translate/ui/ibis_to_spice_dialog.h"
@@ -58,7 +59,7 @@ void Click(QWidget* widget) {
   if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) {
     widget->window()->activateWindow();
     QTest::qWait(100);
-    const QPoint p = widget->mapToGlobal(widget->rect().center());
+    const QPoint p = test::PlacedGlobalPoint(widget, widget->rect().center());
     QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QProcess::execute(xdotool, {"click", "1"});
     return;

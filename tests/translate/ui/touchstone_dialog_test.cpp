@@ -18,6 +18,7 @@
 
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/dialog_controls.h"
+#include "tests/platform/x_event_sync.h"
 #include "editor/ui/spice_text_view.h"
 #include "translate/ui/touchstone_dialog.h"
 
@@ -91,7 +92,7 @@ void PressOnScreen(QWidget* widget) {
   if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) {
     widget->window()->activateWindow();
     QTest::qWait(100);
-    const QPoint p = widget->mapToGlobal(QPoint(8, widget->height() / 2));
+    const QPoint p = test::PlacedGlobalPoint(widget, QPoint(8, widget->height() / 2));
     QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QProcess::execute(xdotool, {"click", "1"});
     QTest::qWait(50);

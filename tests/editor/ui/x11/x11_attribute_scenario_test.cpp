@@ -88,7 +88,7 @@ class X11AttributeScenario : public ::testing::Test {
     view->Frame()->showMaximized();
     MainWindow::Instance()->Frame()->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
-    QTest::qWait(200);
+    test::SyncWithXServer();
   }
   void TearDown() override {
     if (!test::XvfbRunning()) return;
@@ -100,7 +100,7 @@ class X11AttributeScenario : public ::testing::Test {
   static void Shot(QWidget* window, const char* name) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(150);
+    test::SyncWithXServer();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
   }
@@ -338,7 +338,7 @@ TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
   const double zoom = view->PaneZoom(pane);
   const QPoint centre(paneRect.left + static_cast<int>(((fine.left + fine.right) / 2 - origin.x) / zoom),
                       paneRect.top + static_cast<int>(((fine.top + fine.bottom) / 2 - origin.y) / zoom));
-  const QPoint global = view->Area()->mapToGlobal(centre);
+  const QPoint global = test::PlacedGlobalPoint(view->Area(), centre);
   ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
   ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
   ASSERT_TRUE(WaitFor([&] { return AttributeTextEditor(*view) && AttributeTextEditor(*view)->hasFocus(); }, 500));
@@ -408,7 +408,7 @@ TEST_F(X11AttributeScenario, ADoubleClickedBlockShowsItsSubcktTextAndAnEditReach
   const GridRect bounds = GetElementBounds(*block);
   const GridPoint middle{(bounds.left + bounds.right) / 2 / kFinePerWorld, (bounds.top + bounds.bottom) / 2 / kFinePerWorld};
   ASSERT_TRUE(XDo(Global(middle)));
-  QTest::qWait(100);
+  test::SyncWithXServer();
   ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
   EXPECT_TRUE(WaitFor([&] { return acted && !QApplication::activeModalWidget(); }, 1500));
   actor.stop();
@@ -456,7 +456,7 @@ TEST_F(X11AttributeScenario, InfoModeOnAPartWithAMissingModelShowsItsInformation
   const GridRect bounds = GetElementBounds(*resistor);
   const GridPoint middle{(bounds.left + bounds.right) / 2 / kFinePerWorld, (bounds.top + bounds.bottom) / 2 / kFinePerWorld};
   ASSERT_TRUE(XDo(Global(middle)));
-  QTest::qWait(100);
+  test::SyncWithXServer();
   ASSERT_TRUE(XDo({"click", "1"}));
   EXPECT_TRUE(WaitFor([&] { return closed && !QApplication::activeModalWidget(); }, 1500));
   reader.stop();
@@ -482,7 +482,7 @@ TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
   ASSERT_NE(opened, nullptr);
   opened->Frame()->showMaximized();
   ASSERT_TRUE(WaitFor([&] { return opened->Area()->isVisible() && opened->Area()->width() > 300; }));
-  QTest::qWait(200);
+  test::SyncWithXServer();
   // R2 boxed; the LED the box touches is left out of the selection.
   const GridRect region{8, 16, 14, 24};
   SetBox(opened->Doc(), region);
@@ -574,7 +574,7 @@ CCirView* OpenFeedMacro(const std::filesystem::path& home, CircuitElement*& part
   for (CircuitElement& e : opened->Doc().circuit.elements)
     if (e.MacroBox()) part = &e;
   opened->ActivateFrame();
-  QTest::qWait(200);
+  test::SyncWithXServer();
   return opened;
 }
 
@@ -593,17 +593,17 @@ TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
   SetSelection(opened->Doc().circuit, kSelectElements | kSelectGridTexts, false);
   ClearBox(opened->Doc());
   ASSERT_TRUE(XDo(test::PointerAt(*opened, {10, 21})));
-  QTest::qWait(100);
+  test::SyncWithXServer();
   ASSERT_TRUE(XDo({"click", "1"}));
   ASSERT_TRUE(WaitFor([&] { return part->style.IsSelected(); }, 500));
   Shot(opened->Area(), "pin-box-handles");
   // The left handle (8,21) held and moved to 6,21.
   ASSERT_TRUE(XDo(test::PointerAt(*opened, {8, 21})));
-  QTest::qWait(100);
+  test::SyncWithXServer();
   ASSERT_TRUE(XDo({"mousedown", "1"}));
   for (GridPoint p : {GridPoint{7, 21}, GridPoint{6, 21}}) {
     ASSERT_TRUE(XDo(test::PointerAt(*opened, p)));
-    QTest::qWait(60);
+    test::SyncWithXServer();
   }
   ASSERT_TRUE(XDo({"mouseup", "1"}));
   EXPECT_TRUE(WaitFor([&] { return part->x1 == 6; }, 1000)) << part->x1;
@@ -627,14 +627,14 @@ TEST_F(X11AttributeScenario, APinOfAMacroPartIsDraggedByItsHandle) {
   const int other = 1 - pinL;
   auto dragPointer = [&](std::vector<GridPoint> path) {
     ASSERT_TRUE(XDo(test::PointerAt(*opened, path.front())));
-    QTest::qWait(100);
+    test::SyncWithXServer();
     ASSERT_TRUE(XDo({"mousedown", "1"}));
     for (std::size_t k = 1; k < path.size(); ++k) {
       ASSERT_TRUE(XDo(test::PointerAt(*opened, path[k])));
-      QTest::qWait(60);
+      test::SyncWithXServer();
     }
     ASSERT_TRUE(XDo({"mouseup", "1"}));
-    QTest::qWait(150);
+    test::SyncWithXServer();
   };
   struct Case {
     int rotation;
@@ -645,7 +645,7 @@ TEST_F(X11AttributeScenario, APinOfAMacroPartIsDraggedByItsHandle) {
   const Case cases[] = {{0, {10, 21}, {14, 20}, {11, 20}, {14, 22}}, {1, {3, 18}, {4, 22}, {3, 18}, {4, 24}}};
   // Enlarged, so that the handles show in the picture.
   for (int k = 0; k < 2; ++k) opened->HandleCommand(cirview::kZoomIn);
-  QTest::qWait(100);
+  test::SyncWithXServer();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
     part->rotation = static_cast<std::int16_t>(c.rotation);
@@ -653,9 +653,9 @@ TEST_F(X11AttributeScenario, APinOfAMacroPartIsDraggedByItsHandle) {
     SetSelection(opened->Doc().circuit, kSelectElements | kSelectGridTexts, false);
     ClearBox(opened->Doc());
     opened->Area()->update();
-    QTest::qWait(100);
+    test::SyncWithXServer();
     ASSERT_TRUE(XDo(test::PointerAt(*opened, c.select)));
-    QTest::qWait(100);
+    test::SyncWithXServer();
     ASSERT_TRUE(XDo({"click", "1"}));
     ASSERT_TRUE(WaitFor([&] { return part->style.IsSelected(); }, 500));
     if (c.rotation == 0) Shot(opened->Area(), "pin-box-pin-handles");

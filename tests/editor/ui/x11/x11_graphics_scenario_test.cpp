@@ -64,7 +64,7 @@ class X11GraphicsScenario : public ::testing::Test {
     view->Frame()->showMaximized();
     MainWindow::Instance()->Frame()->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
-    QTest::qWait(200);
+    test::SyncWithXServer();
   }
   void TearDown() override {
     if (!test::XvfbRunning()) return;
@@ -96,7 +96,7 @@ class X11GraphicsScenario : public ::testing::Test {
   void Shot(const char* name, QSize size) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(150);
+    test::SyncWithXServer();
     const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
     view->Area()->screen()->grabWindow(0, at.x(), at.y(), size.width(), size.height())
         .save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
@@ -105,7 +105,7 @@ class X11GraphicsScenario : public ::testing::Test {
   static void ShotOfWindow(QWidget* window, const char* name) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(150);
+    test::SyncWithXServer();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
         .save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
@@ -163,7 +163,7 @@ TEST_F(X11GraphicsScenario, ARectangleDrawnResizedFilledRestackedAndUndoneWithRe
   // Ctrl+Z through the server back to the empty page.
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(XDo({"key", "ctrl+z"}));
-    QTest::qWait(80);
+    test::SyncWithXServer();
   }
   EXPECT_TRUE(WaitFor([&] { return view->Doc().circuit.elements.empty(); }));
 }
@@ -218,9 +218,9 @@ TEST_F(X11GraphicsScenario, APageOfGraphicObjectsAndAPicture) {
   ASSERT_TRUE(ApplyPictureEdit(doc, *picture, edit, false));
   SetSelection(doc.circuit, kSelectElements, false);
   view->UpdateView(kViewUpdateFull);
-  QTest::qWait(200);
+  test::SyncWithXServer();
   // The picture's middle shows the image, not the page.
-  const QPoint middle = view->Area()->mapToGlobal(view->WorldToClient({48, 21}, view->ActivePane()));
+  const QPoint middle = test::PlacedGlobalPoint(view->Area(), view->WorldToClient({48, 21}, view->ActivePane()));
   const QColor seen = view->Area()->screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage().pixelColor(0, 0);
   EXPECT_NE(seen, QColor(Qt::white));
   Shot("schematic-graphics", QSize(470, 320));

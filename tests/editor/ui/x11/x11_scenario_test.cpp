@@ -125,12 +125,12 @@ class X11Scenario : public ::testing::Test {
     view->Frame()->showMaximized();
     MainWindow::Instance()->Frame()->activateWindow();
     WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; });
-    QTest::qWait(200);
+    test::SyncWithXServer();
     return view;
   }
   // A point of a widget on the screen, for xdotool.
   static QStringList At(QWidget* widget, QPoint point) {
-    const QPoint global = widget->mapToGlobal(point);
+    const QPoint global = test::PlacedGlobalPoint(widget, point);
     return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
   }
 
@@ -235,7 +235,7 @@ class X11Drawing : public X11Scenario {
     view->Frame()->showMaximized();
     MainWindow::Instance()->Frame()->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
-    QTest::qWait(200);
+    test::SyncWithXServer();
   }
   // Every message box that comes up is answered with its first button, as Enter would;
   // its text goes to `seen` first.
@@ -402,7 +402,7 @@ class X11Drawing : public X11Scenario {
   void Shot(const char* name) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(100);
+    test::SyncWithXServer();
     const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
     const QPixmap picture = view->Area()->screen()->grabWindow(0, at.x(), at.y(), 420, 260);
     picture.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
@@ -518,7 +518,7 @@ TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
   ASSERT_EQ(doc.SaveToPath(&path), 0);
   doc.SetPathName(path);
   CloseDocument(&doc);
-  QTest::qWait(100);
+  test::SyncWithXServer();
   CDoc* reopened = OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
   ASSERT_NE(reopened, nullptr);
   auto* again = dynamic_cast<CCirDoc*>(reopened);
@@ -554,7 +554,7 @@ class X11AttributeDialog : public X11Drawing {
   void ShotOf(QWidget* window, const char* name) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(150);
+    test::SyncWithXServer();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
   }
@@ -621,7 +621,7 @@ TEST_F(X11AttributeDialog, APulseATypedValueAndAPickedModelReachTheRun) {
     // Enter with no model: the message, and the dialog stays.
     ASSERT_TRUE(XDo({"key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
-    QTest::qWait(100);
+    test::SyncWithXServer();
     EXPECT_TRUE(d.isVisible());
     auto* models = d.findChild<QListWidget*>("ModelList");
     const auto items = models->findItems("GENERIC_D", Qt::MatchExactly);
@@ -727,7 +727,7 @@ TEST_F(X11Scenario, ProbeAcOutputNoiseNeedsNoTarget) {
   a.limits.kinds[kLimitsAc].fields[kAcNoiseOutput] = "OUT";
   MainWindow::Instance()->Command(17624);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 1);
-  QTest::qWait(300);
+  test::SyncWithXServer();
   // Onoise from the Vertical menu.
   QAction* onoise = nullptr;
   std::vector<QMenu*> menus;
@@ -753,7 +753,7 @@ TEST_F(X11Scenario, ProbeAcOutputNoiseNeedsNoTarget) {
     const double f = a.BranchPointValue(0, 0, 0, i);
     EXPECT_NEAR(a.BranchPointValue(0, 0, 1, i), 10 * std::log10(4 * k * kelvin * r / (1 + tau * tau * f * f)), 1e-3) << f;
   }
-  QTest::qWait(300);
+  test::SyncWithXServer();
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
     MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .save(QString(shots) + "/probe_ac_onoise_x11.png");
@@ -790,7 +790,7 @@ TEST_F(X11Scenario, ADcMotorTurnsInDynamicDcAndThroughATransient) {
   view->Frame()->showMaximized();
   MainWindow::Instance()->Frame()->activateWindow();
   WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; });
-  QTest::qWait(200);
+  test::SyncWithXServer();
   CircuitElement* motor = nullptr;
   for (CircuitElement& e : view->Doc().circuit.elements)
     if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "M1") motor = &e;
@@ -805,7 +805,8 @@ TEST_F(X11Scenario, ADcMotorTurnsInDynamicDcAndThroughATransient) {
   ASSERT_TRUE(WaitFor([&] { return DynamicMode().mode == 5; })) << "Alt+4 did not turn Dynamic DC on";
   ASSERT_TRUE(WaitFor([&] { return shaft() && shaft()->lastTime > 0; })) << "the mode's timer did not draw the motor";
   const double startAngle = shaft()->angle, startTime = shaft()->lastTime;
-  QTest::qWait(700);
+  // The mode's timer turns the shaft by the time that has passed: a quarter second of it.
+  ASSERT_TRUE(WaitFor([&] { return shaft()->lastTime - startTime > 0.25; })) << "the motor stopped turning";
   const double turnedFor = shaft()->lastTime - startTime;
   EXPECT_GT(turnedFor, 0.2);
   EXPECT_NEAR(ShaftAngleApart(shaft()->angle, startAngle), 72.0 * turnedFor, 1e-6);
@@ -826,7 +827,7 @@ TEST_F(X11Scenario, ADcMotorTurnsInDynamicDcAndThroughATransient) {
   const double before = shaft()->angle;
   ASSERT_TRUE(XDo({"key", "--delay", "200", "alt+1"}));
   ASSERT_TRUE(WaitFor([&] { return CurrentAnalysis().g_analysisKind == kLimitsTransient; }));
-  QTest::qWait(300);
+  test::SyncWithXServer();
   ASSERT_TRUE(XDo({"key", "--delay", "200", "F2"}));
   ASSERT_TRUE(WaitFor([&] { return PlotRun().g_runActive == 0 && PlotRun().g_enginePointCounter > 0; }, 600));
   // The schematic beside the plot, where its drawing shows the run's end.
@@ -846,7 +847,7 @@ TEST_F(X11Scenario, DynamicDcTextPlacedFromTheLimitsDialog) {
   ASSERT_NE(view, nullptr);
   MainWindow::Instance()->Command(17627);
   ASSERT_EQ(DynamicMode().mode, 5);
-  QTest::qWait(200);
+  test::SyncWithXServer();
   // The dialog runs its own loop inside the key's handling: a timer of that loop clicks.
   int step = 0;
   QTimer driver;
@@ -879,7 +880,7 @@ TEST_F(X11Scenario, DynamicDcTextPlacedFromTheLimitsDialog) {
     if (t.flags & kGridTextDynamicDc) text = &t;
   ASSERT_NE(text, nullptr) << "no mode text after OK";
   EXPECT_EQ(text->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages");
-  QTest::qWait(300);
+  test::SyncWithXServer();
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
     area->grab().scaled(640, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(QString(shots) + "/dynamic_dc_text_x11.png");
   MainWindow::Instance()->Command(17627);
@@ -892,7 +893,7 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
   MainWindow::Instance()->Command(17623);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
   CG2DDoc& a = *static_cast<CG2DDoc*>(view->Doc().analysisDocument);
-  QTest::qWait(300);
+  test::SyncWithXServer();
   SchematicArea* area = view->Area();
   const int pane = view->ActivePane();
   auto click = [&](GridPoint world) {
@@ -912,7 +913,7 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
     EXPECT_NEAR(v, 1.0 - std::exp(-t / 100e-6), 2e-3) << t;
     EXPECT_NEAR(a.BranchPointValue(1, 0, 1, i), (1.0 - v) / 1000.0, 1e-9) << t;
   }
-  QTest::qWait(300);
+  test::SyncWithXServer();
   const char* shots = std::getenv("QV_SCREENSHOT_DIR");
   if (shots)
     MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
@@ -954,7 +955,7 @@ TEST_F(X11Scenario, DynamicValuesShowOnTheDrawingAndFollowTheUpKey) {
   view->Frame()->showMaximized();
   MainWindow::Instance()->Frame()->activateWindow();
   WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; });
-  QTest::qWait(200);
+  test::SyncWithXServer();
   CCirDoc& doc = view->Doc();
   MainWindow::Instance()->Command(17627);  // Dynamic DC
   ASSERT_TRUE(WaitFor([&] { return RunValueLabelsOf(doc).partValuesAvailable; }));
@@ -990,7 +991,7 @@ TEST_F(X11Scenario, DynamicValuesShowOnTheDrawingAndFollowTheUpKey) {
   std::snprintf(expected, sizeof expected, "%g", stepped);
   ASSERT_TRUE(WaitFor([&] { return GetAttributeValue(r2, kAttrValue) == expected; })) << GetAttributeValue(r2, kAttrValue);
   ASSERT_TRUE(WaitFor([&] { return std::abs(current() - 1.0 / (1000 + stepped)) < 1e-9; })) << current();
-  QTest::qWait(300);
+  test::SyncWithXServer();
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) {
     const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
     view->Area()->screen()->grabWindow(0, at.x(), at.y(), 520, 300).save(QString(shots) + "/value_labels.png");

@@ -18,17 +18,17 @@ namespace qv::test {
 // the server keeps the order of the pointer's events, and a synchronous move to where the
 // pointer already is would wait for ever.
 inline QStringList PointerAt(const CCirView& view, GridPoint world) {
-  const QPoint p = view.Area()->mapToGlobal(view.WorldToClient(world, view.ActivePane()));
+  const QPoint p = PlacedGlobalPoint(view.Area(), view.WorldToClient(world, view.ActivePane()));
   return {"mousemove", QString::number(p.x()), QString::number(p.y())};
 }
 
 // A real click on the middle of a widget (or of a rectangle of it).
 inline void ClickOnWidget(QWidget* widget, QRect rect = {}) {
   if (rect.isNull()) rect = widget->rect();
-  const QPoint p = widget->mapToGlobal(rect.center());
+  const QPoint p = PlacedGlobalPoint(widget, rect.center());
   ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
   ASSERT_TRUE(XDo({"click", "1"}));
-  QTest::qWait(100);
+  test::SyncWithXServer();
 }
 
 // With a component chosen for placing: clicks at the point; `act` runs once on the

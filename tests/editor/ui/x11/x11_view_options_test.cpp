@@ -60,7 +60,7 @@ class X11ViewOptions : public ::testing::Test {
     view->Frame()->showMaximized();
     MainWindow::Instance()->Frame()->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
-    QTest::qWait(200);
+    test::SyncWithXServer();
   }
   void TearDown() override {
     if (!test::XvfbRunning()) return;
@@ -69,7 +69,7 @@ class X11ViewOptions : public ::testing::Test {
   }
   // What the server shows of the drawing area now.
   QImage ScreenPixels() const {
-    QTest::qWait(150);
+    test::SyncWithXServer();
     const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
     return view->Area()->screen()->grabWindow(0, at.x(), at.y(), view->Area()->width(), view->Area()->height()).toImage();
   }
@@ -86,7 +86,7 @@ class X11ViewOptions : public ::testing::Test {
   void Shot(const char* name) const {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(150);
+    test::SyncWithXServer();
     const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
     view->Area()->screen()->grabWindow(0, at.x(), at.y(), 360, 220).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
   }

@@ -46,7 +46,7 @@ bool WaitFor(const std::function<bool()>& condition) { return test::WaitFor(cond
 
 // A real click at the middle of the widget.
 bool Click(QWidget* widget) {
-  const QPoint global = widget->mapToGlobal(widget->rect().center());
+  const QPoint global = test::PlacedGlobalPoint(widget, widget->rect().center());
   return XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}) &&
          XDo({"click", "1"});
 }
@@ -83,7 +83,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     s->move(20, 20);
     s->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return s->isVisible() && s->design->isVisible(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(test::WaitUntilPlaced(s));
     // Low-pass, Butterworth, Mode 2, cutoff 1k, order 4: clicks and typed keys.
     ASSERT_TRUE(Click(FindControl(s->design, 16200)));
     ASSERT_TRUE(Click(FindControl(s->design, 16205)));
@@ -145,7 +145,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     ASSERT_NE(tabs, nullptr);
     for (int page = 1; page < 3; ++page) {
       const QRect r = tabs->tabRect(page);
-      const QPoint global = tabs->mapToGlobal(r.center());
+      const QPoint global = test::PlacedGlobalPoint(tabs, r.center());
       ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
       ASSERT_TRUE(XDo({"click", "1"}));
       ASSERT_TRUE(WaitFor([&] { return s->ActiveIndex() == page; })) << page;

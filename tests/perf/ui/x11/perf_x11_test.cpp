@@ -49,7 +49,7 @@ using test::XDo;
 bool WaitFor(const std::function<bool()>& condition) { return test::WaitFor(condition, 300); }
 
 bool MoveTo(QWidget* widget, QPoint local) {
-  const QPoint global = widget->mapToGlobal(local);
+  const QPoint global = test::PlacedGlobalPoint(widget, local);
   return XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
 }
 
