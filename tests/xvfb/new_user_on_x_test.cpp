@@ -35,12 +35,12 @@ class NewUserOnXTest : public ::testing::Test {
   // Ctrl+D and a click at the spot: the part's dialog shows and is accepted.
   static bool PlaceResistor(const std::string& on, int x, int y, bool turned) {
     test::ClickAt(on, x, y);  // the schematic takes the keyboard
-    test::PressKeys(on, {"ctrl+d"});
+    if (!test::PressKeysTo(on, "Quasivolt .*rc_schematic", {"ctrl+d"})) return false;
     test::MovePointer(on, x + 1, y);
-    if (turned) test::PressKeys(on, {"space"});
+    if (turned && !test::PressKeysTo(on, "Quasivolt .*rc_schematic", {"space"})) return false;
     test::ClickAt(on, x, y);
     if (!test::WaitForWindow(on, "^Resistor:", 10000)) return false;
-    test::PressKeys(on, {"Return"});
+    if (!test::PressKeysTo(on, "^Resistor:", {"Return"})) return false;
     return test::WaitUntil(10000, [&] { return test::WindowsNamed(on, "^Resistor:").empty(); });
   }
   // The saved circuit once it holds or lacks the text (Ctrl+S pressed first).
@@ -76,10 +76,7 @@ TEST_F(NewUserOnXTest, AFreshStartPlacesAResistorTurnedBySpaceWithItsPackage) {
 // takes the part back at once. Once with the test display's window manager, once on a
 // display without one.
 TEST_F(NewUserOnXTest, TheKeysComeBackToTheSchematicAfterADialog) {
-  test::XvfbServer bare;
-  ASSERT_TRUE(bare.Running());
-  for (const std::string& on : {display, bare.Display()}) {
-    SCOPED_TRACE(on == display ? "with a window manager" : "without a window manager");
+  const auto undoAfterDialog = [this](const std::string& on) {
     test::TempHome own;
     test::ExampleOnX example(on, own.path());
     ASSERT_TRUE(example.ready) << example.windows;
@@ -93,7 +90,16 @@ TEST_F(NewUserOnXTest, TheKeysComeBackToTheSchematicAfterADialog) {
     test::PressKeys(on, {"ctrl+z"});
     const std::string saved = SavedWhen(on, example.circuit, "Name=Resistor\r\n", false);
     EXPECT_EQ(saved.find("Name=Resistor\r\n"), std::string::npos) << "Ctrl+Z reached the schematic";
+  };
+  {
+    SCOPED_TRACE("with a window manager");
+    undoAfterDialog(display);
   }
+  // The display without one is started only now: its server is not running meanwhile.
+  test::XvfbServer bare;
+  ASSERT_TRUE(bare.Running());
+  SCOPED_TRACE("without a window manager");
+  undoAfterDialog(bare.Display());
 }
 
 TEST_F(NewUserOnXTest, F1InADialogOpensItsHelp) {
