@@ -27,6 +27,8 @@ namespace {
 constexpr int kAttributePlotWindowKind = 10;
 constexpr int kDiodeType = 5;
 constexpr int kUserSourceType = 16;
+constexpr int kStimulusType = 117;
+constexpr int kAttrCommand = 13;
 
 // The last time of the waveform the test circuit's user source plays (0 without points);
 // none when its file cannot be read. Its FILE and EXPRESSION are read as the run reads
@@ -131,6 +133,10 @@ MessageId AttributePlotDocument::ComputePlotData(const AttributePlotInput& input
   if (type >= 0 && type < kElectricalTypeCount)
     for (int id : ElectricalTypeTable[type].defaultAttributes)
       if (id != 0 && FindAttribute(input.part, id)) request.typeAttributes.emplace_back(id, GetAttributeValue(input.part, id));
+  // The stimulus drawn is the one the dialog shows, not the define of the circuit.
+  if (type == kStimulusType && !input.stimulusCommands.empty())
+    for (auto& [id, text] : request.typeAttributes)
+      if (id == kAttrCommand) text = input.stimulusCommands;
   if (auto* analysis = dynamic_cast<CG2DDoc*>(input.circuit->analysisDocument)) {
     request.circuitTimeRange = *analysis->limits.Field(kLimitsTransient, kTranTimeRange);
     request.circuitMaxTimeStep = *analysis->limits.Field(kLimitsTransient, kTranMaxTimeStep);

@@ -30,6 +30,9 @@ struct AttributePlotInput {
   // circuit's or library's statement of the model name.
   std::string modelText;
   std::string level;  // the model's LEVEL field ("" or "UNDEFINED": level 1)
+  // A stimulus's commands as the dialog's definition text holds them (before OK too);
+  // empty: the part's COMMAND.
+  std::string stimulusCommands;
   int curve = 0;
   std::string curveName;
   int plotWidth = 400;  // the plot's width in pixels

@@ -238,6 +238,7 @@ const HookRow kHooks[] = {
     QV_HOOK(IntegrationHookTable().acceptIgbtHistory),
     QV_HOOK(InitialConditions().setDigitalNodeState),
     QV_HOOK(DigitalRunHooks().replayChanges),
+    QV_HOOK(DigitalRunHooks().forgetChanges),
     QV_HOOK(DigitalRunHooks().acceptPoint),
     QV_HOOK(DigitalRunHooks().rejectPoint),
     QV_HOOK(DigitalRunHooks().endRun),

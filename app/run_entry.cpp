@@ -174,6 +174,9 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
   if (result == kMsgOk) RememberAnalysisLimits(document, kind);
   // The statements were read again: titles no warning has any more lose their place.
   if (result == kMsgOk) FreeUnusedWarningSlots(document);
+  // A kind that was run keeps its limits, rows and watch lines in the circuit file.
+  if (result == kMsgOk && kind >= 0 && kind < kLimitsKindCount)
+    analysis.limits.kinds[static_cast<std::size_t>(kind)].present = true;
   g_runEntry.pendingHelpContext = 0;
   document.runDuration = SecondsClock() - start;
   document.runDuration2 = 0;

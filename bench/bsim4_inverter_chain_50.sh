@@ -12,6 +12,7 @@ runs=${2:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 netlist=$work/chain50.cir
+. "$here/whole_process.sh"
 {
   echo "50-stage chain of BSIM4 CMOS inverters"
   echo "VSUP VDD 0 DC 1.0"
@@ -24,16 +25,10 @@ netlist=$work/chain50.cir
     echo "C${i} $next 0 2F"
     i=$((i + 1))
   done
-  awk '/^\.MODEL/ { on = 1 } on && !/^(\.MODEL|\+)/ { on = 0 } on' "$here/../tests/data/app/reference/bsim4_inverter_dc.cir"
+  model_statements "$here/../tests/data/app/reference/bsim4_inverter_dc.cir"
   echo ".TRAN 5P 2N 0 1P"
   echo ".PRINT TRAN V(2) V(51)"
   echo ".END"
 } > "$netlist"
 
-. "$here/whole_process.sh"
-
-# NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
-if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
-ours() { "$program" "$netlist" /T; }
-theirs() { ngspice -b "$netlist"; }
-compare_medians "$runs" "$work"
+PEAK=no transient_against_ngspice "$program" "$runs" "$work" "$netlist"

@@ -40,10 +40,4 @@ awk -v n="$gates" 'BEGIN {
 }' > "$netlist"
 
 . "$here/whole_process.sh"
-
-# NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
-if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
-ours() { "$program" "$netlist" /T; }
-theirs() { ngspice -b "$netlist"; }
-compare_medians "$runs" "$work"
-peak_memory "$work" "\"$program\" \"$netlist\" /T" "ngspice -b \"$netlist\""
+transient_against_ngspice "$program" "$runs" "$work" "$netlist"

@@ -14,10 +14,9 @@ models=${MODELS:-level1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 netlist=$work/ring101.cir
-# The .MODEL statement of a BSIM3 reference netlist (its continuation lines included).
-bsim3_model() {
-  awk '/^\.MODEL/ { on = 1 } on && !/^(\.MODEL|\+)/ { on = 0 } on' "$here/../tests/data/app/semiconductors/$1.cir"
-}
+. "$here/whole_process.sh"
+# The .MODEL statement of a BSIM3 reference netlist.
+bsim3_model() { model_statements "$here/../tests/data/app/semiconductors/$1.cir"; }
 {
   if [ "$models" = bsim3 ]; then
     echo "101-stage CMOS ring oscillator, BSIM3 MOSFETs"
@@ -52,10 +51,4 @@ bsim3_model() {
 } > "$netlist"
 sed 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$netlist" > "$work/ring101_ngspice.cir"
 
-. "$here/whole_process.sh"
-
-# NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
-if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
-ours() { "$program" "$netlist" /T; }
-theirs() { ngspice -b "$work/ring101_ngspice.cir"; }
-compare_medians "$runs" "$work"
+PEAK=no transient_against_ngspice "$program" "$runs" "$work" "$netlist" "$work/ring101_ngspice.cir"

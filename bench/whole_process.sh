@@ -95,3 +95,24 @@ peak_memory() {
   echo "peak memory: quasivolt $(awk '{ printf "%.1f", $1 / 1024 }' "$1/ours.peak") MB," \
     "ngspice $(awk '{ printf "%.1f", $1 / 1024 }' "$1/theirs.peak") MB"
 }
+
+# The .MODEL statements of a netlist file, their continuation lines included.
+model_statements() {
+  awk '/^\.MODEL/ { on = 1 } on && !/^(\.MODEL|\+)/ { on = 0 } on' "$1"
+}
+
+# The end of a transient benchmark: with NETLIST_ONLY=folder the work folder's netlists go
+# there and nothing runs (bench/ring_period_accuracy.sh, bench/time_loop_counts.sh);
+# otherwise this program (/T) and ngspice run in turn RUNS times (compare_medians), then
+# once each for their peak memory unless PEAK=no.
+#   transient_against_ngspice PROGRAM RUNS WORKDIR NETLIST [NGSPICE_NETLIST]
+transient_against_ngspice() {
+  if [ -n "${NETLIST_ONLY:-}" ]; then cp "$3"/*.cir "$NETLIST_ONLY"/; exit 0; fi
+  bench_program=$1
+  bench_ours=$4
+  bench_theirs=${5:-$4}
+  ours() { "$bench_program" "$bench_ours" /T; }
+  theirs() { ngspice -b "$bench_theirs"; }
+  compare_medians "$2" "$3"
+  [ "${PEAK:-yes}" = no ] || peak_memory "$3" "\"$bench_program\" \"$bench_ours\" /T" "ngspice -b \"$bench_theirs\""
+}

@@ -4,7 +4,8 @@
 namespace qv {
 
 // Whether the environment names a display a user looks at: DISPLAY or WAYLAND_DISPLAY,
-// or a QT_QPA_PLATFORM other than offscreen and minimal.
+// or a QT_QPA_PLATFORM entry other than offscreen and minimal that can open (xcb only
+// with DISPLAY set, wayland only with WAYLAND_DISPLAY).
 bool HasInteractiveDisplay();
 
 }  // namespace qv

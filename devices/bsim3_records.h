@@ -87,6 +87,7 @@ struct Bsim3Record {
 
   // Working values of the last computation.
   double qdef, qdef1, qdef2;  // charge deficit now and at the two accepted points before
+  double vbs3, vgs3, vds3;  // the terminal voltages three accepted points back (prediction)
   double csub, gbbs, gbgs, gbds;
   double qgate, qbulk, qdrn, qinv, qbs, qbd;
   double cggb, cgdb, cgsb, cbgb, cbdb, cbsb, cdgb, cddb, cdsb;

@@ -254,7 +254,7 @@ struct Bsim4Mosfet {
   double acIntrinsic[2][4];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
-  Bsim4Voltages present, previous, earlier;
+  Bsim4Voltages present, previous, earlier, earliest;
   Bsim4NoiseInputs noise;
   // The AC power pass: the gate, drain, source and bulk currents into the device.
   ComplexValue acTerminal[4];

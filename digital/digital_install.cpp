@@ -46,6 +46,7 @@ void ForgetAcceptedOutputs() { g_acceptedOutputs = AcceptedOutputs{}; }
 [[maybe_unused]] const bool g_acceptedOutputsRegistered = RegisterStateReset(&ForgetAcceptedOutputs);
 
 MessageId InitForRun(bool full) {
+  DigitalRun().undoLog = !Solver().g_noAnalogNodes;
   ForgetAcceptedOutputs();
   if (MessageId r = InitDigitalDevices(full)) return r;
   return ResetInterfaceBridges();
@@ -84,8 +85,12 @@ int AcceptDigitalPoint(bool* interfaceChanged) {
     d.savedHighStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].high;
   }
   if (!Solver().g_noAnalogNodes) {
-    g_acceptedOutputs.drive = d.outputDriveValues;
-    g_acceptedOutputs.scheduled = d.outputScheduledValues;
+    g_acceptedOutputs.drive.resize(d.outputs.size());
+    g_acceptedOutputs.scheduled.resize(d.outputs.size());
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+      g_acceptedOutputs.drive[i] = d.outputs[i].drive;
+      g_acceptedOutputs.scheduled[i] = d.outputs[i].scheduled;
+    }
   }
   return ResetDigitalMarks();
 }
@@ -108,9 +113,11 @@ void RejectDigitalPoint() {
   // The logs give back the nodes' states, not what each output last drove and has
   // scheduled: left at the values of the step undone, a gate met its own old value as new
   // and took the delay of no transition (its minimum), each one earlier than it should.
-  if (g_acceptedOutputs.drive.size() == d.outputDriveValues.size()) d.outputDriveValues = g_acceptedOutputs.drive;
-  if (g_acceptedOutputs.scheduled.size() == d.outputScheduledValues.size())
-    d.outputScheduledValues = g_acceptedOutputs.scheduled;
+  if (g_acceptedOutputs.drive.size() == d.outputs.size())
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+      d.outputs[i].drive = g_acceptedOutputs.drive[i];
+      d.outputs[i].scheduled = g_acceptedOutputs.scheduled[i];
+    }
 }
 
 void InstallDigitalSimulator() {
@@ -120,6 +127,7 @@ void InstallDigitalSimulator() {
   InitialConditions().setDigitalNodeState = SetNodeState;
   DigitalRunHookTable& table = DigitalRunHooks();
   table.replayChanges = Replay;
+  table.forgetChanges = [] { ResetDigitalMarks(); };
   table.acceptPoint = AcceptDigitalPoint;
   table.rejectPoint = RejectDigitalPoint;
   table.endRun = EndRun;

@@ -215,11 +215,7 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
     }
     d.outputSlotCount = slots;
     const std::size_t slotSize = static_cast<std::size_t>(slots) + 2;
-    Size(d.outputDriveValues, slotSize);
-    Size(d.outputScheduledValues, slotSize);
-    Size(d.outputScheduledTicks, slotSize);
-    Size(d.outputFallLoadDelays, slotSize);
-    Size(d.outputRiseLoadDelays, slotSize);
+    Size(d.outputs, slotSize);
 
     // Driver lists: every output entry of every primitive; at least one slot per node.
     std::vector<int> counts(nodes, 0);
@@ -304,7 +300,7 @@ MessageId InitDigitalDevices(bool full) {
   run.transitionLogging = true;
   run.dcSolution = false;
   run.inertial = !run.inertialCancellation || run.inertialCancellation();
-  std::fill(d.outputScheduledTicks.begin(), d.outputScheduledTicks.end(), 0);
+  for (OutputSlot& slot : d.outputs) slot.scheduledTick = 0;
   ResolveDigitalDelays();
   InitDigitalNodeStates(full);
   InitFlipFlopStates(full);

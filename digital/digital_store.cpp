@@ -1,5 +1,6 @@
 #include "digital/digital_store.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/state_registry.h"
@@ -32,11 +33,13 @@ void ResetDigital() {
 }
 const bool g_registered = RegisterStateReset(ResetDigital);
 
-// Grows a log by whole steps so that a run rarely reallocates.
+// Grows a log by whole steps of kLogGrowth entries, as many more steps as it holds already,
+// so that a log of n entries has been copied fewer than 2n entries' worth on its way (one
+// step at a time would copy it n / kLogGrowth times over).
 template <typename T>
 MessageId Append(std::vector<T>& log, const T& entry) {
   try {
-    if (log.size() == log.capacity()) log.reserve(log.capacity() + kLogGrowth);
+    if (log.size() == log.capacity()) log.reserve(log.capacity() + std::max<std::size_t>(kLogGrowth, log.capacity()));
     log.push_back(entry);
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
@@ -57,18 +60,14 @@ void SetOutputValues(int p, int n, int value) {
 }
 void ForceOutputValues(int p, int n, int value) {
   ForEachOutputOn(p, n, [&](int s) {
-    Digital().outputDriveValues[s] = static_cast<std::int16_t>(value);
-    Digital().outputScheduledValues[s] = static_cast<std::int16_t>(value);
+    Digital().outputs[s].drive = static_cast<std::int16_t>(value);
+    Digital().outputs[s].scheduled = static_cast<std::int16_t>(value);
   });
 }
 
-MessageId AddChangedNode(int n) {
+MessageId GrowAndAddChangedNode(int n) {
   DigitalStore& d = Digital();
-  if (n < 1 || n > d.nodeCount) return 0;
-  const int at = d.changedPosition[n];
-  if (at >= 0 && at >= d.scanPosition && at < static_cast<int>(d.changedNodes.size()) && d.changedNodes[at] == n)
-    return 0;
-  d.changedPosition[n] = static_cast<std::int32_t>(d.changedNodes.size());
+  d.changedPosition[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(d.changedNodes.size());
   return Append(d.changedNodes, static_cast<std::int32_t>(n));
 }
 

@@ -90,6 +90,15 @@ struct PrimitiveRecord {
   std::int32_t privateIndex = -1;   // index into the kind's record list, -1
 };
 
+// One output of a primitive.
+struct OutputSlot {
+  std::int16_t drive = 0;          // the state the output drives now (node resolution reads it)
+  std::int16_t scheduled = 0;      // the value of its last scheduled change
+  std::int32_t scheduledTick = 0;  // the tick at which that change takes effect
+  std::int32_t fallLoad = 0;       // extra delay in ticks of a change toward '0' or 'F' for the load
+  std::int32_t riseLoad = 0;       // ... and of a change toward any other level
+};
+
 struct DigitalStore {
   int primitiveCount = 0;
   int nodeCount = 0;
@@ -111,11 +120,8 @@ struct DigitalStore {
   // its output count. A negative entry is a complemented input (programmable arrays).
   std::vector<std::int32_t> pinList;
 
-  // Per output slot.
-  std::vector<std::int16_t> outputDriveValues;
-  std::vector<std::int16_t> outputScheduledValues;
-  std::vector<std::int32_t> outputScheduledTicks;
-  std::vector<std::int32_t> outputFallLoadDelays, outputRiseLoadDelays;
+  // Per output slot, in one record: scheduling a change reads and writes all of it.
+  std::vector<OutputSlot> outputs;
 
   // Per node, 1 .. nodeCount (entry 0 is not used).
   std::vector<std::int16_t> states, previousStates, projectedStates;
@@ -155,6 +161,9 @@ struct DigitalStore {
 // The run-time flags of the event processing.
 struct DigitalRunState {
   bool transitionLogging = true;  // off while the settling passes of a tick run
+  // The transition log is written: a run with analog nodes may reject a time point and
+  // undo the digital work since the last accepted one; a run without never does.
+  bool undoLog = true;
   bool settled = true;            // cleared whenever a node state changes
   bool suppressScheduling = false;
   bool dcSolution = false;        // the operating point is being settled
@@ -199,15 +208,15 @@ inline int OutputSlotOf(int p, int n) {  // -1 when p has no output on n
 }
 inline int GetOutputDriveValue(int p, int n) {
   const int slot = OutputSlotOf(p, n);
-  return slot < 0 ? 0 : Digital().outputDriveValues[slot];
+  return slot < 0 ? 0 : Digital().outputs[slot].drive;
 }
 inline int GetOutputScheduledValue(int p, int n) {
   const int slot = OutputSlotOf(p, n);
-  return slot < 0 ? 0 : Digital().outputScheduledValues[slot];
+  return slot < 0 ? 0 : Digital().outputs[slot].scheduled;
 }
 inline int GetOutputScheduledTick(int p, int n) {
   const int slot = OutputSlotOf(p, n);
-  return slot < 0 ? 0 : Digital().outputScheduledTicks[slot];
+  return slot < 0 ? 0 : Digital().outputs[slot].scheduledTick;
 }
 // Calls set(slot) for every output of p on n.
 template <typename Set>
@@ -226,17 +235,17 @@ inline bool IsStimulusType(int type) {
 }
 // The setters reach every output of p on n.
 inline void SetOutputScheduledValue(int p, int n, int value) {
-  ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledValues[s] = static_cast<std::int16_t>(value); });
+  ForEachOutputOn(p, n, [&](int s) { Digital().outputs[s].scheduled = static_cast<std::int16_t>(value); });
 }
 inline void SetOutputScheduledTick(int p, int n, int tick) {
-  ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledTicks[s] = tick; });
+  ForEachOutputOn(p, n, [&](int s) { Digital().outputs[s].scheduledTick = tick; });
 }
 // The same through a known slot of p on n (every slot on n when p has one node twice).
 inline void SetSlotScheduled(int p, int n, int slot, int value, int tick) {
   DigitalStore& d = Digital();
   if (slot >= 0 && !d.prim[p].sharedOutputNode) {
-    d.outputScheduledValues[slot] = static_cast<std::int16_t>(value);
-    d.outputScheduledTicks[slot] = tick;
+    d.outputs[slot].scheduled = static_cast<std::int16_t>(value);
+    d.outputs[slot].scheduledTick = tick;
     return;
   }
   SetOutputScheduledValue(p, n, value);
@@ -245,13 +254,25 @@ inline void SetSlotScheduled(int p, int n, int slot, int value, int tick) {
 // Not for PULLUP and PULLDN, whose values never change.
 inline void SetOutputDriveValue(int p, int n, int value) {
   if (p >= 1 && p <= Digital().primitiveCount && IsPullType(Digital().prim[p].type)) return;
-  ForEachOutputOn(p, n, [&](int s) { Digital().outputDriveValues[s] = static_cast<std::int16_t>(value); });
+  ForEachOutputOn(p, n, [&](int s) { Digital().outputs[s].drive = static_cast<std::int16_t>(value); });
 }
 void SetOutputValues(int p, int n, int value);       // drive and scheduled, not PULLUP/PULLDN
 void ForceOutputValues(int p, int n, int value);     // drive and scheduled, every kind
 
 // The changed-node list: appends n unless it already stands at or after the scan position.
-MessageId AddChangedNode(int n);
+MessageId GrowAndAddChangedNode(int n);
+inline MessageId AddChangedNode(int n) {
+  DigitalStore& d = Digital();
+  if (n < 1 || n > d.nodeCount) return 0;
+  std::vector<std::int32_t>& list = d.changedNodes;
+  const int at = d.changedPosition[static_cast<std::size_t>(n)];
+  if (at >= 0 && at >= d.scanPosition && at < static_cast<int>(list.size()) && list[static_cast<std::size_t>(at)] == n)
+    return 0;
+  if (list.size() == list.capacity()) return GrowAndAddChangedNode(n);
+  d.changedPosition[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(list.size());
+  list.push_back(n);
+  return 0;
+}
 void ClearChangedNodes();
 // Copies the current state of every changed node into its previous state.
 void CommitChangedNodes();

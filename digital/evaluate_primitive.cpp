@@ -49,7 +49,7 @@ std::int32_t GateTransitionDelay(const void* context, int fromState, int toLevel
   return GateDelay(g->p, fromState, toLevel, g->low, g->high, selection);
 }
 
-MessageId ScheduleGateOutput(int p, int value, int n, int low, int high, std::int32_t tick, bool differs) {
+MessageId ScheduleGateOutput(int p, int value, int n, int slot, int low, int high, std::int32_t tick, bool differs) {
   DigitalStore& d = Digital();
   const int selection = d.prim[p].delaySelect;
   GateContext context{p, low, high};
@@ -59,10 +59,10 @@ MessageId ScheduleGateOutput(int p, int value, int n, int low, int high, std::in
     const bool noSpread = !delays || count < 3 || (delays[0] == 0 && delays[2] == 0);
     return ScheduleWorstCase(p, n, value, low, high, tick, differs, GateTransitionDelay, &context, false, noSpread);
   }
-  const int old = GetOutputDriveValue(p, n);
+  const int old = slot < 0 ? 0 : d.outputs[slot].drive;
   const int index = selection >= 1 && selection <= 3 ? selection - 1 : 1;
   const std::int32_t delay = GateTransitionDelay(&context, old, LevelOf(value), index);
-  return ScheduleOutputChange(tick + delay, low, high, n, p, value, differs);
+  return ScheduleOutputChange(tick + delay, low, high, n, p, value, differs, slot);
 }
 
 // After pending changes of an output went away: its scheduled value and tick fall back to
@@ -73,10 +73,12 @@ void FallBackAfterCancel(int n, int p) {
   SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
   SetOutputScheduledTick(p, n, static_cast<std::int32_t>(Events().g_startTick));
   int projected = d.states[n];
-  if (d.driverCounts[n] > 1)
-    for (const auto& [tick, bucket] : PendingChanges())
-      for (const QueuedChange& c : bucket)
+  if (d.driverCounts[n] > 1) {
+    ChangeBuckets& pending = PendingChanges();
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+      for (const QueuedChange& c : pending.Bucket(it))
         if (c.node == n) projected = c.value;
+  }
   d.projectedStates[n] = static_cast<std::int16_t>(projected);
 }
 
@@ -106,6 +108,7 @@ namespace {
 
 MessageId LogTransition(std::int16_t kind, std::int32_t t, int n, int p, int stateBefore, int projectedBefore,
                         int low, int high) {
+  if (!DigitalRun().undoLog) return 0;
   TransitionLogEntry entry;
   entry.kind = kind;
   entry.low = static_cast<std::uint8_t>(low);
@@ -121,15 +124,15 @@ MessageId LogTransition(std::int16_t kind, std::int32_t t, int n, int p, int sta
 
 }  // namespace
 
-MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, int value, bool differs) {
+MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, int value, bool differs, int slot) {
   DigitalStore& d = Digital();
   DigitalRunState& run = DigitalRun();
   const std::int32_t now = CurrentEventTick();
-  const int slot = OutputSlotOf(p, n);
+  if (slot == kSlotNotKnown) slot = OutputSlotOf(p, n);
   if (t > now && slot >= 0) {
     // Delays are at most kLongestTicks each: the sum stays in 32 bits up to the limit.
     const std::int64_t loaded = static_cast<std::int64_t>(t) +
-                                (IsLowLevel(LevelOf(value)) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot]);
+                                (IsLowLevel(LevelOf(value)) ? d.outputs[slot].fallLoad : d.outputs[slot].riseLoad);
     t = static_cast<std::int32_t>(std::min<std::int64_t>(loaded, kEventLimitTick));
   }
   if (run.suppressScheduling) return 0;
@@ -150,7 +153,7 @@ MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, 
   change.low = static_cast<std::uint8_t>(low);
   change.high = static_cast<std::uint8_t>(high);
   // Only a change of this output already at that tick can be the one to replace.
-  const bool again = slot >= 0 && d.outputScheduledTicks[slot] == t;
+  const bool again = slot >= 0 && d.outputs[slot].scheduledTick == t;
   if (MessageId r = QueueChange(t, change, again)) return r;
   const int projectedBefore = d.projectedStates[n];
   d.projectedStates[n] = static_cast<std::int16_t>(value);
@@ -231,9 +234,16 @@ void VoidPendingChanges(int n, int p) {
 
 namespace {
 
+// The slot OutputSlotOf gives for p on n, the node of p's output i (1 the last): that
+// output's own slot unless p drives the node through another output too.
+int SlotOfOutput(int p, int i, int n) {
+  const DigitalStore& d = Digital();
+  return d.prim[p].sharedOutputNode ? OutputSlotOf(p, n) : d.prim[p].outputEnd - i;
+}
+
 // The new value v of output node n of p: resolved at once in the operating point, else
 // scheduled (pending changes of the output superseded as inertial delay wants).
-MessageId TakeOutputValue(int p, int n, int v, int low, int high, int cause, bool noChange, bool dc,
+MessageId TakeOutputValue(int p, int n, int slot, int v, int low, int high, int cause, bool noChange, bool dc,
                           std::int32_t now) {
   DigitalStore& d = Digital();
   DigitalRunState& run = DigitalRun();
@@ -247,14 +257,12 @@ MessageId TakeOutputValue(int p, int n, int v, int low, int high, int cause, boo
   const int modelType = d.prim[p].modelType;
   const int type = d.prim[p].type;
   const bool multi = d.driverCounts[n] > 1;
-  // The output's slot (the first when p drives n twice, as the accessors read it).
-  const int slot = OutputSlotOf(p, n);
-  const int scheduledValue = slot < 0 ? 0 : d.outputScheduledValues[slot];
+  const int scheduledValue = slot < 0 ? 0 : d.outputs[slot].scheduled;
   int vp = CheckTransitionHazard(v, n);
   const bool differs = multi ? (scheduledValue != vp || d.projectedStates[n] != vp) : d.projectedStates[n] != vp;
   const bool worst = d.prim[p].delaySelect == 4;
   if ((differs || (worst && LevelOf(vp) == kLevelX)) && run.transitionLogging && run.inertial &&
-      type != kDelayLineType && (slot < 0 ? 0 : d.outputScheduledTicks[slot]) > now) {
+      type != kDelayLineType && (slot < 0 ? 0 : d.outputs[slot].scheduledTick) > now) {
     if (LevelOf(vp) == kLevelX) {
       MarkPendingChangeUnknown(n, p);
     } else {
@@ -275,9 +283,9 @@ MessageId TakeOutputValue(int p, int n, int v, int low, int high, int cause, boo
   }
   if (run.transitionLogging && !differs) return 0;
   if (type == kPinDelayType) return SchedulePinDelayOutput(p, vp, n, low, high, now, differs);
-  if (modelType == kUeffModel) return ScheduleEdgeFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
-  if (modelType == kUgffModel) return ScheduleGatedFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
-  return ScheduleGateOutput(p, vp, n, low, high, now, differs);
+  if (modelType == kUeffModel) return ScheduleEdgeFlipFlopOutput(p, vp, n, slot, low, high, now, cause, differs);
+  if (modelType == kUgffModel) return ScheduleGatedFlipFlopOutput(p, vp, n, slot, low, high, now, cause, differs);
+  return ScheduleGateOutput(p, vp, n, slot, low, high, now, differs);
 }
 
 }  // namespace
@@ -298,8 +306,8 @@ MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
     for (int i = 1; i <= outputs && i <= 2; ++i) {
       const int n = d.pinList[trailer - i];
       if (n < 1 || n > d.nodeCount) continue;
-      if (MessageId r = TakeOutputValue(p, n, i == 1 ? f.q : f.qb, f.low, f.high, f.cause, f.cause == kCauseNone, dc,
-                                        now))
+      if (MessageId r = TakeOutputValue(p, n, SlotOfOutput(p, i, n), i == 1 ? f.q : f.qb, f.low, f.high, f.cause,
+                                        f.cause == kCauseNone, dc, now))
         return r;
     }
     return 0;
@@ -322,7 +330,8 @@ MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
       v = r.value;
       noChange = r.noChange;
     }
-    if (MessageId r = TakeOutputValue(p, n, v, low, high, 0, noChange, dc, now)) return r;
+    const int slot = n == d.pinList[trailer - i] ? SlotOfOutput(p, i, n) : OutputSlotOf(p, n);
+    if (MessageId r = TakeOutputValue(p, n, slot, v, low, high, 0, noChange, dc, now)) return r;
   }
   return 0;
 }

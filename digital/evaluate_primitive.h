@@ -18,8 +18,11 @@ MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick);
 std::int32_t GateDelay(int p, int oldValue, int newLevel, int low, int high, int selection);
 
 // Applies or schedules one output change of p on n at tick t. `differs` is the evaluator's
-// output-differs flag. Returns 0 or 15002.
-MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, int value, bool differs);
+// output-differs flag; `slot` the output's slot (OutputSlotOf) when the caller knows it.
+// Returns 0 or 15002.
+inline constexpr int kSlotNotKnown = -2;
+MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, int value, bool differs,
+                               int slot = kSlotNotKnown);
 
 // The delay of a transition of one scheduler kind: from a state to a level at a selection
 // (0 MN, 1 TY, 2 MX).

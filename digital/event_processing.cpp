@@ -35,14 +35,13 @@ MessageId EvaluateFanout(int n, std::int32_t t) {
 // The first pending change of p on n gives its scheduled tick, else 0.
 void RestoreScheduledTick(int n, int p) {
   std::int32_t tick = 0;
-  for (const auto& [at, bucket] : PendingChanges()) {
-    for (const QueuedChange& c : bucket)
+  ChangeBuckets& buckets = PendingChanges();
+  for (auto it = buckets.begin(); it != buckets.end() && !tick; ++it)
+    for (const QueuedChange& c : buckets.Bucket(it))
       if (c.node == n && c.primitive == p) {
-        tick = at;
+        tick = ChangeBuckets::Tick(it);
         break;
       }
-    if (tick) break;
-  }
   SetOutputScheduledTick(p, n, tick);
 }
 
@@ -50,7 +49,7 @@ void RemoveFirstChange(std::int32_t tick, int n) {
   ChangeBuckets& buckets = PendingChanges();
   const auto it = buckets.find(tick);
   if (it == buckets.end()) return;
-  std::vector<QueuedChange>& bucket = it->second;
+  ChangeBucket& bucket = buckets.Bucket(it);
   for (std::size_t i = 0; i < bucket.size(); ++i)
     if (bucket[i].node == n) {
       bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
@@ -121,23 +120,27 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
   // Takes the changes due now into their nodes with a log entry each (a change whose own
   // tick was merged away in the time loop's list is taken at the next tick processed).
   auto take = [&]() -> MessageId {
-    while (!pending.empty() && pending.begin()->first <= t) {
-      for (const QueuedChange& c : pending.begin()->second) {
+    while (!pending.empty() && ChangeBuckets::Tick(pending.begin()) <= t) {
+      const std::int32_t at = ChangeBuckets::Tick(pending.begin());
+      for (const QueuedChange& c : pending.Bucket(pending.begin())) {
         if (c.node <= 0) continue;
         TransitionLogEntry entry;
-        entry.kind = kEventTaken;
-        entry.tick = pending.begin()->first;
-        entry.node = c.node;
-        entry.primitive = c.primitive;
-        entry.value = c.value;
-        entry.low = c.low;
-        entry.high = c.high;
-        entry.stateBefore = d.states[c.node];
-        entry.projectedBefore = d.projectedStates[c.node];
-        entry.previousBefore = d.previousStates[c.node];
+        if (run.undoLog) {
+          entry.kind = kEventTaken;
+          entry.tick = at;
+          entry.node = c.node;
+          entry.primitive = c.primitive;
+          entry.value = c.value;
+          entry.low = c.low;
+          entry.high = c.high;
+          entry.stateBefore = d.states[c.node];
+          entry.projectedBefore = d.projectedStates[c.node];
+          entry.previousBefore = d.previousStates[c.node];
+        }
         int value = c.value;
         if (MessageId r = ResolveNodeState(c.node, c.low, c.high, c.primitive, value, t)) return r;
-        if (MessageId r = AppendTransition(entry)) return r;
+        if (run.undoLog)
+          if (MessageId r = AppendTransition(entry)) return r;
         ++run.eventsTaken;
       }
       RemoveBucket(pending.begin());
@@ -147,8 +150,8 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
   if (run.zeroDelayPaths) {
     // All changes of the tick reach their nodes first; then the zero-delay changes they
     // cause ripple until the nodes are stable, scheduling nothing.
-    for (auto it = pending.begin(); it != pending.end() && it->first <= t; ++it)
-      for (const QueuedChange& c : it->second) {
+    for (auto it = pending.begin(); it != pending.end() && ChangeBuckets::Tick(it) <= t; ++it)
+      for (const QueuedChange& c : pending.Bucket(it)) {
         if (c.node <= 0) continue;
         int value = c.value;
         if (MessageId r = ResolveNodeState(c.node, c.low, c.high, c.primitive, value, t)) return r;
@@ -182,9 +185,10 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
 
 void ApplyInitialDigitalEvents() {
   DigitalStore& d = Digital();
-  const auto it = PendingChanges().find(0);
-  if (it == PendingChanges().end()) return;
-  for (const QueuedChange& c : it->second) {
+  ChangeBuckets& pending = PendingChanges();
+  const auto it = pending.find(0);
+  if (it == pending.end()) return;
+  for (const QueuedChange& c : pending.Bucket(it)) {
     if (c.node < 1 || c.node > d.nodeCount) continue;
     const int state = LevelOf(c.value) | kStrengthBits;
     d.states[c.node] = d.previousStates[c.node] = d.projectedStates[c.node] = static_cast<std::int16_t>(state);

@@ -7,24 +7,57 @@
 #include "solver/event_list.h"
 
 namespace qv {
+
+std::pair<ChangeBuckets::iterator, bool> ChangeBuckets::Open(std::int32_t tick) {
+  // A bucket number is taken before the tick is added, so that a failure leaves both alone.
+  if (free_.empty()) {
+    free_.reserve(buckets_.size() + 1);  // Remove and clear then never allocate
+    buckets_.emplace_back();
+    free_.push_back(static_cast<std::int32_t>(buckets_.size() - 1));
+  }
+  auto made = ticks_.try_emplace(tick);
+  if (made.second) {
+    made.first->value = free_.back();
+    free_.pop_back();
+  }
+  return made;
+}
+
+ChangeBuckets::iterator ChangeBuckets::Remove(iterator it) {
+  const std::int32_t number = it->value;
+  buckets_[static_cast<std::size_t>(number)].clear();
+  free_.push_back(number);
+  return ticks_.erase(it);
+}
+
+void ChangeBuckets::clear() {
+  for (auto it = ticks_.begin(); it != ticks_.end(); ++it) {
+    buckets_[static_cast<std::size_t>(it->value)].clear();
+    free_.push_back(it->value);
+  }
+  ticks_.clear();
+}
+
 namespace {
 
 ChangeBuckets g_pending;
-std::vector<std::vector<QueuedChange>> g_spare;  // emptied buckets, their storage kept
-// The buckets the last changes went into: changes come in runs of a few ticks (a clock
-// edge schedules every flip-flop it reaches with the same one or two delays).
+// The ticks the last changes went into, with their bucket numbers: changes come in runs
+// of a few ticks (a clock edge schedules every flip-flop it reaches with the same one or
+// two delays).
 constexpr int kRecent = 4;
-ChangeBuckets::iterator g_recent[kRecent];
+struct Recent {
+  std::int32_t tick = -1;
+  std::int32_t bucket = -1;  // -1: none
+};
+Recent g_recent[kRecent];
 int g_nextRecent = 0;
 void ForgetRecent() {
-  for (auto& it : g_recent) it = g_pending.end();
+  for (Recent& r : g_recent) r = Recent{};
 }
 const bool g_registered = RegisterStateReset([] {
-  g_pending.clear();
-  g_spare.clear();
+  g_pending = ChangeBuckets{};
   ForgetRecent();
 });
-const bool g_recentSet = (ForgetRecent(), true);
 
 }  // namespace
 
@@ -35,15 +68,11 @@ MessageId MarkDigitalTick(std::int32_t tick) {
 ChangeBuckets& PendingChanges() { return g_pending; }
 
 ChangeBuckets::iterator RemoveBucket(ChangeBuckets::iterator bucket) {
-  for (auto& it : g_recent)
-    if (it == bucket) it = g_pending.end();
-  bucket->second.clear();
-  try {
-    g_spare.push_back(std::move(bucket->second));
-  } catch (const std::bad_alloc&) {
-  }
-  return g_pending.erase(bucket);
+  for (Recent& r : g_recent)
+    if (r.bucket == bucket->value) r = Recent{};
+  return g_pending.Remove(bucket);
 }
+
 void ClearPendingChanges() {
   g_pending.clear();
   ForgetRecent();
@@ -52,31 +81,28 @@ void ClearPendingChanges() {
 MessageId QueueChange(std::int32_t tick, const QueuedChange& change, bool mayReplace) {
   if (tick < 0) return 0;
   try {
+    ChangeBucket* bucket = nullptr;
+    for (const Recent& r : g_recent)
+      if (r.bucket >= 0 && r.tick == tick) bucket = &g_pending.BucketNumbered(r.bucket);
     bool fresh = false;
-    ChangeBuckets::iterator it = g_pending.end();
-    for (const auto& recent : g_recent)
-      if (recent != g_pending.end() && recent->first == tick) it = recent;
-    if (it == g_pending.end()) {
-      std::tie(it, fresh) = g_pending.try_emplace(tick);
-      g_recent[g_nextRecent] = it;
+    ChangeBuckets::iterator it;
+    if (!bucket) {
+      std::tie(it, fresh) = g_pending.Open(tick);
+      g_recent[g_nextRecent] = Recent{tick, it->value};
       g_nextRecent = (g_nextRecent + 1) % kRecent;
-    }
-    std::vector<QueuedChange>& bucket = it->second;
-    if (fresh && !g_spare.empty()) {
-      bucket = std::move(g_spare.back());
-      g_spare.pop_back();
+      bucket = &g_pending.Bucket(it);
     }
     if (mayReplace && !fresh)
-      for (QueuedChange& c : bucket)
+      for (QueuedChange& c : *bucket)
         if (c.node == change.node && c.primitive == change.primitive) {
           c = change;
           return 0;
         }
-    bucket.push_back(change);
+    bucket->push_back(change);
     if (fresh) {
       const MessageId r = MarkDigitalTick(tick);
       if (r) {
-        RemoveBucket(it);
+        RemoveBucket(g_pending.find(tick));
         return r;
       }
     }
@@ -88,7 +114,7 @@ MessageId QueueChange(std::int32_t tick, const QueuedChange& change, bool mayRep
 
 MessageId MarkEarliestPendingTick() {
   if (g_pending.empty()) return 0;
-  return MarkDigitalTick(g_pending.begin()->first);
+  return MarkDigitalTick(ChangeBuckets::Tick(g_pending.begin()));
 }
 
 }  // namespace qv

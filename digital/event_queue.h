@@ -3,12 +3,15 @@
 // node-change entry per pending tick in its own event list (node 0, a marker), so that a
 // time point lands there; the changes themselves wait here, in buckets of equal tick kept
 // in the order they were scheduled. Inserting costs a look-up among the pending ticks, not
-// a walk over the pending changes: a tick of thousands of changes stays cheap.
+// a walk over the pending changes: a tick of thousands of changes stays cheap. The ticks
+// sit in a sorted map of chunks and the buckets in a pool whose storage is reused, so that
+// a run allocates nothing per tick once the pool has grown to its most pending ticks.
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/message_id.h"
+#include "core/sorted_chunk_map.h"
 
 namespace qv {
 
@@ -19,13 +22,40 @@ struct QueuedChange {
   std::uint8_t low = 0, high = 0;
 };
 
-using ChangeBuckets = std::map<std::int32_t, std::vector<QueuedChange>>;
+using ChangeBucket = std::vector<QueuedChange>;
+
+// The pending ticks in rising order, each with its bucket.
+class ChangeBuckets {
+ public:
+  using Ticks = SortedChunkMap<std::int32_t, std::int32_t>;  // tick, bucket number
+  using iterator = Ticks::iterator;
+
+  bool empty() const { return ticks_.empty(); }
+  iterator begin() { return ticks_.begin(); }
+  iterator end() { return ticks_.end(); }
+  iterator find(std::int32_t tick) { return ticks_.find(tick); }
+  iterator upper_bound(std::int32_t tick) { return ticks_.upper_bound(tick); }
+  static std::int32_t Tick(iterator it) { return it->key; }
+  ChangeBucket& Bucket(iterator it) { return BucketNumbered(it->value); }
+  ChangeBucket& BucketNumbered(std::int32_t number) { return buckets_[static_cast<std::size_t>(number)]; }
+
+  // The bucket of a tick, made (empty) when missing; second: made. May throw std::bad_alloc.
+  std::pair<iterator, bool> Open(std::int32_t tick);
+  // Removes a tick with its bucket (whose storage is kept for another tick); the next tick.
+  iterator Remove(iterator it);
+  void clear();
+
+ private:
+  Ticks ticks_;
+  std::vector<ChangeBucket> buckets_;
+  std::vector<std::int32_t> free_;  // bucket numbers of removed ticks
+};
 
 // The pending changes.
 ChangeBuckets& PendingChanges();
 void ClearPendingChanges();
 
-// Removes a bucket, keeping its storage for the next new tick.
+// Removes a bucket; the next one.
 ChangeBuckets::iterator RemoveBucket(ChangeBuckets::iterator bucket);
 
 // Adds a change at tick, with the time loop's marker for a new tick. With `mayReplace`, a
@@ -48,16 +78,17 @@ MessageId MarkEarliestPendingTick();
 template <typename Visit>
 void ForPendingChangesOf(int n, int p, std::int32_t from, std::int32_t to, Visit visit) {
   ChangeBuckets& buckets = PendingChanges();
-  for (auto it = buckets.upper_bound(from); it != buckets.end() && it->first <= to;) {
-    std::vector<QueuedChange>& bucket = it->second;
+  for (auto it = buckets.upper_bound(from); it != buckets.end() && ChangeBuckets::Tick(it) <= to;) {
+    ChangeBucket& bucket = buckets.Bucket(it);
     for (std::size_t i = 0; i < bucket.size();) {
-      if (bucket[i].node == n && bucket[i].primitive == p && visit(it->first, bucket[i])) {
+      if (bucket[i].node == n && bucket[i].primitive == p && visit(ChangeBuckets::Tick(it), bucket[i])) {
         bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }
       ++i;
     }
-    it = bucket.empty() ? RemoveBucket(it) : std::next(it);
+    if (bucket.empty()) it = RemoveBucket(it);
+    else ++it;
   }
 }
 

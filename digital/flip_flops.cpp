@@ -414,15 +414,15 @@ std::int32_t FlipFlopTransitionDelay(const void* context, int fromState, int toL
   return DelayAt(c->p, rising ? lh : hl, selection);
 }
 
-MessageId ScheduleFlipFlop(int p, int value, int n, int low, int high, std::int32_t tick, int cause, bool differs,
-                           bool gated) {
+MessageId ScheduleFlipFlop(int p, int value, int n, int slot, int low, int high, std::int32_t tick, int cause,
+                           bool differs, bool gated) {
   const FlipFlopContext context{p, cause, gated};
   const int selection = Digital().prim[p].delaySelect;
   if (selection == 4)
     return ScheduleWorstCase(p, n, value, low, high, tick, differs, FlipFlopTransitionDelay, &context, true, false);
   const int index = selection >= 1 && selection <= 3 ? selection - 1 : 1;
   const std::int32_t delay = FlipFlopTransitionDelay(&context, Digital().states[n], LevelOf(value), index);
-  return ScheduleOutputChange(tick + delay, low, high, n, p, value, differs);
+  return ScheduleOutputChange(tick + delay, low, high, n, p, value, differs, slot);
 }
 
 }  // namespace
@@ -503,14 +503,14 @@ FlipFlopOutputs EvaluateFlipFlop(int changedNode, int p, int type, std::int32_t 
   return out;
 }
 
-MessageId ScheduleEdgeFlipFlopOutput(int p, int value, int n, int low, int high, std::int32_t tick, int cause,
+MessageId ScheduleEdgeFlipFlopOutput(int p, int value, int n, int slot, int low, int high, std::int32_t tick, int cause,
                                      bool differs) {
-  return ScheduleFlipFlop(p, value, n, low, high, tick, cause, differs, false);
+  return ScheduleFlipFlop(p, value, n, slot, low, high, tick, cause, differs, false);
 }
 
-MessageId ScheduleGatedFlipFlopOutput(int p, int value, int n, int low, int high, std::int32_t tick, int cause,
+MessageId ScheduleGatedFlipFlopOutput(int p, int value, int n, int slot, int low, int high, std::int32_t tick, int cause,
                                       bool differs) {
-  return ScheduleFlipFlop(p, value, n, low, high, tick, cause, differs, true);
+  return ScheduleFlipFlop(p, value, n, slot, low, high, tick, cause, differs, true);
 }
 
 void InitFlipFlopStates(bool withOutputs) {

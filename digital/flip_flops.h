@@ -27,9 +27,10 @@ struct FlipFlopOutputs {
 };
 FlipFlopOutputs EvaluateFlipFlop(int changedNode, int p, int type, std::int32_t tick);
 
-MessageId ScheduleEdgeFlipFlopOutput(int p, int value, int n, int low, int high, std::int32_t tick, int cause,
+// Schedules a flip-flop's or latch's new value on output node n (its output slot `slot`).
+MessageId ScheduleEdgeFlipFlopOutput(int p, int value, int n, int slot, int low, int high, std::int32_t tick, int cause,
                                      bool differs);
-MessageId ScheduleGatedFlipFlopOutput(int p, int value, int n, int low, int high, std::int32_t tick, int cause,
+MessageId ScheduleGatedFlipFlopOutput(int p, int value, int n, int slot, int low, int high, std::int32_t tick, int cause,
                                       bool differs);
 
 // The gate-level latch model of SRFF and DLTCH: levels in, Q and QB levels out.

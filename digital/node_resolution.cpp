@@ -78,14 +78,21 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   if (n <= 0) return 0;
   DigitalStore& d = Digital();
   if (n > d.nodeCount) return 0;
+  // The arrays' addresses in locals: the strength stores below are bytes, which may alias
+  // anything, and would have every later access load its array's address again.
+  std::int16_t* const states = d.states.data();
+  OutputSlot* const outputs = d.outputs.data();
+  const int drivers = d.driverCounts[static_cast<std::size_t>(n)];
   const bool known = p >= 1 && p <= d.primitiveCount;
   const int slot = known ? OutputSlotOf(p, n) : -1;
   if (known) {
-    d.prim[p].low = static_cast<std::uint8_t>(low);
-    d.prim[p].high = static_cast<std::uint8_t>(high);
-    if (IsPull(d.prim[p].type)) {
-    } else if (slot >= 0 && !d.prim[p].sharedOutputNode) {
-      d.outputDriveValues[slot] = static_cast<std::int16_t>(value);
+    PrimitiveRecord& record = d.prim[static_cast<std::size_t>(p)];
+    const bool pull = IsPull(record.type), shared = record.sharedOutputNode;
+    record.low = static_cast<std::uint8_t>(low);
+    record.high = static_cast<std::uint8_t>(high);
+    if (pull) {
+    } else if (slot >= 0 && !shared) {
+      outputs[slot].drive = static_cast<std::int16_t>(value);
     } else {
       SetOutputDriveValue(p, n, value);
     }
@@ -94,9 +101,9 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   if (p == kImportedDriver) {
     // An imported curve's state stands as it is, whatever drives the node besides.
     result = value;
-  } else if (d.driverCounts[n] <= 1) {
+  } else if (drivers <= 1) {
     int strength = 0;
-    if (known) strength = IsLowLevel(LevelOf(slot < 0 ? 0 : d.outputDriveValues[slot])) ? low : high;
+    if (known) strength = IsLowLevel(LevelOf(slot < 0 ? 0 : outputs[slot].drive)) ? low : high;
     result = MakeState(LevelOf(value), strength);
   } else {
     int s1 = 0, s2 = 0;
@@ -122,26 +129,27 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
     result = MakeState(level, s1);
   }
   value = result;
-  if (result == d.states[n]) return 0;
+  const int before = states[n];
+  if (result == before) return 0;
   DigitalRunState& run = DigitalRun();
   run.settled = false;
-  if (!DigitalRun().dcSolution) {
+  if (!run.dcSolution) {
     if (MessageId r = AddChangedNode(n)) return r;
-    const bool repeat = !d.resolutionLog.empty() && d.resolutionLog.back().node == n &&
-                        d.resolutionLog.back().primitive == p && d.resolutionLog.back().tick == tick &&
-                        d.resolutionLog.back().value == result;
+    const auto& log = d.resolutionLog;
+    const bool repeat = !log.empty() && log.back().node == n && log.back().primitive == p && log.back().tick == tick &&
+                        log.back().value == result;
     if (!repeat) {
       ResolutionLogEntry e;
       e.node = n;
       e.primitive = p;
       e.value = static_cast<std::int16_t>(result);
-      e.stateBefore = d.states[n];
+      e.stateBefore = static_cast<std::int16_t>(before);
       e.projectedBefore = d.projectedStates[n];
       e.tick = tick;
       if (MessageId r = AppendResolution(e)) return r;
     }
   }
-  d.states[n] = static_cast<std::int16_t>(result);
+  states[n] = static_cast<std::int16_t>(result);
   return 0;
 }
 

@@ -97,8 +97,8 @@ double PathDelay(const std::vector<int>& row, int startLevel, int& finalLevel) {
     const int out = d.pinList[static_cast<std::size_t>(TrailerIndex(d, p) - 1)];
     const int slot = OutputSlotOf(p, out);
     if (slot >= 0)
-      ticks += level == kLevel1 ? d.outputRiseLoadDelays[static_cast<std::size_t>(slot)]
-                                : d.outputFallLoadDelays[static_cast<std::size_t>(slot)];
+      ticks += level == kLevel1 ? d.outputs[static_cast<std::size_t>(slot)].riseLoad
+                                : d.outputs[static_cast<std::size_t>(slot)].fallLoad;
   }
   finalLevel = level;
   return static_cast<double>(ticks) * DigitalTick();

@@ -72,7 +72,8 @@ std::string IntToBits(std::uint64_t value, int width) {
 // Ticks of a time, held within +-1e18 (far beyond any tick an event may take; undefined
 // gives -1, which nothing schedules).
 std::int64_t TickOfTime(double time) {
-  const double ticks = std::trunc(time / DigitalTick());
+  const double quotient = time / DigitalTick();
+  const double ticks = quotient > 0.0 ? WholeTicks(quotient) : std::trunc(quotient);
   if (ticks != ticks) return -1;
   return static_cast<std::int64_t>(std::clamp(ticks, -1e18, 1e18));
 }
@@ -202,7 +203,7 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
             d.projectedStates[node] = static_cast<std::int16_t>(state);
         } else {
           const int slot = d.prim[p].outputEnd - 1 - i;
-          at = tick + (IsLowLevel(level) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot]);
+          at = tick + (IsLowLevel(level) ? d.outputs[slot].fallLoad : d.outputs[slot].riseLoad);
           if (at < tminTick) at = -1;
           if (node >= 1 && node <= d.nodeCount && !pass.counting)
             d.projectedStates[node] = static_cast<std::int16_t>(state);

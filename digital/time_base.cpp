@@ -233,8 +233,8 @@ void ComputeLoadDelays() {
         }
       }
       const int slot = d.prim[p].outputEnd - i;
-      d.outputFallLoadDelays[slot] = TicksOf(c * fall, 1.0);
-      d.outputRiseLoadDelays[slot] = TicksOf(c * rise, 1.0);
+      d.outputs[slot].fallLoad = TicksOf(c * fall, 1.0);
+      d.outputs[slot].riseLoad = TicksOf(c * rise, 1.0);
     }
   }
 }

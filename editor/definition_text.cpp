@@ -189,6 +189,27 @@ std::string DefineNameOfText(const std::string& text) {
   return name;
 }
 
+std::string DefineBodyOfText(const std::string& text) {
+  std::string body;
+  bool firstLine = true;
+  for (std::string line : TextLinesOf(text)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::size_t end = 0;
+    if (firstLine && EqualNoCase(WordAt(line, 0, &end), ".define")) {
+      WordAt(line, end, &end);  // the name
+      line = line.substr(end);
+    } else if (IsContinuationLine(line)) {
+      line = line.substr(line.find('+') + 1);
+    } else if (!firstLine) {
+      break;  // the next statement
+    }
+    firstLine = false;
+    TrimSpace(line);
+    if (!line.empty()) body += (body.empty() ? "" : " ") + line;
+  }
+  return body;
+}
+
 std::string RenameDefineText(const std::string& text, const std::string& name) {
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   const std::string rest = start == std::string::npos ? std::string() : text.substr(start);

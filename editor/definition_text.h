@@ -33,6 +33,10 @@ std::string StimulusDefineName(const std::string& command);
 FoundDefinition FindDefineStatement(CCirDoc& document, const std::string& name);
 // The name a text beginning with ".define" gives (empty when it gives none).
 std::string DefineNameOfText(const std::string& text);
+// What a ".define name ..." text defines: the rest after the name with its '+'
+// continuation lines joined by blanks, as the netlist reader joins them (a first line that
+// is no .define statement counts whole).
+std::string DefineBodyOfText(const std::string& text);
 // The text with the name after ".define" replaced (inserted when it has none); a text
 // that is no .define statement becomes ".define name".
 std::string RenameDefineText(const std::string& text, const std::string& name);

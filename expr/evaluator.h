@@ -57,6 +57,24 @@ MessageId EnsureWaveformBlocks(WaveformColumns& waveform);
 MessageId EvaluateExpression(CompiledExpression& expression, double* result,
                              WaveformColumns* waveform = nullptr);
 
+// The value of an expression that is one operand read through a pointer (a variable such
+// as T, a node's voltage, a digital node's state), read in place, as EvaluateExpression
+// gives it on its single-token path (which also clears the pending math error: the
+// caller does that); false for any other expression. Plots read their X and Y at every
+// accepted point, and most are such operands.
+inline bool ReadPointerOperand(const CompiledExpression& expression, bool wholeWaveform, double& re, double& im) {
+  if (expression.tokens.size() != 1 || !expression.commonParts.empty() || wholeWaveform) return false;
+  const ExpressionToken& t = expression.tokens[0];
+  switch (t.opcode) {
+    case kOpDoublePtr: re = *static_cast<const double*>(t.pointer); break;
+    case kOpIntPtr: re = *static_cast<const std::int32_t*>(t.pointer); break;
+    case kOpDigitalStatePtr: re = *static_cast<const std::int16_t*>(t.pointer); break;
+    default: return false;
+  }
+  im = 0;
+  return true;
+}
+
 // Operator and function semantics of one non-leaf token (operators.cpp). `base` is the
 // walk's base slot. Returns false when no case handles the opcode.
 bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int base,

@@ -1,5 +1,6 @@
 #include "expr/logic_items.h"
 
+#include <cmath>
 #include <new>
 
 #include "expr/run_data.h"
@@ -44,10 +45,17 @@ MessageId BuildLogicItems(std::vector<LogicItem>& items, const CompiledExpressio
   return kMsgOk;
 }
 
+double WholeTicks(double ticks) {
+  const double below = std::floor(ticks);
+  // A quotient a rounding short of the next whole number is that number: 1 ns over a tick
+  // of 20 us x 1e-9 divides to 49999.99999999999, which is 50000 ticks, not 49999.
+  return below + 1.0 - ticks <= std::fabs(ticks) * kTickRoundingTolerance ? below + 1.0 : below;
+}
+
 int TicksOf(double seconds, double tick) {
   if (!(seconds > 0.0) || !(tick > 0.0)) return 0;
   if (seconds >= tick * kLongestTicks) return kLongestTicks;  // compared before dividing: no overflow
-  return static_cast<int>(seconds / tick);
+  return static_cast<int>(WholeTicks(seconds / tick));
 }
 
 TickTriple CompleteMinTypMax(double min, double typ, double max, double tick) {

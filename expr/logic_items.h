@@ -26,7 +26,12 @@ MessageId BuildLogicItems(std::vector<LogicItem>& items, const CompiledExpressio
 // The longest time in ticks: a run spans 1e9 ticks, so a longer delay or limit ends
 // beyond any run the same, and a tick plus two such times stays within 32 bits.
 inline constexpr int kLongestTicks = 1000000001;
-// Seconds over the tick, truncated: 0 for a negative or undefined time, at most
+// Whole ticks in a positive quotient of seconds over the tick: its integer part, or the
+// next whole number when the quotient falls short of it by no more than rounding in the
+// division and in the decimal times (a relative kTickRoundingTolerance).
+inline constexpr double kTickRoundingTolerance = 1e-12;
+double WholeTicks(double ticks);
+// Seconds over the tick in whole ticks: 0 for a negative or undefined time, at most
 // kLongestTicks.
 int TicksOf(double seconds, double tick);
 

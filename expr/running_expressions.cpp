@@ -27,11 +27,25 @@ ConvertBreakpointEventsFunction GetConvertBreakpointEventsHook() { return g_conv
 
 void UpdateRunningExpressions(RunningExpressionSet& set, int event) {
   if (event == 1 && g_convertBreakpointEvents) g_convertBreakpointEvents();
-  ForEachExpression(set, [event](CompiledExpression& e) { RunRunningHook(e, event); });
+  ForEachExpression(set, [event](CompiledExpression& e) {
+    if (TakesRunningEvent(e, event)) RunRunningHook(e, event);
+  });
+}
+
+int AcceptedPointWork(RunningExpressionSet& set) {
+  int work = 0;
+  ForEachExpression(set, [&work](CompiledExpression& e) {
+    if (TakesRunningEvent(e, 3)) work |= kPointCommit;
+    if (TakesRunningEvent(e, 4)) work |= kPointDelayRecord;
+    if (KeepsRunningExtremes(e)) work |= kPointExtremes;
+  });
+  return work;
 }
 
 void CommitRunningExtremes(RunningExpressionSet& set) {
-  ForEachExpression(set, [](CompiledExpression& e) { CommitRunningExtremes(e); });
+  ForEachExpression(set, [](CompiledExpression& e) {
+    if (KeepsRunningExtremes(e)) CommitRunningExtremes(e);
+  });
 }
 
 }  // namespace qv

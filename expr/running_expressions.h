@@ -28,6 +28,12 @@ void UpdateRunningExpressions(RunningExpressionSet& set, int event);
 // After an accepted point: the MINR and MAXR extremes of every expression of the set.
 void CommitRunningExtremes(RunningExpressionSet& set);
 
+// What an accepted point has to hand to the set: kPointCommit (event 3), kPointDelayRecord
+// (event 4), kPointExtremes (CommitRunningExtremes); 0 when no expression of the set takes
+// any of them, so that a run's points skip the walks. Found once per run branch.
+inline constexpr int kPointCommit = 1, kPointDelayRecord = 2, kPointExtremes = 4;
+int AcceptedPointWork(RunningExpressionSet& set);
+
 // The digital simulator's conversion of its breakpoint events before a transient run;
 // installed by the digital side, nothing without it.
 using ConvertBreakpointEventsFunction = void (*)();

@@ -315,35 +315,20 @@ bool ApplyRunningFunction(CompiledExpression& expression, ExpressionToken& token
 }
 
 void RunRunningHook(CompiledExpression& expression, int event) {
-  bool running = (expression.usage & 0x200000) || (expression.usage2 & 0x80);
-  bool delay = (expression.usage2 & 0x100) != 0;
+  if (!TakesRunningEvent(expression, event)) return;
   ExpressionRunState& run = expression.run;
   switch (event) {
-    case 1:
-      if (!delay) return;
-      run.delayBreakpointFlag = 1;
-      break;
-    case 2:
-      if (!running && !delay) return;
-      run.initialiseFlag = run.resetFlag = 1;
-      break;
-    case 3:
-      if (!running) return;
-      run.initialiseFlag = 1;
-      break;
-    case 4:
-      if (!delay) return;
-      run.delayRecordFlag = 1;
-      break;
-    default:
-      return;
+    case 1: run.delayBreakpointFlag = 1; break;
+    case 2: run.initialiseFlag = run.resetFlag = 1; break;
+    case 3: run.initialiseFlag = 1; break;
+    default: run.delayRecordFlag = 1; break;
   }
   EvaluateExpression(expression, nullptr, nullptr);
   run.initialiseFlag = run.resetFlag = run.delayBreakpointFlag = run.delayRecordFlag = 0;
 }
 
 void CommitRunningExtremes(CompiledExpression& expression) {
-  if (!(expression.usage2 & 0x80)) return;
+  if (!KeepsRunningExtremes(expression)) return;
   std::vector<ExpressionToken>& tokens = expression.tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     int op = tokens[i].opcode;

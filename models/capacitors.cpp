@@ -140,6 +140,64 @@ void LoadFromTable(CapacitorPass& pass, const DeviceTable& table) {
   }
 }
 
+// The table's loop of the passes that make most of a run, the predicted and the normal
+// passes of trapezoidal integration, made for one kind of pass at a time: the choices the
+// general loop makes for every capacitor (init mode, rule, order, matrix or not) are made
+// once, and the predicted pass reads no solution (its charges come from the history). The
+// operations and their order are the general loop's, so the values are the same to the bit.
+template <bool kPredicted, bool kSecondOrder, bool kMatrix>
+void LoadTableTrapezoidal(CapacitorPass& pass, const DeviceTable& table) {
+  const std::size_t count = table.nodes.size() / 2;
+  const std::int32_t* nodes = table.nodes.data();
+  const double* numbers = table.values.data();
+  const double a0 = pass.rule.a[0], a1 = pass.rule.a[1];
+  const double* solution = pass.solution;
+  double* rhs = pass.rhs;
+  double* q = pass.charges;
+  double* i = pass.currents;
+  double* const* v = pass.values;
+  for (std::size_t k = 0; k < count; ++k, q += kHistorySlots, i += kHistorySlots, v += 4) {
+    const int p = nodes[2 * k], m = nodes[2 * k + 1];
+    const double ceff = numbers[2 * k];
+    if constexpr (kPredicted) q[0] = q[1];
+    else q[0] = FloorSmallVoltage(solution[p] - solution[m]) * ceff;
+    if constexpr (kSecondOrder) i[0] = a0 * (q[0] - q[1]) - a1 * i[1];
+    else i[0] = a0 * q[0] + a1 * q[1];
+    const double geq = pass.a0 * ceff;
+    double ceq = i[0] - pass.a0 * q[0];
+    if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
+    if (p) rhs[p] -= ceq;
+    if (m) rhs[m] += ceq;
+    if constexpr (kMatrix) {
+      if (p && m) {
+        *v[0] += -geq;
+        *v[1] += -geq;
+      }
+      if (p) *v[2] += geq;
+      if (m) *v[3] += geq;
+    }
+  }
+  pass.values = v;
+}
+
+// Loads the table through the loop made for the pass where there is one.
+void LoadTable(CapacitorPass& pass, const DeviceTable& table) {
+  const bool predicted = pass.initMode == kInitPredict, normal = pass.initMode == kInitNormal && pass.fromSolution;
+  if (!pass.values || !pass.rule.known || !pass.rule.trapezoidal || pass.rule.order > 2 || !(predicted || normal)) {
+    LoadFromTable(pass, table);
+    return;
+  }
+  const bool second = pass.rule.order == 2;
+  auto run = [&]<bool kPredicted>() {
+    if (second && pass.matrix) LoadTableTrapezoidal<kPredicted, true, true>(pass, table);
+    else if (second) LoadTableTrapezoidal<kPredicted, true, false>(pass, table);
+    else if (pass.matrix) LoadTableTrapezoidal<kPredicted, false, true>(pass, table);
+    else LoadTableTrapezoidal<kPredicted, false, false>(pass, table);
+  };
+  if (predicted) run.template operator()<true>();
+  else run.template operator()<false>();
+}
+
 }  // namespace
 
 MessageId LoadCapacitors() {
@@ -162,7 +220,7 @@ MessageId LoadCapacitors() {
   // In a time loop the plain capacitors load from a table made on the loop's first pass.
   DeviceTable* table = pass.values ? CapacitorTableOfPass() : nullptr;
   if (table && table->built && table->usable) {
-    LoadFromTable(pass, *table);
+    LoadTable(pass, *table);
     s.g_stampCursor = handles->CursorAfter(kStep);
     return 0;
   }

@@ -177,6 +177,9 @@ MessageId Describe(CompileDocument& document, CircuitElement& part, DigitalPartI
     }
   }
   if (type == kStimType) {
+    // The commands are written in COMMAND itself or, as the attribute dialog keeps them,
+    // in the .DEFINE that COMMAND names: the expander gives the commands either way.
+    in.statement = ExpandedAttributeText(part, kAttrCommand, error);
     in.format = GetAttributeValue(&part, kAttrFormat);
     in.timeStep = ExpandedAttributeValue(part, kAttrTimeStep, error);
     const std::string seed = GetAttributeValue(&part, kAttrSeed);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <map>
@@ -357,7 +358,16 @@ void CMDIView::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- Frame ----
 
-CMDIFrame::CMDIFrame(int windowKind) : kind(windowKind) { setAttribute(Qt::WA_DeleteOnClose, false); }
+CMDIFrame::CMDIFrame(int windowKind) : kind(windowKind) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // On X11 the system menu's Close takes Ctrl+W besides Ctrl+F4; Ctrl+W is the program's
+  // own key (Watch, the schematic's wire mode), so only Ctrl+F4 closes a document window.
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions()) {
+      QList<QKeySequence> keys = action->shortcuts();
+      if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) action->setShortcuts(keys);
+    }
+}
 
 CMDIFrame::~CMDIFrame() {
   kind = -1;

@@ -104,9 +104,12 @@ WindowSession::~WindowSession() {
 std::unique_ptr<WindowSession> WindowSession::StartIfDisplay(int& argc, char** argv, bool allowOffscreen) {
   if (!HasInteractiveDisplay() && !allowOffscreen) return nullptr;
   // A display that cannot be opened falls back to the offscreen platform instead of
-  // ending the program; the program then stays headless.
-  const bool platformChosen = !Environment("QT_QPA_PLATFORM").empty();
-  if (!platformChosen) qputenv("QT_QPA_PLATFORM", Environment("WAYLAND_DISPLAY").empty() ? "xcb;offscreen" : "wayland;xcb;offscreen");
+  // ending the program (Qt ends it when no platform of its list opens); the program then
+  // stays headless. A platform the user chose is tried first all the same.
+  const std::string chosen = Environment("QT_QPA_PLATFORM");
+  const std::string tried = !chosen.empty() ? chosen + ";offscreen"
+                            : Environment("WAYLAND_DISPLAY").empty() ? "xcb;offscreen" : "wayland;xcb;offscreen";
+  qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(tried));
   std::unique_ptr<WindowSession> session(new WindowSession);
   // Qt's complaint about the display it could not open is no message of the program.
   const QtMessageHandler previousHandler = qInstallMessageHandler(
@@ -115,7 +118,8 @@ std::unique_ptr<WindowSession> WindowSession::StartIfDisplay(int& argc, char** a
       });
   session->parts_->app = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(previousHandler);
-  if (!platformChosen) qunsetenv("QT_QPA_PLATFORM");
+  if (chosen.empty()) qunsetenv("QT_QPA_PLATFORM");
+  else qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(chosen));
   const QString name = QGuiApplication::platformName();
   if ((name == "offscreen" || name == "minimal") && !allowOffscreen) return nullptr;
   QApplication::setApplicationName("Quasivolt");

@@ -108,6 +108,7 @@ void CAPDoc::StartBranch(const BranchRecord& record) {
     const int start = panel.branchEnds.empty() ? 0 : panel.branchEnds.back() + 1;
     panel.branchStarts.push_back(start);
     panel.branchEnds.push_back(panel.lastPoint);
+    panel.lastDigitalState = -1;  // a branch's first point is always stored
   }
 }
 

@@ -153,13 +153,15 @@ MessageId WriteMonteCarlo(CircuitFile& file, CG2DDoc& doc) {
 MessageId ReadMonteCarlo(CircuitFile& file, CG2DDoc& doc) {
   ForEachKindKeyLine(file, 3, [](int) {}, [&](int kind, const std::string& key, const std::string& value) {
     const std::size_t k = static_cast<std::size_t>(kind);
+    // The file's values replace the document's (a new document's defaults are set).
     if (key == "STATUS") {
       if (EqualNoCase(value, "On")) doc.monteCarloOptions[k] |= kMonteCarloOn;
+      else doc.monteCarloOptions[k] &= ~kMonteCarloOn;
     } else if (key == "ZERO TOLERANCE") {
       doc.monteCarloZeroTolerance[k] = EqualNoCase(value, "True") ? 1 : 0;
     } else if (key == "DISTRIBUTION") {
       for (int d = 1; d <= 3; ++d)
-        if (EqualNoCase(value, kDistributionNames[d])) doc.monteCarloOptions[k] |= d;
+        if (EqualNoCase(value, kDistributionNames[d])) doc.monteCarloOptions[k] = (doc.monteCarloOptions[k] & ~3) | d;
     } else if (key == "NUMBER OF RUNS") {
       doc.monteCarloRuns[k] = value;
     } else if (key == "SEED") {

@@ -65,6 +65,12 @@ DifferenceCurveState& DifferenceCurves() {
   return state;
 }
 
+bool HasDifferenceCurves(const CG2DDoc& doc) {
+  for (const auto& panel : doc.panels)
+    if (panel->yExpression.usage & kUsageDifference) return true;
+  return false;
+}
+
 void ReportDifferenceErrors(CG2DDoc& doc, bool branchEnd) {
   const int branch = doc.BranchCount() - 1;
   if (branch < 0) return;

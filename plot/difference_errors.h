@@ -17,4 +17,7 @@ DifferenceCurveState& DifferenceCurves();
 // a filtered curve waits for the next point, or for the call at the branch's end.
 void ReportDifferenceErrors(CG2DDoc& document, bool branchEnd = false);
 
+// Whether some panel of the document plots a difference curve (the call above has work).
+bool HasDifferenceCurves(const CG2DDoc& document);
+
 }  // namespace qv

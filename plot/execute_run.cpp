@@ -20,6 +20,7 @@
 #include "expr/run_data.h"
 #include "expr/math_errors.h"
 #include "plot/distortion_setup.h"
+#include "plot/distortion_titles.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/run_log.h"
@@ -136,6 +137,7 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
         break;
       }
       result = RunCases(kind, &CG2DDoc::RunDistortionOnce);
+      PlaceDistortionTitles(*this);
       break;
   }
   runFinished = 1;

@@ -38,6 +38,8 @@ CG2DDoc::CG2DDoc() {
     k.optionFlags = kDefaultOptionWords[kind];
     AddDefaultLimitsRows(kind);
   }
+  // A new distortion analysis titles its plots (a stored circuit keeps its own choice).
+  limits.distortionPlaceText = 1;
 }
 
 void CG2DDoc::AddDefaultLimitsRows(int kind) {

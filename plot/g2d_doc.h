@@ -240,6 +240,11 @@ class CG2DDoc : public CAPDoc {
   MessageId runResult = kMsgOk;
   double runStartClock = 0.0;
   RunningExpressionSet runningExpressions;
+  // What the running expressions take at each accepted point (AcceptedPointWork), found at
+  // the first point of every branch; every kind of work until then.
+  int runningPointWork = kPointCommit | kPointDelayRecord | kPointExtremes;
+  // Whether some panel's Y checks for difference errors, found with runningPointWork.
+  bool differenceCurves = true;
   // The values of the current point.
   int pointKind = 0;         // RunKind of the point
   double analysisVariable = 0.0;

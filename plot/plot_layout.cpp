@@ -314,12 +314,23 @@ void LayoutPanels(CAPDoc& doc, PlotTextMeasure& text, const LayoutRequest& reque
       lastLine[g] = line;
       if (ownRow[g]) legendTotal += line + 2;
     }
+    // A group with a title of its own above its plot takes a line for it over its row.
+    std::vector<int> titleSpace(static_cast<std::size_t>(n) + 1, 0);
+    int titleTotal = 0;
+    if (!request.thumbnail)
+      for (int g = 1; g <= n; ++g)
+        for (int i : groups[static_cast<std::size_t>(g)])
+          if (std::find(request.titledPanels.begin(), request.titledPanels.end(), i) != request.titledPanels.end() &&
+              titleSpace[static_cast<std::size_t>(g)] == 0 && ownRow[static_cast<std::size_t>(g)]) {
+            titleSpace[static_cast<std::size_t>(g)] = lineHeight;
+            titleTotal += lineHeight;
+          }
     // Plot height and row tops.
     int height = 1;
     if (request.thumbnail) {
       height = bottom - regionTop;
     } else if (n >= 1 && rows >= 1) {
-      const double free = bottom - regionTop - ((rows - 1) * half + legendTotal * lineHeight);
+      const double free = bottom - regionTop - ((rows - 1) * half + legendTotal * lineHeight) - titleTotal;
       height = static_cast<int>(std::ceil(free / rows - 2));
     }
     height = std::max(height, 1);
@@ -328,14 +339,15 @@ void LayoutPanels(CAPDoc& doc, PlotTextMeasure& text, const LayoutRequest& reque
     for (int g = 1; g <= n; ++g) {
       if (groups[static_cast<std::size_t>(g)].empty()) continue;
       if (previous == 0) {
-        top[g] = regionTop;
+        top[g] = regionTop + titleSpace[static_cast<std::size_t>(g)];
       } else if (!ownRow[g]) {
         top[g] = top[previous];
       } else {
         int lines = lastLine[previous] + 2;
         if (!ownRow[previous] && previous > 1) lines = std::max(lines, lastLine[previous - 1] + 2);
         if (request.thumbnail) lines = 0;
-        top[g] = top[previous] + static_cast<int>(std::ceil(lines * lineHeight + height + half + 1));
+        top[g] = top[previous] + static_cast<int>(std::ceil(lines * lineHeight + height + half + 1)) +
+                 titleSpace[static_cast<std::size_t>(g)];
       }
       previous = g;
     }

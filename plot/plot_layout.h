@@ -4,6 +4,7 @@
 // groups, their legends and their scale margins. Every panel gets its rectangles, its
 // value-to-pixel mapping and, on polar and Smith charts, its circle.
 #include <string>
+#include <vector>
 
 #include "core/key_writers.h"
 #include "plot/analysis_doc.h"
@@ -29,6 +30,7 @@ struct LayoutRequest {
   bool onScreen = true;      // screen or metafile output (margins at most a quarter)
   std::string title;         // the plot title (one more line when wider than the window)
   LabelContext labels;       // grid options of the label measures
+  std::vector<int> titledPanels;  // panels with a title of their own above the plot: a line each
 };
 
 // Lays the panels out for the drawing rectangle; may make the font smaller until the Y

@@ -32,6 +32,9 @@ struct PlotObject {
   std::int16_t type = 0;            // 1 Line ... 15 BothCurlyBrackets
   std::vector<PlotObjectPoint> points;  // Poly
   int first = 0;                    // Poly
+  // A text the program placed centred above its panel's plot; it follows the plot until
+  // the user moves it. Not stored: the program places it again.
+  bool autoPlaced = false;
 };
 
 inline constexpr int kPlotObjectMeasureV = 7;

@@ -109,7 +109,10 @@ void SetObjectCoordinates(const CAPDoc& doc, PlotObject& o, const RectValue& dev
   const int second = measure ? o.panel2 : o.panel;
   if (flags & kSetX1) o.anchors[0] = DeviceToObjectValue(doc, o.panel, device.left, kAxisX, d);
   if (flags & kSetY1) o.anchors[1] = DeviceToObjectValue(doc, o.panel, device.top, kAxisY, d);
-  if (o.type == kPlotObjectText) return;
+  if (o.type == kPlotObjectText) {
+    o.autoPlaced = false;  // put where the user put it
+    return;
+  }
   if (flags & kSetX2) o.anchors[2] = DeviceToObjectValue(doc, second, device.right, kAxisX, d);
   if (flags & kSetY2) o.anchors[3] = DeviceToObjectValue(doc, second, device.bottom, kAxisY, d);
 }
@@ -141,6 +144,12 @@ RectValue ObjectDeviceRect(const CAPDoc& doc, const PlotObject& o, const RectVal
     return r;
   }
   const PointValue a = ObjectPointToDevice(doc, o.panel, o.anchors[0], o.anchors[1], d);
+  if (o.type == kPlotObjectText && o.autoPlaced && o.panel >= 0 && doc.Panel(o.panel).layout.laidOut) {
+    const RectValue& plot = doc.Panel(o.panel).layout.plot;
+    const int width = text.TextWidth(ObjectDisplayText(o)) + 4, height = text.LineHeight();
+    const int left = (plot.left + plot.right - width) / 2, top = plot.top - height - 1;
+    return RectValue{left, top, left + width, top + height};
+  }
   if (o.type == kPlotObjectText) {
     // The text hangs below its point, which is its upper left corner.
     return RectValue{a.x, a.y, a.x + text.TextWidth(ObjectDisplayText(o)) + 4, a.y + text.LineHeight()};

@@ -53,6 +53,7 @@ struct PlotPanel {
   double plotValue[2] = {0, 0};         // X and Y of the current point
   double expressionValues[4] = {0, 0, 0, 0};  // X re, X im, Y re, Y im
   double lastStoredX = 0;
+  std::int64_t lastDigitalState = -1;  // digital curves: the state last stored; -1 stores the next one
   double span[2] = {0, 0};
   double low[2] = {0, 0};
   double high[2] = {0, 0};

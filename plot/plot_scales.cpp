@@ -54,6 +54,45 @@ bool DiffersFromLimit(double value, double limit) {
   return std::fabs(value - limit) > 1e-6 * larger;
 }
 
+// What an expression measures, as the unit bits of the quantities it reads (volts,
+// amperes, coulombs ... in its usage words).
+std::uint64_t QuantityOf(const CompiledExpression& e) {
+  constexpr std::uint32_t kUnitBits = 0x3FFFF, kUnitBits2 = 0x30;
+  return (static_cast<std::uint64_t>(e.usage2 & kUnitBits2) << 32) | (e.usage & kUnitBits);
+}
+
+// The widest range of the panels on the axis becomes every one's (with the largest grid
+// step), in each panel's display factor.
+void ShareRange(CAPDoc& doc, const std::vector<int>& members, int axis) {
+  bool any = false, descending = false;
+  double lo = 0, hi = 0, step = 0;
+  for (int i : members) {
+    PlotPanel& p = doc.Panel(i);
+    if (p.Skipped() || (axis == kAxisY && p.digital)) continue;
+    const double f = DisplayFactor(p, axis);
+    const double a = std::min(p.low[axis], p.high[axis]) * f, b = std::max(p.low[axis], p.high[axis]) * f;
+    if (!any) {
+      descending = p.low[axis] > p.high[axis];
+      lo = a, hi = b, step = std::fabs(p.gridStep[axis] * f);
+      any = true;
+    } else {
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+      step = std::max(step, std::fabs(p.gridStep[axis] * f));
+    }
+  }
+  if (!any) return;
+  for (int i : members) {
+    PlotPanel& p = doc.Panel(i);
+    if (p.Skipped() || (axis == kAxisY && p.digital)) continue;
+    const double f = DisplayFactor(p, axis);
+    p.low[axis] = (descending ? hi : lo) / f;
+    p.high[axis] = (descending ? lo : hi) / f;
+    p.gridStep[axis] = step / f;
+    p.span[axis] = p.high[axis] - p.low[axis];
+  }
+}
+
 }  // namespace
 
 void ShareGroupScales(CAPDoc& doc, int firstAxis, int lastAxis) {
@@ -63,33 +102,25 @@ void ShareGroupScales(CAPDoc& doc, int firstAxis, int lastAxis) {
     const std::vector<int> members = doc.GroupPanels(group);
     if (members.empty()) continue;
     for (int axis = firstAxis; axis <= lastAxis; ++axis) {
-      bool any = false, descending = false;
-      double lo = 0, hi = 0, step = 0;
-      for (int i : members) {
-        PlotPanel& p = doc.Panel(i);
-        if (p.Skipped() || (axis == kAxisY && p.digital)) continue;
-        const double f = DisplayFactor(p, axis);
-        const double a = std::min(p.low[axis], p.high[axis]) * f, b = std::max(p.low[axis], p.high[axis]) * f;
-        if (!any) {
-          descending = p.low[axis] > p.high[axis];
-          lo = a, hi = b, step = std::fabs(p.gridStep[axis] * f);
-          any = true;
-        } else {
-          lo = std::min(lo, a);
-          hi = std::max(hi, b);
-          step = std::max(step, std::fabs(p.gridStep[axis] * f));
+      // One Y range serves the curves of one unit: a current beside voltages keeps a
+      // range of its own (on the volts' range it would lie flat along zero).
+      std::vector<std::vector<int>> sets;
+      if (axis == kAxisY) {
+        std::vector<std::uint64_t> units;
+        for (int i : members) {
+          const std::uint64_t unit = QuantityOf(doc.Panel(i).yExpression);
+          const auto at = std::find(units.begin(), units.end(), unit);
+          if (at == units.end()) {
+            units.push_back(unit);
+            sets.push_back({i});
+          } else {
+            sets[static_cast<std::size_t>(at - units.begin())].push_back(i);
+          }
         }
+      } else {
+        sets.push_back(members);
       }
-      if (!any) continue;
-      for (int i : members) {
-        PlotPanel& p = doc.Panel(i);
-        if (p.Skipped() || (axis == kAxisY && p.digital)) continue;
-        const double f = DisplayFactor(p, axis);
-        p.low[axis] = (descending ? hi : lo) / f;
-        p.high[axis] = (descending ? lo : hi) / f;
-        p.gridStep[axis] = step / f;
-        p.span[axis] = p.high[axis] - p.low[axis];
-      }
+      for (const std::vector<int>& set : sets) ShareRange(doc, set, axis);
     }
   }
 }
@@ -108,11 +139,15 @@ void DecideShownYScales(CAPDoc& doc) {
         anyShown = true;
         continue;
       }
-      if (same) continue;
+      // With same Y scales, a curve of a quantity already shown shares that scale.
       bool duplicate = false;
       for (std::size_t e = 0; e < m && !duplicate; ++e) {
         const PlotPanel& q = doc.Panel(members[e]);
         if (q.Skipped() || q.digital) continue;
+        if (same && QuantityOf(q.yExpression) == QuantityOf(p.yExpression)) {
+          duplicate = true;
+          break;
+        }
         duplicate = q.low[kAxisY] == p.low[kAxisY] && q.high[kAxisY] == p.high[kAxisY] &&
                     std::string(q.formats.scaleY.specifier) == p.formats.scaleY.specifier &&
                     q.formats.scaleY.scaleFactor == p.formats.scaleY.scaleFactor;

@@ -13,7 +13,8 @@
 namespace qv {
 
 // The curves of a plot group get a common range on the axes first..last (in displayed
-// units: a curve's scale factor counts unless its scale-factor text is "None").
+// units: a curve's scale factor counts unless its scale-factor text is "None"); on the Y
+// axis only the curves of one unit share a range.
 void ShareGroupScales(CAPDoc& doc, int firstAxis, int lastAxis);
 // The Y-scale-shown flag of every panel in use.
 void DecideShownYScales(CAPDoc& doc);

@@ -1,6 +1,7 @@
 #include "plot/plot_window_hooks.h"
 
 #include "core/state_registry.h"
+#include "plot/distortion_titles.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_labels.h"
 #include "plot/plot_layout.h"
@@ -78,6 +79,7 @@ int CG2DDoc::NotifyWindow(WindowEvent event, MessageId result) {
     case WindowEvent::RunEnded:
       if (!g_hooks.runEnded) return 0;
       BuildAllPointLabels(*this);
+      if (analysisKind == kLimitsDistortion) PlaceDistortionTitles(*this);
       g_hooks.runEnded(*this, result);
       return 0;
   }

@@ -2,6 +2,7 @@
 // accepted point, the end of each branch and the end of the run, and the RunSink that
 // calls them in their order for the analysis drivers.
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/limits_parse.h"
 #include "core/clock_text.h"
@@ -56,6 +57,12 @@ double AxisValue(double re, double im, bool linear) {
 }
 
 double Clamped(double value) { return value > kValueLimit ? kValueLimit : value < -kValueLimit ? -kValueLimit : value; }
+
+// The state a digital curve's Y value stands for: the value held to 0 .. 2^32 - 1, whole.
+std::int64_t DigitalCurveState(double y) {
+  if (!(y > 0.0)) return 0;
+  return y >= 4294967295.0 ? 4294967295LL : static_cast<std::int64_t>(y);
+}
 
 }  // namespace
 
@@ -149,37 +156,47 @@ MessageId CG2DDoc::BeginRunBranch() {
 
 MessageId CG2DDoc::EvaluatePointValues() {
   const ExprRunVariables& vars = RunData().vars;
+  MathErrorState& math = MathErrors();
   for (int axis = kAxisX; axis <= kAxisY; ++axis) {
     for (auto& p : panels) {
       PlotPanel& panel = *p;
       CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
       for (std::size_t i = 0; i < panel.importCurves[axis].size() && i < panel.importRecords[axis].size(); ++i)
         InterpolateImportedCurve(panel.importCurves[axis][i], analysisVariable, panel.importRecords[axis][i].value);
-      double value[2] = {0.0, 0.0};
-      if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
-        const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
-        ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
-        PlotRun().g_runStopFlag = 1;
-        return kMsgAlreadyReported;
+      // The value's two parts travel in registers: a pair written as two doubles and read
+      // back as one (the copies below) would wait for the stores at every point.
+      double re = 0.0, im = 0.0;
+      if (ReadPointerOperand(expression, axis == kAxisY && expression.IsWholeWaveform(), re, im)) {
+        math.g_mathErrorCode = 0;
+      } else {
+        double value[2] = {0.0, 0.0};
+        if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
+          const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
+          ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
+          PlotRun().g_runStopFlag = 1;
+          return kMsgAlreadyReported;
+        }
+        re = value[0];
+        im = value[1];
       }
       if (axis == kAxisX) {
         // The bare F of a time-domain run (or T of an AC run) is the run's own variable.
         if (panel.xLetter == 'F' && (analysisKind == kLimitsTransient || analysisKind == kLimitsDistortion))
-          value[0] = vars.time, value[1] = 0.0;
+          re = vars.time, im = 0.0;
         else if (panel.xLetter == 'T' && analysisKind == kLimitsAc)
-          value[0] = vars.frequency, value[1] = 0.0;
+          re = vars.frequency, im = 0.0;
       }
-      panel.expressionValues[axis * 2] = value[0];
-      panel.expressionValues[axis * 2 + 1] = value[1];
+      panel.expressionValues[axis * 2] = re;
+      panel.expressionValues[axis * 2 + 1] = im;
       if (panel.digital && axis == kAxisY)
-        panel.plotValue[axis] = value[0];
+        panel.plotValue[axis] = re;
       else if (panel.digital)
-        panel.plotValue[axis] = Clamped(value[0]);
+        panel.plotValue[axis] = Clamped(re);
       else
-        panel.plotValue[axis] = AxisValue(value[0], value[1], panel.linear[axis] != 0);
+        panel.plotValue[axis] = AxisValue(re, im, panel.linear[axis] != 0);
       if (axis == kAxisY && panel.plotType != kPlotRectangular) {
-        panel.plotValue[kAxisX] = value[0];
-        panel.plotValue[kAxisY] = value[1];
+        panel.plotValue[kAxisX] = re;
+        panel.plotValue[kAxisY] = im;
       }
     }
   }
@@ -195,6 +212,14 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
   }
   panel.pending = 0;
   if (caseRecorder) caseRecorder->StorePoint(*this, panel);
+  // A digital curve holds one state per instant: a new state at the time of the last
+  // stored point of the branch takes that point's place.
+  const bool overwrite = panel.digital && !panel.branchStarts.empty() && panel.lastPoint >= panel.branchStarts.back() &&
+                         panel.plotValue[kAxisX] == panel.lastStoredX;
+  if (overwrite) {
+    --panel.lastPoint;
+    panel.branchEnds.back() = panel.lastPoint;
+  }
   if (!AdvanceBranchIndex(panel)) return kMsgOk;  // the store degrades to keeping nothing more
   const int index = panel.lastPoint;
   panel.lastStoredX = panel.plotValue[kAxisX];
@@ -207,7 +232,9 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
   }
   if (!panel.digital) SetPointValue(0, index, &analysisVariable);
   if (store.Failed()) {
-    // The point did not fit whole (a column had no room): it is none of the curve's points.
+    // The point did not fit whole (a column had no room): it is none of the curve's points
+    // (a point it was to replace keeps its place).
+    if (overwrite) return kMsgOk;
     --panel.lastPoint;
     if (!panel.branchEnds.empty()) panel.branchEnds.back() = panel.lastPoint;
     return kMsgOk;
@@ -220,12 +247,21 @@ void CG2DDoc::StorePoints(bool forced) {
   for (auto& p : panels) {
     PlotPanel& panel = *p;
     if (forced) {
-      if (panel.pending) StorePanelPoint(panel, true);
+      // The end of a branch: held-back analog points, and every digital curve's last state
+      // at the branch's last time.
+      if (panel.pending || panel.digital) StorePanelPoint(panel, true);
       continue;
     }
     if (panel.skipNextStore) {
       panel.skipNextStore = 0;
       continue;
+    }
+    // A digital curve takes a point only where its state changes (every digital change of
+    // the circuit is an accepted point, most of them of other nodes).
+    if (panel.digital) {
+      const std::int64_t state = DigitalCurveState(panel.plotValue[kAxisY]);
+      if (state == panel.lastDigitalState) continue;
+      panel.lastDigitalState = state;
     }
     StorePanelPoint(panel, false);
   }
@@ -407,19 +443,25 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   ++run.g_branchPointIndex;
   // Every branch (a case, a temperature, a curve of the second DC variable) starts its
   // running integrals, differences and phases afresh from its own first point.
-  if (run.g_branchPointIndex == 0) UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
+  if (run.g_branchPointIndex == 0) {
+    UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
+    d.runningPointWork = AcceptedPointWork(d.runningExpressions);
+    d.differenceCurves = HasDifferenceCurves(d);
+  }
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
   // A store that could not grow ends the run: what is stored so far is kept and printed.
   if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
   d.NotifyWindow(CG2DDoc::WindowEvent::PointAccepted);
-  ReportDifferenceErrors(d);
+  if (d.differenceCurves) ReportDifferenceErrors(d);
   // The point is accepted: the running functions take it into their history, and DELAY
   // keeps the time-domain values it looks back on.
-  UpdateRunningExpressions(d.runningExpressions, kRunEventCommit);
-  if (point.kind == RunKind::Transient) UpdateRunningExpressions(d.runningExpressions, kRunEventDelayRecord);
-  CommitRunningExtremes(d.runningExpressions);
+  const int work = d.runningPointWork;
+  if (work & kPointCommit) UpdateRunningExpressions(d.runningExpressions, kRunEventCommit);
+  if ((work & kPointDelayRecord) && point.kind == RunKind::Transient)
+    UpdateRunningExpressions(d.runningExpressions, kRunEventDelayRecord);
+  if (work & kPointExtremes) CommitRunningExtremes(d.runningExpressions);
   // The watch window and the breakpoints see the accepted point; a breakpoint may pause here.
   return AfterAcceptedPoint(d);
 }

@@ -425,6 +425,7 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
       if (s.g_initMode != kInitJunction) s.g_initMode = kInitPredict;
       s.g_predictorFactor = s.g_timeStepHistory[1] != 0.0 ? s.g_timeStepHistory[0] / s.g_timeStepHistory[1] : 1.0;
       s.g_predictorFactorPlusOne = s.g_predictorFactor + 1.0;
+      s.g_quadraticPrediction = 0;
       RunPoint point;
       point.kind = RunKind::DcSweep;
       point.sweep1 = v1.value;

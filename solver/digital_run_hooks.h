@@ -13,6 +13,10 @@ struct DigitalRunHookTable {
   // For each change since the last accepted point, in time order: the states as they were
   // just after it, then emit(change time, context). Returns the first error of emit.
   MessageId (*replayChanges)(EmitTimePoint emit, void* context) = nullptr;
+  // The changes replayed so far are dropped: a run without analog nodes never rejects a
+  // point, so each digital point's changes are replayed and forgotten at once and the logs
+  // hold one tick's changes instead of a whole analog step's.
+  void (*forgetChanges)() = nullptr;
   // An accepted time point: histories advance, the analog-to-digital bridges take their
   // states at it (`interfaceChanged` tells that a digital node changed by that), states
   // are saved, the logs emptied.

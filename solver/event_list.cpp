@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "core/run_keyboard.h"
 #include "core/state_registry.h"
@@ -16,10 +17,7 @@ namespace {
 
 EventListState g_events;
 
-void ResetEvents() {
-  g_events.g_eventList.clear();
-  g_events = EventListState{};
-}
+void ResetEvents() { g_events = EventListState{}; }
 const bool g_registered = RegisterStateReset(ResetEvents);
 
 constexpr int kPollEvery = 1000;
@@ -48,6 +46,39 @@ void ClearEventList() {
   g_events.g_eventHintSet = false;
 }
 
+std::vector<DigitalEvent> TakeEventList() {
+  std::vector<DigitalEvent> taken(g_events.g_eventList.begin(), g_events.g_eventList.end());
+  ClearEventList();
+  return taken;
+}
+
+MessageId ShiftEventTicks(std::uint32_t shift) { return g_events.g_eventList.ShiftTicks(shift); }
+
+namespace {
+
+using Entry = EventList::Entry;
+constexpr Entry kNone = EventList::kNone;
+
+// Where a walk over the list from `start` (with `prev` the entry before it) reaches the
+// first entry that could matter for an entry at `tick`: every entry more than the merge
+// distance before the tick only becomes the walk's previous entry, so the walk may begin
+// at the first entry at or after `start` whose tick is no more than that distance below.
+void SkipEarlyEntries(std::uint32_t tick, Entry& start, Entry& prev) {
+  EventList& list = g_events.g_eventList;
+  if (start == kNone) return;
+  const long long from = static_cast<long long>(tick) - kEventMergeTicks;
+  const Entry near = list.FirstAtOrAfter(from > 0 ? static_cast<std::uint32_t>(from) : 0u);
+  if (near == kNone) {
+    prev = list.Last();
+    start = kNone;
+  } else if (list.At(near).tick > list.At(start).tick) {
+    start = near;
+    prev = list.Prev(near);
+  }
+}
+
+}  // namespace
+
 MessageId ScheduleEvent(std::uint32_t tick, std::uint8_t attrA, std::uint8_t attrB, std::uint8_t kind,
                         std::int32_t node, std::int32_t pin, std::int32_t state) {
   EventListState& e = g_events;
@@ -59,67 +90,70 @@ MessageId ScheduleEvent(std::uint32_t tick, std::uint8_t attrA, std::uint8_t att
     e.g_eventHintSet = false;
     return 0;
   }
-  auto& list = e.g_eventList;
-  using Iterator = std::list<DigitalEvent>::iterator;
-  Iterator it = list.begin();
-  Iterator prev = list.end();  // end() stands for "none"
-  if (e.g_eventHintEnabled && e.g_eventHintSet && e.g_eventHint != list.end() && tick > e.g_eventHint->tick) {
+  EventList& list = e.g_eventList;
+  Entry it = list.First();
+  Entry prev = kNone;
+  if (e.g_eventHintEnabled && e.g_eventHintSet && e.g_eventHint != kNone && tick > list.At(e.g_eventHint).tick) {
     prev = e.g_eventHint;
-    it = std::next(e.g_eventHint);
+    it = list.Next(e.g_eventHint);
   }
+  SkipEarlyEntries(tick, it, prev);
   const bool breakpoint = kind == kEventBreakpoint || kind == kEventSecondaryBreakpoint;
-  for (; it != list.end(); ++it) {
-    if (breakpoint && tick != e.g_startTick && std::llabs(TickDistance(tick, it->tick)) <= kEventMergeTicks) {
+  for (; it != kNone; it = list.Next(it)) {
+    DigitalEvent& at = list.At(it);
+    if (breakpoint && tick != e.g_startTick && std::llabs(TickDistance(tick, at.tick)) <= kEventMergeTicks) {
       e.g_eventHint = prev;
-      e.g_eventHintSet = prev != list.end();
+      e.g_eventHintSet = prev != kNone;
       return 0;
     }
-    if (tick < it->tick) break;
-    if (kind == kEventNodeChange && it->tick == tick && it->node == node && it->pin == pin) {
-      it->state = state;
+    if (tick < at.tick) break;
+    if (kind == kEventNodeChange && at.tick == tick && at.node == node && at.pin == pin) {
+      at.state = state;
       return 0;
     }
     prev = it;
   }
-  Iterator next = it;
-  Iterator target = list.end();  // an existing entry rewritten instead of a new one
-  if (kind == kEventNodeChange && prev != list.end()) {
-    if (std::llabs(TickDistance(tick, prev->tick)) <= kEventMergeTicks) {
-      prev->kind = kEventNodeChange;
-      tick = prev->tick;
-      if (prev->node == node && prev->pin == pin) target = prev;
-    } else if (next != list.end() && std::llabs(TickDistance(tick, next->tick)) <= kEventMergeTicks) {
-      next->kind = kEventNodeChange;
-      tick = next->tick;
+  const Entry next = it;
+  Entry target = kNone;  // an existing entry rewritten instead of a new one
+  if (kind == kEventNodeChange && prev != kNone) {
+    DigitalEvent& before = list.At(prev);
+    if (std::llabs(TickDistance(tick, before.tick)) <= kEventMergeTicks) {
+      before.kind = kEventNodeChange;
+      tick = before.tick;
+      if (before.node == node && before.pin == pin) target = prev;
+    } else if (next != kNone && std::llabs(TickDistance(tick, list.At(next).tick)) <= kEventMergeTicks) {
+      list.At(next).kind = kEventNodeChange;
+      tick = list.At(next).tick;
     }
   }
-  if (target == list.end()) {
+  if (target == kNone) {
     try {
-      target = list.insert(next, DigitalEvent{});
+      target = list.InsertBetween(prev, next, tick);
     } catch (const std::bad_alloc&) {
       return kMsgOutOfMemory;
     }
   }
-  target->tick = tick;
-  target->attrA = attrA;
-  target->attrB = attrB;
-  if (kind == kEventSecondaryBreakpoint) target->kind = kind;
+  DigitalEvent& entry = list.At(target);
+  entry.attrA = attrA;
+  entry.attrB = attrB;
+  if (kind == kEventSecondaryBreakpoint) entry.kind = kind;
   if (kind == kEventNodeChange) {
-    target->node = node;
-    target->pin = pin;
-    target->state = state;
-    target->kind = kind;
+    entry.node = node;
+    entry.pin = pin;
+    entry.state = state;
+    entry.kind = kind;
   }
   e.g_eventHint = prev;
-  e.g_eventHintSet = prev != list.end();
+  e.g_eventHintSet = prev != kNone;
   return 0;
 }
 
 void PopFirstEvent() {
-  g_events.g_stepClipped = 0;
-  if (g_events.g_eventList.empty()) return;
-  if (g_events.g_eventHintSet && g_events.g_eventHint == g_events.g_eventList.begin()) g_events.g_eventHintSet = false;
-  g_events.g_eventList.pop_front();
+  EventListState& e = g_events;
+  e.g_stepClipped = 0;
+  if (e.g_eventList.empty()) return;
+  if (e.g_eventHintSet && e.g_eventHint == e.g_eventList.First()) e.g_eventHintSet = false;
+  e.g_eventList.PopFront();
 }
 
 void ClipStepToNextEvent() {

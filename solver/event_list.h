@@ -5,38 +5,22 @@
 // g_digitalTick seconds so both sides agree exactly on coincident instants; entries
 // closer than 10 ticks are merged so near-coincident edges cannot collapse the step.
 #include <cstdint>
-#include <list>
+#include <vector>
 
 #include "core/message_id.h"
+#include "solver/event_sequence.h"
 
 namespace qv {
-
-enum EventKind : std::uint8_t {
-  kEventBreakpoint = 0,
-  kEventNodeChange = 1,
-  kEventSecondaryBreakpoint = 4,  // does not restart the step history
-};
-
-struct DigitalEvent {
-  std::int32_t tag = 0;
-  std::uint32_t tick = 0;
-  std::int32_t node = 0;   // digital node of a node change; 0 for breakpoints
-  std::int32_t pin = 0;
-  std::int32_t state = 0;
-  std::uint8_t kind = kEventBreakpoint;
-  std::uint8_t attrA = 0;
-  std::uint8_t attrB = 0;
-};
 
 inline constexpr int kEventMergeTicks = 10;
 
 struct EventListState {
-  std::list<DigitalEvent> g_eventList;  // sorted by tick; equal ticks keep insertion order
+  EventList g_eventList;  // sorted by tick; equal ticks keep insertion order
   std::uint32_t g_startTick = 0;
   std::uint32_t g_scheduleLimitTick = 0xFFFFFFFFu;
   // Position hint for runs of inserts in rising order: the entry the last insert went
   // after (valid only while g_eventHintSet).
-  std::list<DigitalEvent>::iterator g_eventHint;
+  EventList::Entry g_eventHint = EventList::kNone;
   bool g_eventHintSet = false;
   int g_eventHintEnabled = 1;
   int g_stepClipped = 0;
@@ -51,6 +35,10 @@ MessageId ScheduleEvent(std::uint32_t tick, std::uint8_t attrA, std::uint8_t att
                         std::int32_t node, std::int32_t pin, std::int32_t state);
 void PopFirstEvent();
 void ClearEventList();
+// Moves every entry out of the list (which is left empty).
+std::vector<DigitalEvent> TakeEventList();
+// Moves every entry back by `shift` ticks (to tick 0 at the earliest); 0 or 15002.
+MessageId ShiftEventTicks(std::uint32_t shift);
 void ClearEventHint();
 // Shortens g_timeStep so that the next step ends on the first entry.
 void ClipStepToNextEvent();

@@ -199,25 +199,38 @@ struct TruncationShared {
 // same, and the divisions of both go together.
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = std::uint64_t __attribute__((vector_size(16)));
+// Four states side by side, the same way (one AVX register where the processor has AVX2,
+// two pairs otherwise).
+using Quad = double __attribute__((vector_size(32)));
+using QuadBits = std::uint64_t __attribute__((vector_size(32)));
 
+// The helpers of four lanes are always inlined into the loops that use them, so no call
+// ever passes a 32-byte vector (whose passing differs with and without AVX; the build
+// silences GCC's note on it for this file).
 template <class T>
-T Splat(double x) {
+[[gnu::always_inline]] inline T Splat(double x) {
   if constexpr (std::is_same_v<T, double>) return x;
-  else return T{x, x};
+  else if constexpr (std::is_same_v<T, Pair>) return T{x, x};
+  else return T{x, x, x, x};
 }
 inline double Abs(double x) { return std::fabs(x); }
 inline Pair Abs(Pair x) {
   constexpr std::uint64_t kMagnitude = ~std::uint64_t{0} >> 1;
   return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(x) & PairBits{kMagnitude, kMagnitude});
 }
+[[gnu::always_inline]] inline Quad Abs(Quad x) {
+  constexpr std::uint64_t kMagnitude = ~std::uint64_t{0} >> 1;
+  return reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(x) & QuadBits{kMagnitude, kMagnitude, kMagnitude, kMagnitude});
+}
 // std::max's rule: the first unless it is less than the second.
 inline double Larger(double a, double b) { return std::max(a, b); }
 inline Pair Larger(Pair a, Pair b) { return a < b ? b : a; }
+[[gnu::always_inline]] inline Quad Larger(Quad a, Quad b) { return a < b ? b : a; }
 
 // The ratio trtol tol / max(abstol, factor |divided difference|) of a state (or of two):
 // q holds its charges q0..q(order+1), i0 and i1 its latest currents.
 template <int kOrder, class T>
-T TruncationRatio(const TruncationShared& t, const T* q, T i0, T i1) {
+[[gnu::always_inline]] inline T TruncationRatio(const TruncationShared& t, const T* q, T i0, T i1) {
   const T voltTol = Splat<T>(t.abstol) + Splat<T>(t.reltol) * Larger(Abs(i0), Abs(i1));
   const T chargeTol = Splat<T>(t.reltol) * Larger(Larger(Abs(q[0]), Abs(q[1])), Splat<T>(t.chgtol)) / Splat<T>(t.h);
   const T tol = Larger(voltTol, chargeTol);
@@ -252,12 +265,14 @@ struct StateSlots {
   }
 };
 
-// The smallest ratio of `count` states, at a fixed order (straight-line differences), two
-// at a time across the runs. NaN and negative ratios are left to the caller's `bound` (see
-// TruncationErrorBound).
+// The smallest ratio of `count` states, at a fixed order (straight-line differences), four
+// and then two at a time across the runs. NaN and negative ratios are left to the caller's
+// `bound` (see TruncationErrorBound). The smallest of a set and the least of the bounds do
+// not depend on the order the states are taken in, so the grouping changes no bit.
 template <int kOrder>
-double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int count,
-                     StateSlots slots, double* bound) {
+[[gnu::always_inline]] inline double SmallestRatioOf(const TruncationShared& t, const double* charges,
+                                                     const double* currents, int count, StateSlots slots,
+                                                     double* bound) {
   double smallest = std::numeric_limits<double>::infinity();
   auto consider = [&](double ratio) {
     if (ratio >= 0.0) {
@@ -267,6 +282,17 @@ double SmallestRatio(const TruncationShared& t, const double* charges, const dou
     }
   };
   int n = 0;
+  for (; n + 3 < count; n += 4) {
+    int slot[4];
+    for (int j = 0; j < 4; ++j) slot[j] = slots.Next();
+    Quad q[kOrder + 2];
+    for (int k = 0; k <= kOrder + 1; ++k)
+      q[k] = Quad{charges[slot[0] + k], charges[slot[1] + k], charges[slot[2] + k], charges[slot[3] + k]};
+    const Quad i0{currents[slot[0]], currents[slot[1]], currents[slot[2]], currents[slot[3]]};
+    const Quad i1{currents[slot[0] + 1], currents[slot[1] + 1], currents[slot[2] + 1], currents[slot[3] + 1]};
+    const Quad ratio = TruncationRatio<kOrder>(t, q, i0, i1);
+    for (int j = 0; j < 4; ++j) consider(ratio[j]);
+  }
   for (; n + 1 < count; n += 2) {
     const int first = slots.Next(), second = slots.Next();
     const double* qa = charges + first;
@@ -285,6 +311,22 @@ double SmallestRatio(const TruncationShared& t, const double* charges, const dou
     consider(TruncationRatio<kOrder>(t, charges + state, i[0], i[1]));
   }
   return smallest;
+}
+
+// The same made for processors with AVX2 (four divisions at once where two would go
+// without; the same IEEE operations on every lane, and no contraction into fused
+// multiply-adds, which this target does not enable), and for the others.
+template <int kOrder>
+[[gnu::target("avx2")]] double SmallestRatioAvx2(const TruncationShared& t, const double* charges,
+                                                 const double* currents, int count, StateSlots slots, double* bound) {
+  return SmallestRatioOf<kOrder>(t, charges, currents, count, slots, bound);
+}
+template <int kOrder>
+double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int count,
+                     StateSlots slots, double* bound) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return SmallestRatioAvx2<kOrder>(t, charges, currents, count, slots, bound);
+  return SmallestRatioOf<kOrder>(t, charges, currents, count, slots, bound);
 }
 
 }  // namespace
@@ -378,6 +420,12 @@ double TruncationErrorBlocks(int firstSlot, int blockStates, int blockStride, in
   const double smallest = SmallestRatioOfOrder(t, order, blocks * blockStates,
                                                StateSlots{firstSlot, blockStates, blockStride * kHistorySlots}, &bound);
   return StepOfRatio(order, smallest, bound);
+}
+
+void QuadraticExtrapolationWeights(double h, double h1, double h2, double (&weights)[3]) {
+  weights[0] = (h + h1) * (h + h1 + h2) / (h1 * (h1 + h2));
+  weights[1] = -h * (h + h1 + h2) / (h1 * h2);
+  weights[2] = h * (h + h1) / ((h1 + h2) * h2);
 }
 
 double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {

@@ -74,6 +74,10 @@ double TruncationErrorBlocks(int firstSlot, int blockStates, int blockStride, in
 // second order (the proposal would never exceed 1.05 h).
 double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum = true);
 
+// The weights of the quadratic through the values at three accepted points (newest first,
+// h1 apart and then h2) at the point h after the newest: value = w0 v1 + w1 v2 + w2 v3.
+void QuadraticExtrapolationWeights(double h, double h1, double h2, double (&weights)[3]);
+
 // Model hooks: which of a BSIM4 instance's states 3, 5, 6 and 7 take part in the error
 // control (bit n for state n; states 0-2 always do), and the accepted-point history
 // copies of the MOSFET kinds and IGBTs.

@@ -89,6 +89,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
 
   s.g_predictorFactor = 1.0;
   s.g_predictorFactorPlusOne = 2.0;
+  s.g_quadraticPrediction = 0;
   s.g_initMode = kInitFirstTimePoint;
   s.g_time = 0.0;
 

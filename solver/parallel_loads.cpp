@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
@@ -13,7 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -23,18 +25,35 @@ constexpr int kMaxThreads = 64;
 // A pass below this many units of work (one level-1 MOSFET evaluation each) stays on the
 // calling thread: waking and collecting the workers costs about as much.
 constexpr double kMinParallelWork = 160.0;
-// How a worker waits for the next pass: it spins for kSpinTime (the passes of one time
-// point follow each other within a solve), then spins giving its processor to any other
-// thread that wants it until kSleepAfter, then sleeps. The second stage bridges the
-// calling thread's work between two time points (the truncation estimate, the acceptance,
-// the output: tens of microseconds, more on a busy machine) without a sleep: waking a
-// sleeper costs the calling thread a system call, on a virtual machine as long as a
-// pass's own evaluations on a worker. Giving the processor away keeps a worker that
-// shares its processor with other work from taking that work's time.
-constexpr std::chrono::microseconds kSpinTime{20};
-constexpr std::chrono::microseconds kSleepAfter{1000};
+// How a worker waits for the next pass: it spins for kSpinTime, long enough for the next
+// pass of a time point when only a small solve lies between, then sleeps until a job
+// wakes it. Every microsecond a worker spins is processor time the run pays without
+// doing any work (and takes from other work on the machine), so the spin is short: a
+// worker with nothing to do sleeps, and the pass that wakes it pays one system call and
+// starts on the calling thread meanwhile.
+constexpr std::chrono::microseconds kSpinTime{5};
 // How long a sleeping worker waits before it looks at the generation again by itself.
-constexpr std::chrono::milliseconds kSleepRecheck{50};
+constexpr long kSleepRecheckNanoseconds = 50'000'000;
+
+// The futex word of an atomic 32-bit value (same size and representation).
+std::uint32_t* FutexWord(std::atomic<std::uint32_t>& a) { return reinterpret_cast<std::uint32_t*>(&a); }
+// Worker w sleeps under bit w (mod 32) of the word's wake mask: a job wakes the workers it
+// needs, and the others sleep on.
+std::uint32_t WorkerBit(int worker) { return 1u << (worker % 32); }
+// Sleeps while *word holds `expected`, as worker `worker` (at most `nanoseconds`; a wake of
+// its bit or a changed word returns at once).
+void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, int worker, long nanoseconds) {
+  timespec until{};
+  ::clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_nsec += nanoseconds;
+  until.tv_sec += until.tv_nsec / 1'000'000'000;
+  until.tv_nsec %= 1'000'000'000;
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET_PRIVATE, expected, &until, nullptr, WorkerBit(worker));
+}
+// Wakes the workers of `bits` asleep on the word.
+void FutexWake(std::atomic<std::uint32_t>& word, std::uint32_t bits) {
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_BITSET_PRIVATE, 0x7fffffff, nullptr, nullptr, bits);
+}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -136,7 +155,7 @@ class WorkerPool {
     chunks_.store((count + grain - 1) / grain, std::memory_order_release);
     // Sequentially consistent, as the sleepers' count that WakeSleepers reads next.
     generation_.store(generation, std::memory_order_seq_cst);
-    WakeSleepers();
+    WakeSleepers(workers);
     // The calling thread keeps its own floating-point flags: what its chunks raise stays.
     int finished = Work(generation, 0, false);
     // The chunks that workers claimed: wait for each to finish.
@@ -152,9 +171,12 @@ class WorkerPool {
  private:
   void Start(int workers) {
     if (static_cast<int>(threads_.size()) >= workers) return;
+    // A new worker starts from the generation before the pass that starts it: reading it
+    // in its own thread, it would often read the new pass's and sit that pass out.
+    const std::uint32_t seen = generation_.load(std::memory_order_relaxed);
     while (static_cast<int>(threads_.size()) < workers) {
       const int index = static_cast<int>(threads_.size());
-      threads_.emplace_back([this, index] { Loop(index); });
+      threads_.emplace_back([this, index, seen] { Loop(index, seen); });
     }
     workerCount_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
   }
@@ -163,43 +185,32 @@ class WorkerPool {
     if (threads_.empty()) return;
     stop_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_seq_cst);
-    WakeSleepers();
+    WakeSleepers(kMaxThreads);
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     workerCount_.store(0, std::memory_order_relaxed);
   }
 
-  void Loop(int index) {
-    std::uint32_t seen = generation_.load(std::memory_order_acquire);
+  void Loop(int index, std::uint32_t seen) {
     for (;;) {
       std::uint32_t now = generation_.load(std::memory_order_acquire);
       if (now == seen) {
         const auto start = std::chrono::steady_clock::now();
         for (int spins = 0; (now = generation_.load(std::memory_order_acquire)) == seen; ++spins) {
-          if (spins % 64 != 63) {
+          if (spins % 16 != 15 || std::chrono::steady_clock::now() - start < kSpinTime) {
             CpuRelax();
             continue;
           }
-          const auto waited = std::chrono::steady_clock::now() - start;
-          if (waited < kSpinTime) {
-            CpuRelax();
-          } else if (waited < kSleepAfter) {
-            std::this_thread::yield();
-          } else {
-            // Asleep until the generation moves on. The count of sleepers goes up before
-            // the test of the generation, both sequentially consistent: a waking side that
-            // reads no sleeper has stored its generation first, and the test sees it; one
-            // that reads a sleeper notifies under the lock the test is made under, so no
-            // wake-up falls between. The wait still looks again now and then: a worker
-            // once slept through the stop's notification at the program's end (seen under
-            // heavy load), and the join waited for ever.
-            sleepers_.fetch_add(1, std::memory_order_seq_cst);
-            {
-              std::unique_lock<std::mutex> lock(sleepMutex_);
-              while (generation_.load(std::memory_order_seq_cst) == seen) sleepCv_.wait_for(lock, kSleepRecheck);
-            }
-            sleepers_.fetch_sub(1, std::memory_order_relaxed);
-          }
+          // Asleep until the generation moves on. The count of sleepers goes up before the
+          // test of the generation, both sequentially consistent: a waking side that reads
+          // no sleeper has stored its generation first, and the test sees it; one that
+          // reads a sleeper wakes the word after its store, and the kernel's wait sleeps
+          // only while the word still holds the generation it was given. The wait still
+          // looks again now and then by itself.
+          sleepers_.fetch_add(1, std::memory_order_seq_cst);
+          while (generation_.load(std::memory_order_seq_cst) == seen)
+            FutexWait(generation_, seen, index, kSleepRecheckNanoseconds);
+          sleepers_.fetch_sub(1, std::memory_order_relaxed);
         }
       }
       seen = now;
@@ -211,14 +222,14 @@ class WorkerPool {
     }
   }
 
-  // Wakes the workers asleep on the generation (a new job, or the stop), called after the
-  // generation's change. With no worker asleep it does nothing: the lock and the
-  // notification (a system call where a thread waits) are paid only for a sleeper. The
-  // lock orders the generation's change before any sleeper's test of it.
-  void WakeSleepers() {
+  // Wakes the first `workers` workers asleep on the generation (a new job's, or all at the
+  // stop), called after the generation's change; those a job does not need sleep on. With
+  // no worker asleep it does nothing: the system call is paid only for a sleeper.
+  void WakeSleepers(int workers) {
     if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
-    { std::lock_guard<std::mutex> lock(sleepMutex_); }
-    sleepCv_.notify_all();
+    std::uint32_t bits = 0;
+    for (int w = 0; w < workers && bits != ~0u; ++w) bits |= WorkerBit(w);
+    FutexWake(generation_, bits);
   }
 
   // Claims and runs chunks of job `generation` until none is left; the number run.
@@ -263,9 +274,7 @@ class WorkerPool {
   };
 
   std::vector<std::thread> threads_;
-  std::mutex sleepMutex_;
-  std::condition_variable sleepCv_;
-  std::atomic<int> sleepers_{0};  // workers in (or going into) the wait on sleepCv_
+  std::atomic<int> sleepers_{0};  // workers in (or going into) the wait on the generation
   std::atomic<int> workerCount_{0};  // threads_.size(), for readers on other threads
   std::atomic<std::uint32_t> generation_{0};
   ClaimWord claims_[kMaxThreads];
@@ -306,6 +315,12 @@ std::int64_t LoadClockNanoseconds() {
       .count();
 }
 
+std::int64_t ProcessorNanoseconds() {
+  timespec t{};
+  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 namespace {
 
 // Candidate k of a machine that allows `most` threads: 1, 2, 4 ... and `most` last.
@@ -324,9 +339,12 @@ constexpr int kTimedPasses = 8;
 constexpr int kWarmUpPasses = 2;
 // Passes of a timed candidate that set something up before one is kept all the same.
 constexpr int kMostSetUpPasses = 4;
-// A candidate with more threads is taken when its time is below this share of the time of
-// the one with fewer.
-constexpr double kClearGain = 0.8;
+// A candidate with more threads is taken when its cost is below this share of the cost of
+// the one with fewer (a gain inside the noise of the timing is no gain).
+constexpr double kClearGain = 0.9;
+// One thread's passes measure their processor time once in this many (the system call
+// costs a few per cent of a small pass); a pass on several threads always does.
+constexpr int kOneThreadProcessorEvery = 32;
 
 }  // namespace
 
@@ -338,6 +356,7 @@ int ThreadChoice::Choose(int count, double cost, int kind) {
 }
 
 int ThreadChoice::Pick(int most, int kind) {
+  ++passes_;
   most_ = std::max(most, 1);
   const int n = std::min(CandidateCount(most_), kCandidates);
   kind = std::clamp(kind, 0, kPassKinds - 1);
@@ -351,11 +370,16 @@ int ThreadChoice::Pick(int most, int kind) {
       const int best = Best(n);
       // An exploration that changed nothing makes the next one come later (each costs its
       // passes on another count and the workers' waiting after them); one that changed
-      // the choice brings them back to the shortest interval.
+      // the choice brings them back to the shortest interval, and so does a change the
+      // chosen count's own passes show (the circuit's work has changed: the other counts'
+      // times are old).
       if (exploredFrom_ >= 0) {
         exploreEvery_ = best == exploredFrom_ ? std::min(2 * exploreEvery_, kExploreEveryMost) : kExploreEvery;
         exploredFrom_ = -1;
+      } else if (best != lastBest_) {
+        exploreEvery_ = kExploreEvery;
       }
+      lastBest_ = best;
       if (sinceExplore_ < exploreEvery_) return CandidateThreads(best, most_);
       sinceExplore_ = 0;
       exploredFrom_ = best;
@@ -369,27 +393,34 @@ int ThreadChoice::Pick(int most, int kind) {
   return CandidateThreads(timing_, most_);
 }
 
+bool ThreadChoice::WantsProcessorTime(int threads) const {
+  return threads > 1 || processorShare_[0] == 0.0 || passes_ % kOneThreadProcessorEvery == 0;
+}
+
 int ThreadChoice::Best(int n) const {
-  // The time of a candidate: each kind's time weighed by how often the kind comes, over
-  // the kinds both candidates have times for. More threads only where they are clearly
-  // faster than fewer: they take processors from other work, and a gain inside the noise
-  // of the timing (large on a busy machine) is no gain.
-  auto time = [this](int k, int other) {
+  // The cost of a candidate: its wall time plus its processor time (the wall time times
+  // its measured share), each kind weighed by how often the kind comes, over the kinds
+  // both candidates have times for. More threads only where the wall time they save is
+  // clearly more than the processor time they add: they take processors from other work,
+  // and a gain inside the noise of the timing (large on a busy machine) is no gain.
+  auto cost = [this](int k, int other) {
     double sum = 0.0;
+    const double share = processorShare_[k] > 0.0 ? processorShare_[k] : static_cast<double>(k == 0 ? 1 : 1 << k);
     for (int c = 0; c < kPassKinds; ++c)
       if (nanosecondsPerItem_[c][k] > 0.0 && nanosecondsPerItem_[c][other] > 0.0)
-        sum += static_cast<double>(kindPasses_[c]) * nanosecondsPerItem_[c][k];
+        sum += static_cast<double>(kindPasses_[c]) * nanosecondsPerItem_[c][k] * (1.0 + share);
     return sum;
   };
   int chosen = 0;
   for (int k = 1; k < n; ++k) {
-    const double mine = time(k, chosen), theirs = time(chosen, k);
+    const double mine = cost(k, chosen), theirs = cost(chosen, k);
     if (mine > 0.0 && mine < kClearGain * theirs) chosen = k;
   }
   return chosen;
 }
 
-void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count, bool setUp, int kind) {
+void ThreadChoice::Record(int threads, std::int64_t nanoseconds, std::int64_t cpuNanoseconds, int count, bool setUp,
+                          int kind) {
   if (count <= 0) return;
   const int n = std::min(CandidateCount(most_), kCandidates);
   kind = std::clamp(kind, 0, kPassKinds - 1);
@@ -409,6 +440,14 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count, bool
     const double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
     double& mean = nanosecondsPerItem_[kind][k];
     mean = mean == 0.0 ? x : 0.875 * mean + 0.125 * x;
+    if (cpuNanoseconds >= 0) {
+      // The workers' spin after the pass (at most kSpinTime each) is theirs too.
+      const double cpu = static_cast<double>(cpuNanoseconds) +
+                         static_cast<double>((threads - 1) * std::chrono::nanoseconds(kSpinTime).count());
+      const double share = std::max(cpu, 1.0) / std::max(static_cast<double>(nanoseconds), 1.0);
+      double& s = processorShare_[k];
+      s = s == 0.0 ? share : 0.875 * s + 0.125 * share;
+    }
     ++keptPasses_[k];
     return;
   }

@@ -41,9 +41,13 @@ bool LoadWorkersAwake();
 // The number of threads one family's passes use: a count that is set (the environment
 // variable or SetLoadThreadCount) is used as it is; otherwise each candidate (1, 2, 4 ...
 // up to the machine's processors) is timed now and then, over a few passes in a row, and
-// the fastest so far is used for all the family's passes. Passes of different kinds (the
-// first Newton iteration of a time point costs more than the later ones) are timed apart
-// and weighed by how often they come.
+// the one of least cost so far is used for all the family's passes. A pass's cost is its
+// wall time plus the processor time of all its threads: more threads are taken only where
+// the wall time they save is more than the processor time they add (a thread that
+// shortens a pass by a tenth while adding its own time for the whole pass does not pay:
+// a user running a second simulation, or a laptop on battery, pays for it). Passes of
+// different kinds (the first Newton iteration of a time point costs more than the later
+// ones) are timed apart and weighed by how often they come.
 class ThreadChoice {
  public:
   static constexpr int kPassKinds = 3;
@@ -52,14 +56,22 @@ class ThreadChoice {
   // The timed choice among the candidates up to `most` threads (what Choose makes of a pass
   // large enough for threads when the count is not set).
   int Pick(int most, int kind);
-  // The pass just made with `threads` took `nanoseconds` for `count` items; `setUp`: it
-  // also set up its threads' work (gathered its instances, made its assembly plan).
-  void Record(int threads, std::int64_t nanoseconds, int count, bool setUp = false, int kind = 0);
+  // True when the pass about to run on `threads` threads should measure its processor
+  // time (a system call: every pass on several threads, now and then on one).
+  bool WantsProcessorTime(int threads) const;
+  // The pass just made with `threads` took `nanoseconds` of wall time and
+  // `cpuNanoseconds` of processor time (all threads; negative: not measured) for `count`
+  // items; `setUp`: it also set up its threads' work (gathered its instances, made its
+  // assembly plan).
+  void Record(int threads, std::int64_t nanoseconds, std::int64_t cpuNanoseconds, int count, bool setUp = false,
+              int kind = 0);
 
  private:
   static constexpr int kCandidates = 7;  // 1, 2, 4, ... 64
   // Running means per kind of pass (0: not timed yet) and how often each kind came.
   double nanosecondsPerItem_[kPassKinds][kCandidates] = {};
+  // Running mean of each candidate's processor time over its wall time (0: not measured).
+  double processorShare_[kCandidates] = {};
   std::int64_t kindPasses_[kPassKinds] = {};
   int keptPasses_[kCandidates] = {};  // passes kept as times, per candidate
   // The candidate of least weighed time among the first n (fewer threads unless more
@@ -70,9 +82,11 @@ class ThreadChoice {
   int sinceExplore_ = 0;   // passes since the last exploration began
   int exploreEvery_ = 128; // passes between explorations
   int exploredFrom_ = -1;  // the best candidate when the running exploration began
+  int lastBest_ = 0;       // the best candidate of the last pass
   int explore_ = 0;        // the candidate the last exploring passes timed
   int timing_ = -1;        // the candidate being timed, -1 none
   int timingPasses_ = 0;   // its passes timed so far
+  int passes_ = 0;         // passes chosen so far
   int setUpPasses_ = 0;    // its passes that set something up so far
 };
 
@@ -102,5 +116,7 @@ void ParallelForEach(int threads, int count, int grain, Body& body) {
 
 // A monotonic clock in nanoseconds (for the timing of passes).
 std::int64_t LoadClockNanoseconds();
+// The processor time of the whole process (all its threads) in nanoseconds.
+std::int64_t ProcessorNanoseconds();
 
 }  // namespace qv

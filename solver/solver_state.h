@@ -39,6 +39,9 @@ struct NonConvergenceTable {
 struct MatrixHolder {
   SparseMatrix* matrix = nullptr;
   ElementHandleList handles;
+  // Freed while unused to give its memory to a run's other matrix: the next use makes it
+  // again, without the run log's line for a new matrix (the run made one already).
+  bool released = false;
 };
 
 // g_solverAnalysis of the DC sweep driver.
@@ -111,6 +114,13 @@ struct SolverState {
   double g_sourceFactor = 1.0;
   double g_predictorFactor = 1.0;
   double g_predictorFactorPlusOne = 2.0;
+  // The weights of a point's quadratic prediction from the last three accepted points
+  // (newest first), valid while g_quadraticPrediction is set: in the time loop once three
+  // points lie behind the last restart of the integration (the start or a breakpoint),
+  // none of them before a corner of the waveforms.
+  int g_quadraticPrediction = 0;
+  double g_quadraticWeights[3] = {};
+  int g_smoothPoints = 0;  // accepted time points since the last restart, the restart's own included
   int g_deviceChecksEnabled = 0;
   int g_hadNodeset = 0;
   int g_forcedFailure = 0;  // node-set rule: one counted failure after modes 2 and 3

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <vector>
 
 #include "core/report_message.h"
@@ -29,14 +28,11 @@ constexpr double kMaxPeriods = 1e6;
 
 // Pending events of the previous run, moved to this run's time axis.
 MessageId CarryOverEvents() {
-  EventListState& e = Events();
   const TransientState& t = Transient();
   const SolverState& s = Solver();
   bool stateAvailable = t.g_stateRunCount > 0;
   if (t.g_stateVariablesMode == kStateRetrace && stateAvailable && g_pass.previousTick > 0.0) {
-    std::list<DigitalEvent> pending;
-    pending.swap(e.g_eventList);
-    ClearEventHint();
+    const std::vector<DigitalEvent> pending = TakeEventList();
     for (const DigitalEvent& event : pending) {
       double time = event.tick * g_pass.previousTick + t.g_startTime - g_pass.previousStopTime;
       if (time - g_pass.previousStopTime > 1e-14 * std::fabs(g_pass.previousStopTime)) {
@@ -46,8 +42,7 @@ MessageId CarryOverEvents() {
       }
     }
   } else if (t.g_stateVariablesMode == kStateLeave && g_pass.previousTick > 0.0) {
-    auto shift = static_cast<std::uint32_t>(g_pass.previousStopTime / s.g_digitalTick);
-    for (DigitalEvent& event : e.g_eventList) event.tick = event.tick > shift ? event.tick - shift : 0;
+    if (MessageId r = ShiftEventTicks(static_cast<std::uint32_t>(g_pass.previousStopTime / s.g_digitalTick))) return r;
   } else {
     ClearEventList();
   }

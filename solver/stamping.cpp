@@ -369,8 +369,10 @@ void FreeMatrixAndHandles(MatrixHolder& holder) {
 }
 
 void FreeSecondaryMatrices() {
-  FreeMatrixAndHandles(Solver().g_operatingPointMatrix);
-  FreeMatrixAndHandles(Solver().g_timeLoopMatrix);
+  for (MatrixHolder* holder : {&Solver().g_operatingPointMatrix, &Solver().g_timeLoopMatrix}) {
+    FreeMatrixAndHandles(*holder);
+    holder->released = false;
+  }
 }
 
 }  // namespace qv

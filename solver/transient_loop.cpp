@@ -29,6 +29,16 @@ namespace {
 
 bool AnalogPoint(int kind) { return kind == 0 || kind == 2; }
 
+// The quadratic through the last three accepted points predicts the point being solved
+// once three points lie behind the last restart (the step h and the two accepted steps
+// before it).
+void SetQuadraticPrediction() {
+  SolverState& s = Solver();
+  const double h = s.g_timeStep, h1 = s.g_timeStepHistory[1], h2 = s.g_timeStepHistory[2];
+  s.g_quadraticPrediction = s.g_smoothPoints >= 3 && h > 0.0 && h1 > 0.0 && h2 > 0.0;
+  if (s.g_quadraticPrediction) QuadraticExtrapolationWeights(h, h1, h2, s.g_quadraticWeights);
+}
+
 std::uint32_t TickOf(double time) {
   double x = std::ceil(time / Solver().g_digitalTick);
   return x > 4294967295.0 ? 0xFFFFFFFFu : x > 0.0 ? static_cast<std::uint32_t>(x) : 0u;
@@ -135,6 +145,8 @@ MessageId StepThroughTime(RunSink& sink) {
   e.g_stepBeforeClip = s.g_maxTimeStep;
   s.g_lastAcceptedTime = s.g_time = t.g_startTime;
   currentTick = TickOf(t.g_startTime);
+  s.g_smoothPoints = 0;
+  s.g_quadraticPrediction = 0;
   int solvedPoints = 0;    // analog points solved (accepted or not)
   bool firstPoint = true;  // no analog point accepted yet
   int crossingCuts = 0;    // steps of this point cut back to an interface threshold
@@ -161,6 +173,9 @@ MessageId StepThroughTime(RunSink& sink) {
     next = std::min(next, s.g_maxTimeStep);
     const bool analog = AnalogPoint(s.g_pointKind);
     if (analog) {
+      // A breakpoint restarts the integration (below): its point is the first of a
+      // smooth stretch.
+      s.g_smoothPoints = e.g_stepClipped ? 1 : s.g_smoothPoints + 1;
       RotateAcceptedState();
       ShiftStateHistory();
       AcceptMosfetHistory();
@@ -222,6 +237,7 @@ MessageId StepThroughTime(RunSink& sink) {
       if (s.g_timeStepHistory[1] == 0.0) s.g_timeStepHistory[1] = s.g_timeStep;
       s.g_predictorFactor = s.g_timeStep / s.g_timeStepHistory[1];
       s.g_predictorFactorPlusOne = s.g_predictorFactor + 1.0;
+      SetQuadraticPrediction();
       ApplyTransientStepLimit();
       // A step stretched onto a digital event (by less than the 1 % the landing allows)
       // keeps ending on it. Cut back to the maximum step it ended short of the event while
@@ -283,6 +299,13 @@ MessageId StepThroughTime(RunSink& sink) {
       if (r) return r;
       if (s.g_noAnalogNodes) {
         if (s.g_pointKind != 1 && solvedPoints++ > 0) next = std::max(s.g_timeStep, std::min(2.0 * s.g_timeStep, s.g_maxTimeStep));
+        // Nothing can take a digital point back here: its changes become output points now
+        // (in the order the next accepted point would give them) and leave the logs.
+        if (s.g_pointKind == 1) {
+          replay.interpolate = false;  // no analog unknowns to interpolate
+          if (MessageId r = ReplayDigitalChanges(replay)) return r;
+          if (DigitalRunHooks().forgetChanges) DigitalRunHooks().forgetChanges();
+        }
         break;
       }
       if (!AnalogPoint(s.g_pointKind)) break;

@@ -29,6 +29,25 @@ namespace qv {
 namespace {
 
 TransientState g_transient;
+
+// The times whose progress is the percentage shown last: [from, until). A digital run
+// accepts a point per change, millions of them, and the percentage (a division) and the
+// display's call were a twentieth of its time; it is worked out again only outside them.
+struct ShownProgress {
+  double from = 0.0;
+  double until = 0.0;  // from == until: nothing shown this run yet
+};
+ShownProgress g_shownProgress;
+
+void ShowRunProgress(double time) {
+  const TransientState& t = g_transient;
+  if (!(t.g_timeRange > 0.0)) return;
+  if (time >= g_shownProgress.from && time < g_shownProgress.until) return;
+  const int percent = static_cast<int>(100.0 * (time - t.g_startTime) / t.g_timeRange);
+  Ui().ShowProgress(percent);
+  g_shownProgress.from = t.g_startTime + t.g_timeRange * percent / 100.0;
+  g_shownProgress.until = t.g_startTime + t.g_timeRange * (percent + 1) / 100.0;
+}
 TransientDeviceHooks g_transientHooks;
 std::uint32_t g_currentTick = 0;
 
@@ -40,6 +59,7 @@ struct RememberedOptions {
 
 void ResetTransient() {
   g_transient = TransientState{};
+  g_shownProgress = ShownProgress();
   g_currentTick = 0;
 }
 const bool g_registered = RegisterStateReset(ResetTransient);
@@ -59,7 +79,8 @@ bool HasChargeStates() { return ComputeStateLayout().totalSlots > 0; }
 MessageId UseHolder(MatrixHolder& holder, const char* buildingText) {
   SolverState& s = Solver();
   if (!holder.matrix) {
-    RunLog(kLogPhase, "%s", buildingText);
+    if (!holder.released) RunLog(kLogPhase, "%s", buildingText);
+    holder.released = false;
     s.g_devicesSetUp = 0;
     if (MessageId r = InitSolverGlobals(false, holder)) return r;
   }
@@ -271,7 +292,6 @@ void EndAnalysisCleanup() { ClearEventList(); }
 
 MessageId AcceptTimePoint(RunSink& sink) {
   SolverState& s = Solver();
-  TransientState& t = g_transient;
   RunPoint point;
   point.kind = RunKind::Transient;
   point.time = s.g_time;
@@ -280,7 +300,7 @@ MessageId AcceptTimePoint(RunSink& sink) {
   point.pointKind = s.g_pointKind;
   if (MessageId r = sink.AcceptPoint(point)) return r;
   if (MessageId r = WriteSavedAnalysisPoint(s.g_time, s.g_solution.data())) return r;
-  if (t.g_timeRange > 0.0) Ui().ShowProgress(static_cast<int>(100.0 * (s.g_time - t.g_startTime) / t.g_timeRange));
+  ShowRunProgress(s.g_time);
   return 0;
 }
 
@@ -457,6 +477,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   Events().g_startTick = static_cast<std::uint32_t>(t.g_startTime / s.g_digitalTick);
 
   t.g_timeRange = s.g_stopTime - t.g_startTime;
+  g_shownProgress = ShownProgress();
   t.g_pointCount = std::max(2, limits.pointCount);
   s.g_maxTimeStep = limits.maxTimeStep;
   if (limits.optionsMaxTimeStep > 0.0 && (s.g_maxTimeStep == 0.0 || limits.optionsMaxTimeStep < s.g_maxTimeStep))
@@ -552,6 +573,12 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     s.g_dcSolution = 0;
     s.g_settleDigital = 0;
     s.g_runPhase = 2;
+    // The operating point's matrix, its elements, factors and handles, is not used by the
+    // time loop: its memory goes to the time loop's matrix (a 10,000-transistor circuit's
+    // peak 57.9 -> 52.0 MB). The next case of a stepped run or a restart at T = 0 orders
+    // and factors it again.
+    FreeMatrixAndHandles(s.g_operatingPointMatrix);
+    s.g_operatingPointMatrix.released = true;
     if ((r = UseHolder(s.g_timeLoopMatrix, "Preparing the transient analysis matrix.\n"))) return finish(r);
     s.g_runPhase = 2;
     Ui().ShowStatusText(LoadStringShared(13988));

@@ -40,6 +40,8 @@ class AnalysisWindowLinks {
   virtual void LimitsRowRemoved(int row) = 0;
   // The distortion rows are rebuilt from the fields.
   virtual void RebuildDistortionRows() = 0;
+  // The distortion plots' titles follow the Place Text option.
+  virtual void PlaceDistortionTitles() = 0;
 
   // ---- The circuit, for the menus and combo boxes
   virtual bool HasLossyLines() = 0;

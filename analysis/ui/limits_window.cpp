@@ -580,7 +580,10 @@ void CAnalysisLimitsDlg::OnCheck(int id, bool on) {
       if (setBit(kOptionOperatingPoint) && Links()) Links()->OperatingPointChanged();
       break;
     case kOperatingPointOnlyCheck: setBit(kOptionOperatingPointOnly); break;
-    case kPlaceTextCheck: limits->distortionPlaceText = on ? 1 : 0; break;
+    case kPlaceTextCheck:
+      limits->distortionPlaceText = on ? 1 : 0;
+      if (Links()) Links()->PlaceDistortionTitles();
+      break;
     default: return;
   }
   MarkChanged();

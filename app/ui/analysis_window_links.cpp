@@ -54,6 +54,8 @@
 #include "platform/window_hooks.h"
 #include "platform/window_layer.h"
 #include "plot/distortion_setup.h"
+#include "plot/distortion_titles.h"
+#include "plot/ui/g2d_view.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "plot/run_step.h"
@@ -129,6 +131,12 @@ class ProgramAnalysisLinks final : public AnalysisWindowLinks {
   }
   void RebuildDistortionRows() override {
     if (CG2DDoc* analysis = Analysis()) SetUpDistortionLimits(*analysis, true);
+  }
+  void PlaceDistortionTitles() override {
+    CG2DDoc* analysis = Analysis();
+    if (!analysis) return;
+    qv::PlaceDistortionTitles(*analysis);
+    if (CG2DView* view = AnalysisViewOf(*analysis)) view->update();
   }
 
   bool HasLossyLines() override { return DeviceCount(DeviceKind::LossyLine) > 0; }

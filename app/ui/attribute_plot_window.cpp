@@ -84,6 +84,7 @@ MessageId CAttPlotFrameDlg::Compute() {
   input.part = &owner_.Edit().Copy();
   input.modelName = owner_.ModelName();
   input.modelText = owner_.EditedModelStatement();
+  input.stimulusCommands = owner_.StimulusCommands();
   input.curve = owner_.CurveIndex();
   input.curveName = owner_.CurveName();
   input.plotWidth = view_->width();

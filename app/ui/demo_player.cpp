@@ -45,6 +45,7 @@
 #include "platform/dialog2.h"
 #include "platform/property_sheet.h"
 #include "plot/g2d_doc.h"
+#include "plot/run_state.h"
 #include "circuit/io_doc.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
@@ -477,7 +478,11 @@ bool DemoPlayer::ActivateFrameOfKind(bool circuit) {
 // of the script, and the end of the stop sequence ends the demo.
 void DemoPlayer::Play() {
   if (!playing || !interpreter_) return;
-  if (busy_) {
+  // An analysis run is a step in progress: the demo goes on once the run has ended (or
+  // waits for the user). The script's pauses were timed for runs that end within them; on
+  // a busy machine its next key (Esc, an Exit Analysis) would reach the analysis window
+  // mid-run and cut the run short.
+  if (busy_ || (PlotRun().g_runActive && !PlotRun().g_runPaused)) {
     timer_.start(100);
     return;
   }

@@ -154,6 +154,16 @@ void CFontPage::StoreFont(FontSpec& spec) const {
   spec.colour = colour;
 }
 
+void CFontPage::ListFixedPitchFacesOnly() {
+  const QSignalBlocker block(face_);
+  const QString shown = face_->currentText();
+  face_->clear();
+  for (const QString& name : ProgramFaceNames())
+    if (ProgramFaceOf(name.toStdString()) == ProgramFace::kMono) face_->addItem(name);
+  face_->setEditText(shown);
+  ShowSpec();
+}
+
 void CFontPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   SetFont(target_);

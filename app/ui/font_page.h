@@ -31,6 +31,8 @@ class CFontPage : public CPropertyPage2 {
   void SetPreviewColor(int colorIndex);
   // The logical font the controls describe now.
   LogFontRecord ChosenFont() const;
+  // The face list offers only fixed-pitch faces (for text whose columns line up).
+  void ListFixedPitchFacesOnly();
 
  protected:
   // The page's controls go into this column, above the page's own ones.

@@ -787,7 +787,9 @@ void MainWindow::Command(int id) {
     case kOptimizeCommand: {
       OptimizeDialogLinks links;
       links.endAnalysis = [this] { ExitAnalysis(); };
-      links.startAnalysis = [this](int kind) { StartAnalysis(kind); };
+      // The optimized circuit's analysis comes back, whatever window is on top now.
+      CCTDoc* optimized = dynamic_cast<CCTDoc*>(CurrentCircuit().g_currentCircuitDoc);
+      links.startAnalysis = [this, optimized](int kind) { StartAnalysis(kind, optimized); };
       RunOptimizeCommand(frame_, links);
       break;
     }
@@ -824,11 +826,11 @@ void MainWindow::Command(int id) {
 
 // The analysis commands: leave dynamic mode, save the settings, start the analysis of the
 // active circuit; it then waits for Run (F2).
-void MainWindow::StartAnalysis(int kind) {
+void MainWindow::StartAnalysis(int kind, CCTDoc* circuit) {
   LeaveDynamicMode();
   if (AnalysisAlreadyOn(kind, false)) return;
   SaveSettings();
-  CCTDoc* circuit = GetActiveCircuitDoc();
+  if (!circuit) circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
   EndProbeOfCircuit(circuit);  // a probe analysis that ended with its window
   if (RunAnalysis(*circuit, kind, false) != kMsgOk) {

@@ -19,7 +19,7 @@ class QMenu;
 class QTimer;
 class QToolBar;
 
-namespace qv { class CDoc; }
+namespace qv { class CDoc; class CCTDoc; }
 
 namespace qv {
 
@@ -123,7 +123,8 @@ class MainWindow : public QObject {
   ModeFacts ModeFactsOfTopView() const;
   void AutoSaveCheck();
   void UpdateStatusReadout();
-  void StartAnalysis(int kind);
+  // The analysis of the circuit, by default the one whose window is active.
+  void StartAnalysis(int kind, CCTDoc* circuit = nullptr);
   void RunCurrentAnalysis();
   void ExitAnalysis();
   void ShowNumericOutput();

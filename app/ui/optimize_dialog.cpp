@@ -30,7 +30,9 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
+#include "app/ui/document_window_operations.h"
 #include "app/ui/optimizer_settings_dialog.h"
+#include "analysis/limits_parse.h"
 #include "platform/number_format_dialog.h"
 
 namespace qv {
@@ -193,9 +195,7 @@ class COptimizeDlg : public CDialog2 {
       case kStop:
         RunKeyboard().g_runStopRequested = 1;
         break;
-      case kApply:
-        if (ApplyOptimizedValues(circuit_, kind_) > 0) circuit_.SetDirty(1);
-        break;
+      case kApply: Apply(); break;
       case kFormat: {
         CNumberFormatDlg dialog(this, analysis_.optimizer.format);
         if (dialog.DoModal() == kIdOk) ShowValues();
@@ -366,6 +366,23 @@ class COptimizeDlg : public CDialog2 {
     b.method = stepping_->isChecked() ? kSteppingPowell : kStandardPowell;
     b.updatePlot = update_->isChecked() ? 1 : 0;
     circuit_.SetDirty(1);
+  }
+
+  // The Current values go into the circuit; the analysis is compiled again from it, so
+  // its next run has them, and the circuit's windows show them.
+  void Apply() {
+    if (ApplyOptimizedValues(circuit_, kind_) <= 0) return;
+    circuit_.SetDirty(1);
+    if (LimitsGlobals().g_dynamicMode == kDynamicNone && links_.endAnalysis && links_.startAnalysis) {
+      links_.endAnalysis();
+      links_.startAnalysis(kind_);
+      // A circuit that no longer compiles has no analysis to optimize.
+      if (CurrentAnalysis().g_analysisKind != kind_) {
+        OnCancel();
+        return;
+      }
+    }
+    ApplyToAllDocumentWindows(kRedrawInvalidate, nullptr);
   }
 
   void Optimize() {

@@ -120,14 +120,20 @@ void RenderSheet(CCirDoc& doc, int page, QPainter& painter, const QRect& printab
   RenderFineArea(doc, page, painter, QRectF(printable), GridPoint{origin.x, origin.y}, zoom, sheet, monochrome);
 }
 
-// Every marked schematic page, each over its sheets row by row. Without a marked page
-// the page on screen is marked first, as opening the preview does.
+// Every marked schematic page, each over its sheets row by row, then every marked text
+// page paginated under the header and footer, all in one job. Without a marked page the
+// page on screen is marked first, as opening the preview does.
+bool DrawTextPageOfCircuit(CCirView& view, int page, PageTarget& target, bool first);
+
 bool DrawSchematic(CCirView& view, PageTarget& target) {
   CCirDoc& doc = view.Doc();
-  std::vector<int> pages;
-  for (std::size_t i = 0; i < doc.circuit.pages.size(); ++i)
-    if (doc.circuit.pages[i].type == kPageSchematic && doc.circuit.pages[i].print) pages.push_back(static_cast<int>(i));
-  if (pages.empty()) {
+  std::vector<int> pages, textPages;
+  for (std::size_t i = 0; i < doc.circuit.pages.size(); ++i) {
+    const CircuitPage& page = doc.circuit.pages[i];
+    if (!page.print) continue;
+    (page.type == kPageSchematic ? pages : textPages).push_back(static_cast<int>(i));
+  }
+  if (pages.empty() && textPages.empty()) {
     const int current = view.PanePage(view.ActivePane());
     if (current >= 0 && current < static_cast<int>(doc.circuit.pages.size()) &&
         doc.circuit.pages[static_cast<std::size_t>(current)].type == kPageSchematic) {
@@ -157,6 +163,10 @@ bool DrawSchematic(CCirView& view, PageTarget& target) {
     }
   }
   DocumentWindowOf(doc).blackAndWhite = 0;
+  for (int page : textPages) {
+    if (!DrawTextPageOfCircuit(view, page, target, first)) return false;
+    first = first && g_summary.pages == 0;
+  }
   return true;
 }
 
@@ -284,6 +294,17 @@ bool DrawTextPages(CCTDoc& doc, CMDIView* view, const TextJob& job, int from, in
   DocumentWindowOf(doc).blackAndWhite = 0;
   g_summary.textLinesPerPage = J;
   return ok;
+}
+
+// A text page of a schematic, all its pages; `first` when nothing was printed before it.
+bool DrawTextPageOfCircuit(CCirView& view, int page, PageTarget& target, bool first) {
+  CCirDoc& doc = view.Doc();
+  const TextBuffer* text = doc.PageText(page);
+  if (!text) return true;
+  const TextJob job = LayOutText(doc, text->Text(), target.printer);
+  if (job.pagination.pages == 0) return true;
+  if (!first && !target.newPage()) return false;
+  return DrawTextPages(doc, &view, job, 1, job.pagination.pages, target);
 }
 
 std::string EditorText(CTxtView& view) {
@@ -502,8 +523,7 @@ bool PrintView(CMDIView& view, QWidget* parent) {
     // A schematic with no page marked for printing shows its preview to mark one.
     if (auto* schematic = dynamic_cast<CCirView*>(&view)) {
       bool marked = false;
-      for (const CircuitPage& page : schematic->Doc().circuit.pages)
-        marked = marked || (page.type == kPageSchematic && page.print);
+      for (const CircuitPage& page : schematic->Doc().circuit.pages) marked = marked || page.print;
       if (!marked) return ShowSchematicPrintPreview(view, parent);
     }
     // An analysis window prints the windows chosen in the printer preview on one page.

@@ -20,10 +20,12 @@
 #include "app/print_macros.h"
 #include "app/ui/print_commands.h"
 #include "app/ui/print_drawing.h"
+#include "app/ui/text_print_sheet.h"
 #include "circuit/cir_doc.h"
 #include "core/document_list.h"
 #include "core/report_message.h"
 #include "editor/text_editor.h"
+#include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/spice_text_view.h"
 #include "editor/ui/text_edit_window.h"
@@ -127,8 +129,7 @@ CSchematicPrintPreviewDlg::CSchematicPrintPreviewDlg(CMDIView& view, int page, Q
   Button(this, row2, kPrintCommand, "&Print...");
   Button(this, row2, kPrintSetupCommand, "&Setup...");
   auto* row3 = new QHBoxLayout;
-  // Editing the text font and the schematic's properties from here is not offered.
-  Button(this, row3, kPreviewProperties, "Properties...")->setEnabled(false);
+  Button(this, row3, kPreviewProperties, "Properties...");
   Button(this, row3, kIdHelp, "&Help...");
   buttons->addLayout(row1, 0, 0);
   buttons->addLayout(row2, 1, 0);
@@ -334,6 +335,15 @@ void CSchematicPrintPreviewDlg::OnCommand(int id) {
       break;
     case kPrintCommand:
       PrintView(view_, this);
+      Repaint();
+      break;
+    // A text page's font, header and footer; a schematic page's drawing properties.
+    case kPreviewProperties:
+      if (PageIsText(currentPage)) {
+        if (document_ && RunTextPrintSheet(this, *document_)) changed = true;
+      } else if (schematic_ && RunCircuitPropertiesSheet(this, *schematic_)) {
+        changed = true;
+      }
       Repaint();
       break;
     default: break;

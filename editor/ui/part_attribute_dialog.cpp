@@ -521,6 +521,11 @@ void CAttributeDlg::StoreModelIfEdited(bool store, bool countTouched) {
   modelEdited_ = false;
 }
 
+std::string CAttributeDlg::StimulusCommands() const {
+  if (const_cast<PartAttributeEdit&>(edit_).ElectricalType() != kTypeStim) return {};
+  return DefineBodyOfText(definition_->toPlainText().toStdString());
+}
+
 std::string CAttributeDlg::EditedModelStatement() const {
   return modelEdited_ ? PartModelStatement(model_) : std::string();
 }
@@ -689,7 +694,7 @@ void CAttributeDlg::ShowDefinition(bool reset) {
                                                           current != skeletonShown_));
   FoundDefinition found;
   std::string text;
-  bool isSkeleton = false;
+  bool isSkeleton = false, heldCommands = false;
   if (edit_.ElectricalType() == kTypeSubckt) {
     const std::string name = Trimmed(GetAttributeValue(&copy, kAttrName));
     found = FindSubcktDefinition(edit_.Document(), name);
@@ -708,16 +713,21 @@ void CAttributeDlg::ShowDefinition(bool reset) {
     }
   } else {
     // The COMMAND value is the define's name in the form the circuit's text spells it.
-    const std::string name = StimulusDefineName(GetAttributeValue(&copy, kCommandAttribute));
-    if (AttributeRecord* command = FindAttribute(&copy, kCommandAttribute); command && command->value != name) {
-      command->value = name;
+    const std::string command = GetAttributeValue(&copy, kCommandAttribute);
+    const std::string name = StimulusDefineName(command);
+    if (AttributeRecord* record = FindAttribute(&copy, kCommandAttribute); record && record->value != name) {
+      record->value = name;
       FillList();
     }
     found = FindDefineStatement(edit_.Document(), name);
-    text = found.found ? found.text : keepTyped ? RenameDefineText(current, name) : ".define " + name;
+    // A COMMAND that holds the commands themselves (a circuit written so) becomes a
+    // define of them, which OK writes: the commands are not lost to the name.
+    heldCommands = !found.found && !keepTyped && !command.empty() && !EqualNoCase(command, name);
+    text = found.found ? found.text : keepTyped ? RenameDefineText(current, name)
+                                    : ".define " + name + (heldCommands ? " " + command : std::string());
   }
   definitionFile_ = found.file;
-  definitionEdited_ = !found.found && keepTyped && definitionEdited_;
+  definitionEdited_ = !found.found && ((keepTyped && definitionEdited_) || heldCommands);
   // The box holds lines ending in a bare line feed; the text pages are written with CR LF.
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
   filling_ = true;

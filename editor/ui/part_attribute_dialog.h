@@ -47,6 +47,9 @@ class CAttributeDlg : public QDialog {
   // The parameter grid (null for a part without a model) and the model statement its
   // values make while they are edited and not yet written ("" otherwise).
   std::string EditedModelStatement() const;
+  // A stimulus's commands as its definition text holds them now (OK or not); "" for
+  // other parts.
+  std::string StimulusCommands() const;
 
  private:
   void LoadPart();

@@ -82,8 +82,8 @@ bool SchematicArea::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched != this) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    const int k = key->key();
     const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const int k = key->key();
     if (ctrl && ((k == Qt::Key_G && !shift) || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Plus ||
                  k == Qt::Key_Minus || k == Qt::Key_Equal))
       return view_.AreaKey(k, key->modifiers());
@@ -100,9 +100,9 @@ bool SchematicArea::event(QEvent* event) {
     const bool ctrl = m & Qt::ControlModifier;
     if ((ctrl && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down ||
                   k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
-                  k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal)) ||
-        // Ctrl+G toggles drawing and text; Ctrl+Shift+G is the main window's Global Settings.
-        (ctrl && k == Qt::Key_G && !(m & Qt::ShiftModifier)) ||
+                  k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal ||
+                  // Ctrl+Shift+G is the main window's Global Settings.
+                  (k == Qt::Key_G && !(m & Qt::ShiftModifier)))) ||
         k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
         // The editing keys: modes, rotation, Delete, Space and Esc (with Shift the Ctrl
         // keys are the main window's: Ctrl+Shift+W prints the window image).

@@ -912,7 +912,6 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
     return;
   }
   if (operation_ != kOperationNone || pendingBegin_ || rightPressed_) EditMove(point, buttons, modifiers);
-  if (panPane_ >= 0) return;  // the hand stays while the drawing moves
   if (splitterDrag_) {
     splitterPoint_ = point;
     area_->update();
@@ -994,7 +993,8 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
   const GridRect r = PaneRect(pane);
   const double zoom = PaneZoom(pane);
   const int pageWidth = static_cast<int>((r.right - r.left) * zoom), pageHeight = static_cast<int>((r.bottom - r.top) * zoom);
-  if (ctrl && key == Qt::Key_G && !(modifiers & Qt::ShiftModifier)) return HandleCommand(cirview::kToggleDrawingText);
+  // Ctrl+Shift+G is the main window's Global Settings.
+  if (ctrl && !(modifiers & Qt::ShiftModifier) && key == Qt::Key_G) return HandleCommand(cirview::kToggleDrawingText);
   if (ctrl && key == Qt::Key_PageUp) return HandleCommand(cirview::kPreviousPage);
   if (ctrl && key == Qt::Key_PageDown) return HandleCommand(cirview::kNextPage);
   if (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal)) return HandleCommand(cirview::kZoomIn);
@@ -1122,9 +1122,8 @@ int CCirView::CommandEnabled(int id) const {
     case kZoomIn: return text || CanZoomIn(PaneZoom(pane)) ? 1 : 0;
     case kZoomOut: return text || CanZoomOut(PaneZoom(pane)) ? 1 : 0;
     case kRemoveSplits: return doc_.splitterXs != 0 || doc_.splitterYs != 0 ? 1 : 0;
-    case kSplitHorizontal: case kSplitVertical: case kToggleDrawingText: case kPreviousPage: case kNextPage: return 1;
-    // On a text page Ctrl+Home and Ctrl+End are the text's.
-    case kScrollHome: case kScrollEnd: return text ? 0 : 1;
+    case kSplitHorizontal: case kSplitVertical: case kToggleDrawingText: case kPreviousPage: case kNextPage:
+    case kScrollHome: case kScrollEnd: return 1;
     case kAddPage: case kRenameComponents: case kRenameDefines:
       return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     case kDeletePage: return CurrentAnalysis().g_analysisKind == kNoAnalysis && !DeletablePages(doc_).empty() ? 1 : 0;

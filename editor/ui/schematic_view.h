@@ -217,6 +217,10 @@ class CCirView : public CMDIView {
   // dialog at a world point, a part's attributes; nothing during an analysis.
   void ActivateObject(CircuitElement* element, GridTextRecord* text, GridPoint world = {0, 0});
   TextMeasure Measure() const;
+  // The attribute texts the view draws for a part (as its drawing keeps them).
+  const std::vector<AttributeTextBox>& ShownAttributeTexts(CircuitElement& part) {
+    return textCache_.Texts(part, Measure());
+  }
   // The page of the active pane (-1 for a text page).
   int ActiveSchematicPage() const;
   // The next paste point of a page (world units).

@@ -402,9 +402,9 @@ QV_LOAD_STEP void EvaluateBsim3(Mosfet& instance, int b0, const Bsim3Pass& pass,
     d->vds = d->vds1;
     d->vbd = d->vbs1 - d->vds1;
     const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
-    vbs = a * d->vbs1 - x * d->vbs2;
-    vgs = a * d->vgs1 - x * d->vgs2;
-    vds = a * d->vds1 - x * d->vds2;
+    vbs = PredictBranchVoltage(d->vbs1, d->vbs2, r.vbs3);
+    vgs = PredictBranchVoltage(d->vgs1, d->vgs2, r.vgs3);
+    vds = PredictBranchVoltage(d->vds1, d->vds2, r.vds3);
     r.qdef = r.qdef1;
     qdef = a * r.qdef1 - x * r.qdef2;
   } else {
@@ -767,6 +767,9 @@ MessageId LoadBsim3Devices() {
 void AcceptBsim3Point() {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (d->level != kBsim3Level || !d->bsim3) continue;
+    d->bsim3->vbs3 = d->vbs2;
+    d->bsim3->vgs3 = d->vgs2;
+    d->bsim3->vds3 = d->vds2;
     d->vbs2 = d->vbs1;
     d->vgs2 = d->vgs1;
     d->vds2 = d->vds1;

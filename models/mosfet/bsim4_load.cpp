@@ -533,16 +533,16 @@ QV_LOAD_STEP void EvaluateBsim4(Bsim4Mosfet& instance, int b0, const Bsim4Pass& 
   } else if (mode == kInitPredict) {
     present = d->previous;
     d->vbd = present.vbs - present.vds;
-    const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
-    vds = a * d->previous.vds - x * d->earlier.vds;
-    vgs = a * d->previous.vgs - x * d->earlier.vgs;
-    vbs = a * d->previous.vbs - x * d->earlier.vbs;
-    vdbs = a * d->previous.vdbs - x * d->earlier.vdbs;
-    vsbs = a * d->previous.vsbs - x * d->earlier.vsbs;
-    vdes = a * d->previous.vdes - x * d->earlier.vdes;
-    vses = a * d->previous.vses - x * d->earlier.vses;
-    vges = a * d->previous.vges - x * d->earlier.vges;
-    vgms = a * d->previous.vgms - x * d->earlier.vgms;
+    const Bsim4Voltages &v1 = d->previous, &v2 = d->earlier, &v3 = d->earliest;
+    vds = PredictBranchVoltage(v1.vds, v2.vds, v3.vds);
+    vgs = PredictBranchVoltage(v1.vgs, v2.vgs, v3.vgs);
+    vbs = PredictBranchVoltage(v1.vbs, v2.vbs, v3.vbs);
+    vdbs = PredictBranchVoltage(v1.vdbs, v2.vdbs, v3.vdbs);
+    vsbs = PredictBranchVoltage(v1.vsbs, v2.vsbs, v3.vsbs);
+    vdes = PredictBranchVoltage(v1.vdes, v2.vdes, v3.vdes);
+    vses = PredictBranchVoltage(v1.vses, v2.vses, v3.vses);
+    vges = PredictBranchVoltage(v1.vges, v2.vges, v3.vges);
+    vgms = PredictBranchVoltage(v1.vgms, v2.vgms, v3.vgms);
     fromSolution = true;
   } else {
     const double* x = s.g_solution.data();
@@ -1063,6 +1063,7 @@ MessageId LoadBsim4Devices() {
 
 void AcceptBsim4Point() {
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    d->earliest = d->earlier;
     d->earlier = d->previous;
     d->previous = d->present;
   }

@@ -233,6 +233,20 @@ QV_LOAD_STEP MosfetTrial MosfetTrialVoltages(Record& d, double pol, double vt0, 
   return t;
 }
 
+// A branch voltage of a later time point's first pass from its values at the last three
+// accepted points (newest first): on the quadratic through them where the time loop
+// allows it, else on the line through the last two. BSIM3 and BSIM4 predict so: their
+// second pass tests the currents at the solved voltages against the linearization at the
+// predicted ones, and a point whose prediction was off by more than the linearization
+// holds needs a third (the 101-stage BSIM3 ring: 2.34 load passes a point on the line,
+// 2.01 on the quadratic; ngspice 2.00).
+QV_LOAD_STEP double PredictBranchVoltage(double v1, double v2, double v3) {
+  const SolverState& s = Solver();
+  if (s.g_quadraticPrediction)
+    return s.g_quadraticWeights[0] * v1 + s.g_quadraticWeights[1] * v2 + s.g_quadraticWeights[2] * v3;
+  return s.g_predictorFactorPlusOne * v1 - s.g_predictorFactor * v2;
+}
+
 // A trial voltage kept between 1e-10 and 1e10 in magnitude, with its sign (0 gives +1e-10).
 QV_LOAD_STEP double ClampMosfetTrial(double x) {
   const double a = std::fabs(x);
@@ -336,9 +350,8 @@ QV_LOAD_STEP int MosfetConvergenceCode(bool limited, bool testCurrents, double c
 // The last pass put each gate charge into the matrix as its companion, the current
 // i + g (v - v_last) with g = a0 C; `predicted` holds those currents at this pass's
 // voltages, `present` the currents of the charges recomputed at them. The Meyer charges
-// are not linear in the voltages (C moves with them) and the predicted pass of a time
-// point extrapolates them from the history, so a solution can satisfy the drain and bulk
-// tests while its gate currents are still those of the last linearization. True when
+// are not linear in the voltages (C moves with them), so a solution can satisfy the drain
+// and bulk tests while its gate currents are still those of the last linearization. True when
 // every one agrees within RELTOL of the larger plus ABSTOL, as the currents must.
 QV_LOAD_STEP bool MosfetGateCurrentsConverged(const double (&predicted)[3], const double (&present)[3]) {
   const SolverOptions& o = Options();
@@ -387,8 +400,8 @@ inline void MosfetGateCapacitances(const double (&half)[3], const double (&previ
                                    bool twice, double (&cap)[3]) {
   for (int k = 0; k < 3; ++k) cap[k] = (twice ? 2.0 * half[k] : half[k] + previous[k]) + overlap[k];
 }
-// The gate charges: predicted from the history, stepped from the previous point in the
-// time loop, else the voltage times the capacitance.
+// The gate charges: extrapolated from the history (`predicted`), stepped from the previous
+// point in the time loop, else the voltage times the capacitance.
 inline void MosfetGateCharges(double* qh, const double (&cap)[3], const double (&v)[3], const double (&v1)[3],
                               bool predicted, bool timeLoop) {
   const SolverState& s = Solver();
@@ -417,7 +430,7 @@ inline void MosfetGateCompanions(int b0, const double (&cap)[3], const double (&
       for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
 }
 // The same with the pass's integration rule read once (the load of many instances).
-inline void MosfetGateCompanions(const IntegrationRule& rule, double* qh, double* ih, const double (&cap)[3],
+QV_LOAD_STEP void MosfetGateCompanions(const IntegrationRule& rule, double* qh, double* ih, const double (&cap)[3],
                                  const double (&v)[3], bool integrate, bool firstTimePoint, double (&g)[3],
                                  double (&ceq)[3]) {
   for (int k = 0; k < 3; ++k) {

@@ -103,6 +103,9 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
   const int passKind = std::min(Solver().g_iterationCount, ThreadChoice::kPassKinds - 1);
   const int threads = timed ? choice.Choose(count, cost, passKind) : 1;
   const std::int64_t start = timed ? LoadClockNanoseconds() : 0;
+  // The processor time of all threads, where the choice counts it.
+  const std::int64_t cpuStart = timed && choice.WantsProcessorTime(threads) ? ProcessorNanoseconds() : -1;
+  auto cpuSpent = [cpuStart] { return cpuStart >= 0 ? ProcessorNanoseconds() - cpuStart : std::int64_t{-1}; };
   if (threads <= 1) {
     Direct out;
     int base = firstState;
@@ -117,7 +120,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
       if ((result = finish(*d, out))) break;
     }
     out.Finish();
-    if (timed && !result) choice.Record(threads, LoadClockNanoseconds() - start, count, false, passKind);
+    if (timed && !result) choice.Record(threads, LoadClockNanoseconds() - start, cpuSpent(), count, false, passKind);
     return result;
   }
   // The instances of the pass: gathered again only after a new set-up (which any change
@@ -171,7 +174,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
     }
   }
   const bool planMade = AddFamilyStamps(pass, StampAssembly::Chunks{std::min(threads, (n + grain - 1) / grain), grain});
-  choice.Record(threads, LoadClockNanoseconds() - start, count, gathered || planMade, passKind);
+  choice.Record(threads, LoadClockNanoseconds() - start, cpuSpent(), count, gathered || planMade, passKind);
   return 0;
 }
 

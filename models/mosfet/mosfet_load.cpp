@@ -183,8 +183,9 @@ struct Level123Pass {
 
 // The time point and integration coefficient of the last pass that put the gate charges
 // into the matrix as companions (a time of -1: none). The next pass at the same point
-// tests its gate currents against them: the predicted pass extrapolates the charges from
-// the history, which the drain and bulk tests cannot see. The pass that would end the
+// tests its gate currents against them: the charges of a Meyer capacitance that moves with
+// the voltages are not what the last pass's companion put into the matrix, which the drain
+// and bulk tests cannot see. The pass that would end the
 // point at the iteration limit is judged without them: the Meyer capacitances jump
 // between regions, so the companions of a gate switching across a region boundary may
 // never settle, and a point must not be rejected for that alone (a chain of 2,500 NAND
@@ -328,7 +329,14 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
       d->capgb = cap[2];
       const double vgx[3] = {vgs, vgd, vgb};
       const double vgx1[3] = {d->vgs1, d->vgs1 - d->vds1, d->vgs1 - d->vbs1};
-      MosfetGateCharges(qh, cap, vgx, vgx1, predicted, timeLoop);
+      // A later point's predicted pass takes the charges of its predicted voltages, as every
+      // other pass of the time loop does, rather than extrapolating them from the history:
+      // the Meyer charges are not linear in time, and the solve after that pass would
+      // otherwise start from charges the next pass's gate test rejects wherever a gate
+      // moves (101-stage ring 4.47 -> 3.85 passes a point, the 25-gate chain's last edges
+      // 3.3 -> 0.5 ps from ngspice's). The first time point still extrapolates (its
+      // history is the operating point's).
+      MosfetGateCharges(qh, cap, vgx, vgx1, predicted && s.g_initMode != kInitPredict, timeLoop);
     }
   }
 

@@ -153,8 +153,13 @@ MessageId PerformanceDoc::Compute() {
 }
 
 std::string PerformanceDoc::Title() const {
+  const KindPlotSettings& s = record.settings;
+  return s.autoTitle || s.titleTemplate.empty() ? AutomaticTitle(record, analysisKind) : s.titleTemplate;
+}
+
+std::string PerformanceDoc::AutomaticTitle(const CurveWindow& window, int analysisKind) {
   const CG2DDoc* source = Source();
-  return "Performance: " + (source ? PerformancePlot::Caption(*source, analysisKind, record) : std::string("Blank"));
+  return "Performance: " + (source ? PerformancePlot::Caption(*source, analysisKind, window) : std::string("Blank"));
 }
 
 namespace {
@@ -200,7 +205,13 @@ MessageId FftDoc::Compute() {
 }
 
 std::string FftDoc::Title() const {
-  return "FFT: " + (record.curves.empty() ? std::string("Blank") : FftPlot::CurveTitle(record.curves.front()));
+  const KindPlotSettings& s = record.settings;
+  if (s.autoTitle || s.titleTemplate.empty()) return AutomaticTitle(record.curves.empty() ? nullptr : &record.curves.front());
+  return s.titleTemplate;
+}
+
+std::string FftDoc::AutomaticTitle(const DerivedCurve* first) {
+  return "FFT: " + (first ? FftPlot::CurveTitle(*first) : std::string("Blank"));
 }
 
 MessageId HistogramDoc::Compute() {

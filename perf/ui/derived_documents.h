@@ -50,7 +50,10 @@ class PerformanceDoc : public DerivedWindowDoc {
  public:
   PerformanceDoc();
   MessageId Compute() override;
+  // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;
+  // "Performance: <expression> vs <X title>" of the window's first curve.
+  static std::string AutomaticTitle(const CurveWindow& window, int analysisKind);
   CurveWindow record;
   PerformancePlot plot;
 };
@@ -59,7 +62,10 @@ class FftDoc : public DerivedWindowDoc {
  public:
   FftDoc();
   MessageId Compute() override;
+  // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;
+  // "FFT: " and the first curve's title ("Blank" without one).
+  static std::string AutomaticTitle(const DerivedCurve* first);
   CurveWindow record;
   FftPlot plot;
 };

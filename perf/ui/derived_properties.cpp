@@ -30,6 +30,7 @@ namespace qv {
 namespace {
 
 constexpr int kCurveList = 20202, kAdd = 15726, kDelete = 15727, kShow = 20203, kPlotGroup = 20204;
+constexpr int kTitle = 20300, kAutoTitle = 20301;
 constexpr int kXAxis = 20543, kWhatToPlot = 20556, kFftExpression = 1626;
 
 // The run variables a curve can run along: the varied ones of the last run.
@@ -120,6 +121,86 @@ class CurveListEditor {
   std::function<std::string(const DerivedCurve&)> name_;
 };
 
+// The window's title and its "Auto" box: with Auto the window makes its title from its
+// first curve and the edit shows it read-only; without, the edit is the user's title.
+// Edits go into the record at once; RestoreTitle puts back what the sheet found.
+class TitleRow {
+ public:
+  TitleRow(QWidget& dialog, QFormLayout& form, KindPlotSettings& settings, std::function<std::string()> automatic)
+      : settings_(settings), automatic_(std::move(automatic)), startTitle_(settings.titleTemplate),
+        startAuto_(settings.autoTitle) {
+    edit_ = new QLineEdit(&dialog);
+    SetControlId(edit_, kTitle);
+    edit_->setMaxLength(99);
+    auto_ = new QCheckBox("Auto", &dialog);
+    SetControlId(auto_, kAutoTitle);
+    auto_->setChecked(settings.autoTitle != 0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit_, 1);
+    row->addWidget(auto_);
+    form.addRow("Title", row);
+    QObject::connect(auto_, &QCheckBox::toggled, [this](bool on) {
+      settings_.autoTitle = on ? 1 : 0;
+      Show();
+    });
+    QObject::connect(edit_, &QLineEdit::textEdited, [this](const QString& text) {
+      if (!settings_.autoTitle) settings_.titleTemplate = text.toStdString();
+    });
+    Show();
+  }
+  // The automatic title follows the curves as they are edited.
+  void Show() {
+    const bool automatic = settings_.autoTitle != 0;
+    edit_->setReadOnly(automatic);
+    edit_->setText(QString::fromStdString(automatic ? automatic_() : settings_.titleTemplate));
+  }
+  void RestoreTitle() {
+    settings_.titleTemplate = startTitle_;
+    settings_.autoTitle = startAuto_;
+  }
+
+ private:
+  KindPlotSettings& settings_;
+  std::function<std::string()> automatic_;
+  std::string startTitle_;
+  int startAuto_;
+  QLineEdit* edit_ = nullptr;
+  QCheckBox* auto_ = nullptr;
+};
+
+// A curve's "Show" box and "Plot Group" list ("1".."9").
+class ShowAndGroupRows {
+ public:
+  ShowAndGroupRows(QWidget& dialog, QFormLayout& form, std::function<DerivedCurve*()> current)
+      : current_(std::move(current)) {
+    show_ = new QCheckBox("Show", &dialog);
+    SetControlId(show_, kShow);
+    group_ = new QComboBox(&dialog);
+    for (int n = 1; n <= 9; ++n) group_->addItem(QString::number(n));
+    SetControlId(group_, kPlotGroup);
+    QObject::connect(show_, &QCheckBox::toggled, [this](bool on) {
+      if (DerivedCurve* c = current_(); c && !filling_) c->enable = on ? 1 : 0;
+    });
+    QObject::connect(group_, &QComboBox::currentIndexChanged, [this](int index) {
+      if (DerivedCurve* c = current_(); c && !filling_ && index >= 0) c->plotNumber = index + 1;
+    });
+    form.addRow("Plot Group", group_);
+    form.addRow(show_);
+  }
+  void Fill(const DerivedCurve& c) {
+    filling_ = true;
+    show_->setChecked(c.enable != 0);
+    group_->setCurrentIndex(std::clamp(c.plotNumber, 1, 9) - 1);
+    filling_ = false;
+  }
+
+ private:
+  std::function<DerivedCurve*()> current_;
+  QCheckBox* show_ = nullptr;
+  QComboBox* group_ = nullptr;
+  bool filling_ = false;
+};
+
 // The curve list with Add and Delete beside it, at the top of the dialog's layout.
 QVBoxLayout* LayOutCurveList(QWidget& dialog, CurveListEditor& editor) {
   auto* side = new QVBoxLayout;
@@ -146,40 +227,43 @@ bool RunPerformanceSheet(PerformanceDoc& doc, bool newWindow, QWidget* parent) {
   SetControlId(xAxis, kXAxis);
   const std::vector<int> variables = AxisVariables(source, doc.analysisKind);
   for (int v : variables) xAxis->addItem(QString::fromStdString(source ? RunVariableName(*source, doc.analysisKind, v) : ""), v);
-  auto* show = new QCheckBox("Show", &dialog);
-  SetControlId(show, kShow);
-  auto* group = new QSpinBox(&dialog);
-  group->setRange(1, 9);
-  SetControlId(group, kPlotGroup);
   bool filling = false;
   auto* form = new QFormLayout;
+  auto* titleForm = new QFormLayout;
+  TitleRow title(dialog, *titleForm, doc.record.settings, [&] {
+    CurveWindow shown = doc.record;
+    shown.curves = curves;
+    return PerformanceDoc::AutomaticTitle(shown, doc.analysisKind);
+  });
   form->addRow("What To Plot", WhatToPlotRow(dialog, what));
   form->addRow("X Axis", xAxis);
   HeldChoiceCombos held(dialog, *form, source, doc.analysisKind);
+  auto current = [&]() -> DerivedCurve* {
+    const int s = editor.Selected();
+    return s >= 0 && s < static_cast<int>(curves.size()) ? &curves[static_cast<std::size_t>(s)] : nullptr;
+  };
+  ShowAndGroupRows groupRows(dialog, *form, current);
   editor.onSelect = [&](int row) {
+    groupRows.Fill(curves[static_cast<std::size_t>(row)]);
     filling = true;
     const DerivedCurve& c = curves[static_cast<std::size_t>(row)];
     what->setText(QString::fromStdString(c.spec.expression));
     xAxis->setCurrentIndex(std::max(xAxis->findData(c.spec.xData), 0));
     held.Show(c.spec.cases, c.spec.xData);
-    show->setChecked(c.enable != 0);
-    group->setValue(std::max(c.plotNumber, 1));
     filling = false;
-  };
-  auto current = [&]() -> DerivedCurve* {
-    const int s = editor.Selected();
-    return s >= 0 && s < static_cast<int>(curves.size()) ? &curves[static_cast<std::size_t>(s)] : nullptr;
   };
   QObject::connect(what, &QLineEdit::textChanged, [&](const QString& text) {
     if (DerivedCurve* c = current(); c && !filling && !text.trimmed().isEmpty()) {
       c->spec.expression = text.trimmed().toStdString();
       editor.RefreshName(editor.Selected());
+      title.Show();
     }
   });
   QObject::connect(xAxis, &QComboBox::currentIndexChanged, [&](int index) {
     if (DerivedCurve* c = current(); c && !filling && index >= 0) {
       c->spec.xData = xAxis->itemData(index).toInt();
       held.Show(c->spec.cases, c->spec.xData);
+      title.Show();
     }
   });
   // A held value chosen: "All" leaves no other "All" in any curve, and every curve
@@ -193,21 +277,16 @@ bool RunPerformanceSheet(PerformanceDoc& doc, bool newWindow, QWidget* parent) {
     for (DerivedCurve& other : curves)
       if (&other != c) FollowAllPattern(c->spec.cases, other.spec.cases);
   };
-  QObject::connect(show, &QCheckBox::toggled, [&](bool on) {
-    if (DerivedCurve* c = current(); c && !filling) c->enable = on ? 1 : 0;
-  });
-  QObject::connect(group, &QSpinBox::valueChanged, [&](int value) {
-    if (DerivedCurve* c = current(); c && !filling) c->plotNumber = value;
-  });
-  form->addRow("Plot Group", group);
-  form->addRow(show);
   QVBoxLayout* layout = LayOutCurveList(dialog, editor);
+  layout->insertLayout(0, titleForm);
   layout->addLayout(form);
   layout->addStretch();
   editor.onAdd = [&sheet](int from) { sheet.CurveAdded(from); };
   editor.onDelete = [&sheet](int index) { sheet.CurveDeleted(index); };
   editor.Fill(static_cast<int>(curves.size()) - 1);
-  return sheet.DoModal() == kIdOk;
+  const bool ok = sheet.DoModal() == kIdOk;
+  if (!ok) title.RestoreTitle();
+  return ok;
 }
 
 bool RunFftSheet(FftDoc& doc, bool newWindow, QWidget* parent) {
@@ -232,7 +311,16 @@ bool RunFftSheet(FftDoc& doc, bool newWindow, QWidget* parent) {
     const int s = editor.Selected();
     return s >= 0 && s < static_cast<int>(curves.size()) ? &curves[static_cast<std::size_t>(s)] : nullptr;
   };
+  auto* titleForm = new QFormLayout;
+  TitleRow title(dialog, *titleForm, doc.record.settings, [&] {
+    return FftDoc::AutomaticTitle(curves.empty() ? nullptr : &curves.front());
+  });
+  auto* form = new QFormLayout;
+  form->addRow("Expression", expression);
+  auto* groupForm = new QFormLayout;
+  ShowAndGroupRows groupRows(dialog, *groupForm, current);
   editor.onSelect = [&](int row) {
+    groupRows.Fill(curves[static_cast<std::size_t>(row)]);
     filling = true;
     const DerivedCurve& c = curves[static_cast<std::size_t>(row)];
     expression->setCurrentIndex(std::max(expression->findText(QString::fromStdString(c.spec.expression)), 0));
@@ -243,24 +331,28 @@ bool RunFftSheet(FftDoc& doc, bool newWindow, QWidget* parent) {
     if (DerivedCurve* c = current(); c && !filling && !text.isEmpty()) {
       c->spec.expression = text.toStdString();
       editor.RefreshName(editor.Selected());
+      title.Show();
     }
   });
   QObject::connect(radios, &QButtonGroup::idClicked, [&](int id) {
     if (DerivedCurve* c = current(); c && !filling) {
       c->spec.what = id;
       editor.RefreshName(editor.Selected());
+      title.Show();
     }
   });
   QVBoxLayout* layout = LayOutCurveList(dialog, editor);
-  auto* form = new QFormLayout;
-  form->addRow("Expression", expression);
+  layout->insertLayout(0, titleForm);
   layout->addLayout(form);
   layout->addLayout(radioRow);
+  layout->addLayout(groupForm);
   layout->addStretch();
   editor.onAdd = [&sheet](int from) { sheet.CurveAdded(from); };
   editor.onDelete = [&sheet](int index) { sheet.CurveDeleted(index); };
   editor.Fill(static_cast<int>(curves.size()) - 1);
-  return sheet.DoModal() == kIdOk;
+  const bool ok = sheet.DoModal() == kIdOk;
+  if (!ok) title.RestoreTitle();
+  return ok;
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ void PlotPainter::Layout() {
   request.thumbnail = options_.thumbnail;
   request.title = doc_.MakePlotTitle(options_.cursorMode || options_.runActive ? 0 : 1);
   request.labels = Labels();
+  for (const PlotObject& o : PlotObjectsOf(doc_))
+    if (o.autoPlaced && o.panel >= 0 && !(o.style.flags & kPlotObjectHidden)) request.titledPanels.push_back(o.panel);
   LayoutPanels(doc_, text_, request);
 }
 
@@ -637,7 +639,8 @@ void PlotPainter::DrawObject(QPainter& painter, PlotObject& o) {
   const RectValue& d = options_.drawRect;
   painter.save();
   const bool windowAnchored = o.panel < 0;
-  if (!windowAnchored) {
+  // A panel's title stands above its plot, outside the data area.
+  if (!windowAnchored && !o.autoPlaced) {
     const RectValue& r = doc_.Panel(o.panel).layout.plot;
     painter.setClipRect(QRect(r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2));
   }

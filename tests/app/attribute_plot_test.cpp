@@ -474,14 +474,19 @@ TEST_F(AttributePlotTest, DigitalStimulusShowsTheStatesOfItsCommand) {
   ASSERT_EQ(doc.PanelCount(), 1);
   EXPECT_EQ(doc.Panel(0).yText, "D(1)");
   EXPECT_EQ(*doc.limits.Field(kLimitsTransient, kTranTimeRange), "10u");
-  // The plotted value is the state's code: one code before 2 us and after 6 us (the 0s),
-  // another between (the 1).
+  // The plotted value is the state's code, held from each point of the curve to the next:
+  // one code before 2 us and after 6 us (the 0s), another between (the 1).
+  auto codeAt = [&](double t) {
+    double code = NAN;
+    for (int i = 0; i < doc.BranchPointCount(0, 0) && doc.BranchPointValue(0, 0, kAxisX, i) <= t; ++i)
+      code = doc.BranchPointValue(0, 0, kAxisY, i);
+    return code;
+  };
   std::vector<double> codes[3];
-  for (int i = 0; i < doc.BranchPointCount(0, 0); ++i) {
-    const double t = doc.BranchPointValue(0, 0, kAxisX, i);
-    // The edges, and the start, where the output is unknown until the stimulus drives it.
-    if (t == 0 || std::abs(t - 2e-6) < 1e-7 || std::abs(t - 6e-6) < 1e-7) continue;
-    codes[t < 2e-6 ? 0 : t < 6e-6 ? 1 : 2].push_back(doc.BranchPointValue(0, 0, kAxisY, i));
+  for (double t = 0.5e-6; t < 10e-6; t += 0.5e-6) {
+    // The edges are left out.
+    if (std::abs(t - 2e-6) < 1e-7 || std::abs(t - 6e-6) < 1e-7) continue;
+    codes[t < 2e-6 ? 0 : t < 6e-6 ? 1 : 2].push_back(codeAt(t));
   }
   for (const auto& part : codes) {
     ASSERT_FALSE(part.empty());

@@ -18,11 +18,16 @@
 namespace qv::test {
 namespace {
 
+// A copy of a drawn circuit of the test data run by the program with /T.
+ProgramRun RunDrawnCopy(const TempHome& home, const std::string& name) {
+  const std::filesystem::path drawn = home.path() / name;
+  std::filesystem::copy_file(TestDataDir() / "digital_parts" / name, drawn);
+  return RunProgram(drawn, "/T");
+}
+
 TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
   TempHome home;
-  const std::filesystem::path drawn = home.path() / "jk_toggle_drawn.cir";
-  std::filesystem::copy_file(TestDataDir() / "digital_parts" / "jk_toggle_drawn.cir", drawn);
-  const ProgramRun run = RunProgram(drawn, "/T");
+  const ProgramRun run = RunDrawnCopy(home, "jk_toggle_drawn.cir");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
   const auto rows = DigitalStateRows(run.output, 3);  // D(CLK), D(Q), D(OUT)
   ASSERT_GT(rows.size(), 50u) << run.output;
@@ -35,6 +40,25 @@ TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
     const char q = fallingEdges % 2 ? '1' : '0';
     EXPECT_EQ(states[1], q) << time << "\n" << run.output;
     EXPECT_EQ(states[2], q) << time;
+  }
+}
+
+// A stimulus whose COMMAND names a .DEFINE (as the part's attribute dialog writes it; here
+// a grid text of the schematic) runs the define's commands, a LABEL and a GOTO loop among
+// them: 0 until 10 ns, 1 until 20 ns, 0, then the labelled 5 ns pulse at 25 ns and once
+// more at 35 ns (tests/data/digital_parts/stim_define_drawn.cir).
+TEST(DigitalPartsProgram, AStimulusRunsTheDefineItsCommandNames) {
+  TempHome home;
+  const ProgramRun run = RunDrawnCopy(home, "stim_define_drawn.cir");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  EXPECT_EQ(run.messages, "");
+  const auto rows = DigitalStateRows(run.output, 1);  // D(CLK)
+  ASSERT_EQ(rows.size(), 61u) << run.output;
+  for (const auto& [time, states] : rows) {
+    const double ns = time * 1e9;
+    if (ns < 0.5) continue;  // the first command's level arrives just after the start
+    const bool high = (ns >= 10 && ns < 20) || (ns >= 25 && ns < 30) || (ns >= 35 && ns < 40);
+    EXPECT_EQ(states[0], high ? '1' : '0') << ns << " ns\n" << run.output;
   }
 }
 

@@ -135,6 +135,25 @@ TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReferenceAtEveryStep) 
   }
 }
 
+// The time loop's counts of a run made with QUASIVOLT_RUN_COUNTS: accepted and rejected
+// points and load passes.
+struct LoopCounts {
+  int accepted = 0, rejected = 0;
+  long long passes = 0;
+  double PassesAPoint() const { return static_cast<double>(passes) / (accepted + rejected); }
+};
+LoopCounts ReadLoopCounts(const std::string& messages) {
+  LoopCounts c;
+  const std::size_t at = messages.find("accepted ");
+  const std::size_t passesAt = messages.find("load passes ");
+  EXPECT_NE(at, std::string::npos) << messages;
+  EXPECT_NE(passesAt, std::string::npos) << messages;
+  if (at == std::string::npos || passesAt == std::string::npos) return c;
+  EXPECT_EQ(std::sscanf(messages.c_str() + at, "accepted %d rejected %d", &c.accepted, &c.rejected), 2);
+  EXPECT_EQ(std::sscanf(messages.c_str() + passesAt, "load passes %lld", &c.passes), 1);
+  return c;
+}
+
 // The times at which column `column` crosses `level`, either way.
 std::vector<double> Crossings(const std::vector<std::vector<double>>& rows, std::size_t column, double level) {
   std::vector<double> times;
@@ -148,25 +167,26 @@ std::vector<double> Crossings(const std::vector<std::vector<double>>& rows, std:
 
 // A chain of 25 NAND gates: at most of its points some gate's Meyer capacitances jump
 // between regions while its charges are iterated. The time loop takes about the points
-// ngspice takes (557) and rejects none, and the last gate switches when ngspice's does.
+// ngspice takes (557), rejects none and ends them in fewer load passes than ngspice's
+// 3.70 iterations (the predicted pass took the charges extrapolated from the history:
+// 4.24 passes a point, the last edges 3.3 ps off), and the last gate switches when
+// ngspice's does.
 TEST(SemiconductorCircuits, NandChainKeepsTheReferencePointsAndEdges) {
   test::TempHome home;
   const std::filesystem::path circuit = test::TestDataDir() / "app" / "reference" / "nand_chain_tran.cir";
   const test::ProgramRun run =
       test::RunProgramAt(QV_PROGRAM_PATH, "QUASIVOLT_RUN_COUNTS=1", "\"" + circuit.string() + "\" /T", home.path());
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const std::size_t at = run.messages.find("accepted ");
-  ASSERT_NE(at, std::string::npos) << run.messages;
-  int accepted = 0, rejected = 0;
-  ASSERT_EQ(std::sscanf(run.messages.c_str() + at, "accepted %d rejected %d", &accepted, &rejected), 2);
-  EXPECT_EQ(rejected, 0);
-  EXPECT_LE(accepted, 580);
+  const LoopCounts counts = ReadLoopCounts(run.messages);
+  EXPECT_EQ(counts.rejected, 0);
+  EXPECT_LE(counts.accepted, 580);
+  EXPECT_LE(counts.PassesAPoint(), 3.6);
   const std::vector<double> ours = Crossings(test::ValueTableRows(run.output), 2, 1.5);
   const std::vector<double> theirs = Crossings(test::ReadReferenceRows("nand_chain_tran"), 2, 1.5);
   ASSERT_EQ(ours.size(), 3u);
   ASSERT_EQ(theirs.size(), ours.size());
-  // Printed times are in ns, the reference's in seconds; within 10 ps (a step is 10 ps).
-  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i] * 1e9, 0.01) << "crossing " << i;
+  // Printed times are in ns, the reference's in seconds; within 2 ps (a step is 10 ps).
+  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i] * 1e9, 0.002) << "crossing " << i;
 }
 
 // BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an
@@ -181,11 +201,18 @@ TEST(SemiconductorCircuits, Bsim3InverterTransientFollowsTheReference) {
 }
 
 // A five-stage BSIM3 ring (period about 0.42 ns): the periods agree within 1e-5 at the
-// 1 ps step; held to 1e-3.
+// 1 ps step; held to 1e-3. Its points end in two load passes, as ngspice's end in two
+// iterations: the first pass predicts the voltages on the quadratic through the last
+// three points (on the line through the last two, 5 % of the points took a third pass).
 TEST(SemiconductorCircuits, Bsim3RingOscillatorPeriodFollowsTheReference) {
   test::TempHome home;
-  const test::ProgramRun run = test::RunReference("bsim3_ring_tran", "/T");
+  const std::filesystem::path circuit = test::TestDataDir() / "app" / "reference" / "bsim3_ring_tran.cir";
+  const test::ProgramRun run =
+      test::RunProgramAt(QV_PROGRAM_PATH, "QUASIVOLT_RUN_COUNTS=1", "\"" + circuit.string() + "\" /T", home.path());
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const LoopCounts counts = ReadLoopCounts(run.messages);
+  EXPECT_EQ(counts.rejected, 0);
+  EXPECT_LE(counts.PassesAPoint(), 2.02);
   const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.9);
   const double theirs = test::RingPeriod(test::ReadReferenceRows("bsim3_ring_tran"), 0.9);
   ASSERT_GT(theirs, 1e-10);

@@ -81,5 +81,29 @@ TEST_F(SteppingSectionsTest, AnIndexOutOfRangeChangesNoEntry) {
   EXPECT_EQ(a.monteCarloOptions[2], 0x1000 | 1);
 }
 
+// Each distribution and status of the Monte Carlo options comes back as written, into a
+// new document whose own defaults differ (Normal, Off): read values replace them.
+TEST_F(SteppingSectionsTest, EachMonteCarloDistributionAndStatusRoundTrips) {
+  struct Case {
+    int options;
+    const char* written;
+  } cases[] = {{0x1000 | 1, "Distribution=Normal"}, {0x1000 | 2, "Distribution=Linear"},
+               {0x1000 | 3, "Distribution=Worst Case"}, {2, "Status=Off"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    auto doc = std::make_unique<CCirDoc>();
+    CG2DDoc& a = Analysis(*doc);
+    a.limits.kinds[0].present = true;
+    a.monteCarloOptions[0] = c.options;
+    const std::string text = Save(*doc);
+    EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    const std::string path = (home.path() / ("read" + std::to_string(++n) + ".cir")).string();
+    std::ofstream(path, std::ios::binary) << text;
+    CCirDoc* back = LoadPath(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Analysis(*back).monteCarloOptions[0], c.options) << c.written;
+  }
+}
+
 }  // namespace
 }  // namespace qv

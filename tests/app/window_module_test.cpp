@@ -124,6 +124,22 @@ TEST(WindowModule, AModuleThatCannotBeLoadedIsReported) {
   }
 }
 
+// A command-line run where the environment chooses a window platform that cannot open
+// (xcb without DISPLAY, a DISPLAY with no server behind it, wayland without its display)
+// runs headless like any batch run: the numeric output, exit status 0, no message.
+TEST(WindowModule, ACommandLineRunOnAPlatformThatCannotOpenRunsHeadless) {
+  test::TempHome home;
+  const std::string run = "\"" + ExampleCircuit().string() + "\" /T";
+  // A display number no X server of the machine listens on.
+  for (const char* environment : {"QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM=xcb DISPLAY=:7391",
+                                  "QT_QPA_PLATFORM=wayland", "DISPLAY=:7391"}) {
+    const test::ProgramRun result = test::RunProgramAt(kProgram, environment, run, home.path());
+    EXPECT_EQ(result.exitStatus, 0) << environment << "\n" << result.messages;
+    EXPECT_NE(result.output.find("Transient Analysis"), std::string::npos) << environment << "\n" << result.output;
+    EXPECT_EQ(result.messages, "") << environment;
+  }
+}
+
 }  // namespace
 }  // namespace qv
 #endif

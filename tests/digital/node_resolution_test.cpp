@@ -107,9 +107,9 @@ TEST_F(Resolution, OutputsOnTheSameNodeAndTheChangedList) {
   in.parts = {logic};
   ASSERT_EQ(BuildDigitalNetlist(in), kMsgOk);
   SetOutputScheduledValue(1, 2, 507);
-  EXPECT_EQ(Digital().outputScheduledValues[0], 507);  // both slots set
-  EXPECT_EQ(Digital().outputScheduledValues[1], 507);
-  Digital().outputScheduledValues[0] = 504;
+  EXPECT_EQ(Digital().outputs[0].scheduled, 507);  // both slots set
+  EXPECT_EQ(Digital().outputs[1].scheduled, 507);
+  Digital().outputs[0].scheduled = 504;
   EXPECT_EQ(GetOutputScheduledValue(1, 2), 507);  // the one nearer the end of the pin list
   ClearChangedNodes();
   ASSERT_EQ(AddChangedNode(1), kMsgOk);

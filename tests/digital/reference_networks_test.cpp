@@ -38,5 +38,11 @@ TEST_F(ReferenceNetworks, FlipFlopWithViolations) { Compare("dff_timing", 120e-9
 
 TEST_F(ReferenceNetworks, TristateBus) { Compare("tristate_bus", 200e-9, {"BUS"}, 10e-9); }
 
+// Two hundred 1 ns delays at a tick of 20 fs (a 20 us run): every delay is 50 000 whole
+// ticks, so the last output is exactly 200 ns behind the clock, as in the reference.
+TEST_F(ReferenceNetworks, LongChainOfInverters) {
+  Compare("inverter_chain", 20e-6, {"N1", "N100", "N200"}, 250e-9);
+}
+
 }  // namespace
 }  // namespace qv::test

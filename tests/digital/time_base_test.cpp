@@ -30,6 +30,18 @@ TEST_F(TimeBase, TickIsABillionthOfTheRun) {
   EXPECT_EQ(SecondsToTicks(-1), 0);
 }
 
+// A time that is a whole number of ticks gives that number, though the quotient in floating
+// point may fall a rounding short of it; a real fraction of a tick is still cut off.
+TEST_F(TimeBase, WholeTicksSurviveRounding) {
+  SetDigitalTimeScale(20e-6);  // 20 fs: 1 ns / 20 fs divides to 49999.99999999999
+  EXPECT_EQ(SecondsToTicks(1 * kNs), 50000);
+  EXPECT_EQ(SecondsToTicks(10 * kNs), 500000);
+  for (int k = 1; k <= 2000; ++k) EXPECT_EQ(SecondsToTicks(k * 10 * kNs), k * 500000) << k;
+  EXPECT_EQ(SecondsToTicks(1.5 * DigitalTick()), 1);
+  EXPECT_EQ(SecondsToTicks(0.999 * DigitalTick()), 0);
+  EXPECT_EQ(SecondsToTicks(49999.9 * DigitalTick()), 49999);
+}
+
 TEST_F(TimeBase, PropagationTriplets) {
   struct Case { double mn, ty, mx; int emn, ety, emx; };  // expected in ns
   const Case cases[] = {

@@ -76,6 +76,25 @@ TEST(DefinitionText, StimulusDefineNames) {
   EXPECT_EQ(RenameDefineText("0ns 1", "NEW"), ".define NEW");
 }
 
+// What a stimulus's definition text defines, as the run reads the define: the words after
+// the name, continuation lines joined without their '+' (a '+' inside a line is a relative
+// time and stays), up to the next statement.
+TEST(DefinitionText, TheBodyOfADefineText) {
+  struct Case {
+    const char* text;
+    const char* body;
+  } cases[] = {
+      {".define CK 0NS 0 10NS 1", "0NS 0 10NS 1"},
+      {".define clk\n+ 0ns 0\n+ +10ns 1", "0ns 0 +10ns 1"},
+      {".define clk\r\n+ 0ns 0\r\n\r\n+ 10ns 1\r\nR1 1 0 1k\r\n+ 2", "0ns 0 10ns 1"},
+      {"  .DEFINE  X  5NS 1  ", "5NS 1"},
+      {".define", ""},
+      {"0NS 1 5NS 0", "0NS 1 5NS 0"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DefineBodyOfText(c.text), c.body) << c.text;
+}
+
 TEST(DefinitionText, TheDefineStatementWithItsContinuationLines) {
   CCirDoc doc;
   doc.PageText(kDefinitionTextPage)

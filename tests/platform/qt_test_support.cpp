@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/program_fonts.h"
@@ -70,6 +71,16 @@ void Poll(std::function<void(QWidget*)> action, int triesLeft) {
 }  // namespace
 
 void WhenModalShows(std::function<void(QWidget* dialog)> action) { Poll(std::move(action), 1000); }
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds) {
+  const QDeadlineTimer deadline(milliseconds);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
 
 void TypeFileName(QFileDialog* dialog, const std::string& name) {
   ASSERT_TRUE(dialog);

@@ -431,5 +431,24 @@ TEST_F(IntegrationTest, ClampsKeepTheSign) {
   EXPECT_EQ(MinDouble(-1, 2), -1);
 }
 
+// The quadratic prediction of a time point is exact for any quadratic in time, at even
+// and uneven steps, and equal steps give the textbook weights 3, -3, 1.
+TEST(QuadraticExtrapolation, IsExactForQuadratics) {
+  double w[3];
+  QuadraticExtrapolationWeights(1.0, 1.0, 1.0, w);
+  EXPECT_DOUBLE_EQ(w[0], 3.0);
+  EXPECT_DOUBLE_EQ(w[1], -3.0);
+  EXPECT_DOUBLE_EQ(w[2], 1.0);
+  struct Steps {
+    double h, h1, h2;
+  };
+  auto f = [](double t) { return 0.3 - 2.0 * t + 5.0 * t * t; };
+  for (const Steps& st : {Steps{1e-12, 1e-12, 1e-12}, Steps{2e-12, 0.5e-12, 3e-12}, Steps{0.1, 0.7, 0.2}}) {
+    QuadraticExtrapolationWeights(st.h, st.h1, st.h2, w);
+    const double t1 = 1.0, t2 = t1 - st.h1, t3 = t2 - st.h2, t = t1 + st.h;
+    EXPECT_NEAR(w[0] * f(t1) + w[1] * f(t2) + w[2] * f(t3), f(t), 1e-12) << st.h << " " << st.h1 << " " << st.h2;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -4,16 +4,21 @@
 // count and keeps small passes on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <pthread.h>
+#include <time.h>
 
 #include "core/state_registry.h"
 #include "solver/element_handles.h"
@@ -85,15 +90,16 @@ TEST(ParallelLoads, WorkersTakeChunks) {
   EXPECT_TRUE(workerRan);
 }
 
-// Workers that went to sleep after a pass (the pause is well beyond their spin) wake for
-// the next pass, take part in it and run each item once, round after round of sleeping
-// and waking (the pool notifies only when it counts a sleeper).
+// Workers that went to sleep after a pass wake for the next pass, take part in it and run
+// each item once, round after round of sleeping and waking (the pool notifies only when
+// it counts a sleeper).
 TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
-  ThreadCountGuard guard;
-  SetLoadThreadCount(3);
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
   const std::thread::id caller = std::this_thread::get_id();
   for (int round = 0; round < 5; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (LoadWorkersAwake() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+    ASSERT_FALSE(LoadWorkersAwake()) << "round " << round;
     std::vector<std::atomic<int>> runs(48);
     std::atomic<bool> workerRan{false};
     auto body = [&](int i) {
@@ -111,8 +117,71 @@ TEST(ParallelLoads, WorkersAsleepAfterAPauseTakePartInTheNextPass) {
   }
 }
 
+// Workers with nothing to do sleep within microseconds: from a pass's end until all are
+// asleep they take next to no processor time (workers that spun and yielded for a
+// millisecond after each pass took 1 to 2 ms of it each time). Each worker's own clock is
+// read (the kernel brings a running thread's figure up to date for its own clock, where the
+// whole process's lags by up to a scheduler tick), and the wait is for the event, the
+// workers counting themselves asleep.
+std::int64_t ThreadClockNanoseconds(clockid_t clock) {
+  timespec t{};
+  ::clock_gettime(clock, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+TEST(ParallelLoads, IdleWorkersTakeNoProcessorTime) {
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
+  ThreadCountGuard guard;
+  constexpr int kWorkers = 3;
+  // A first pass whose items wait until every worker has run one (a worker may take the
+  // calling thread's items): each worker's processor clock is taken there.
+  std::mutex mutex;
+  std::map<std::thread::id, clockid_t> clocks;
+  const std::thread::id caller = std::this_thread::get_id();
+  auto meet = [&](int) {
+    if (std::this_thread::get_id() != caller) {
+      clockid_t clock{};
+      ASSERT_EQ(::pthread_getcpuclockid(::pthread_self(), &clock), 0);
+      std::lock_guard<std::mutex> lock(mutex);
+      clocks.emplace(std::this_thread::get_id(), clock);
+    }
+    const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (static_cast<int>(clocks.size()) == kWorkers) return;
+      }
+      if (std::chrono::steady_clock::now() > guardEnd) return;
+      std::this_thread::yield();
+    }
+  };
+  ParallelForEach(kWorkers + 1, 64, 1, meet);
+  ASSERT_EQ(static_cast<int>(clocks.size()), kWorkers);
+  auto workersTime = [&] {
+    std::int64_t sum = 0;
+    for (const auto& [id, clock] : clocks) sum += ThreadClockNanoseconds(clock);
+    return sum;
+  };
+  std::vector<std::atomic<int>> runs(64);
+  auto body = [&](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); };
+  constexpr int kPauses = 40;
+  std::vector<std::int64_t> workers;
+  for (int round = 0; round < kPauses; ++round) {
+    ParallelForEach(kWorkers + 1, 64, 1, body);
+    const std::int64_t before = workersTime();
+    const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (LoadWorkersAwake() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+    ASSERT_FALSE(LoadWorkersAwake()) << "round " << round;
+    workers.push_back(workersTime() - before);
+  }
+  // Going to sleep, the three workers take a few tens of microseconds (their spin, the
+  // system call); spinning and yielding, a millisecond or more. The median leaves out a
+  // round where the kernel ran a worker late.
+  std::nth_element(workers.begin(), workers.begin() + kPauses / 2, workers.end());
+  EXPECT_LT(workers[kPauses / 2], 300'000) << "median nanoseconds of the workers' processor time before sleeping";
+}
+
 // The error estimate joins the workers only while a device pass keeps them awake: once
-// they sleep (a millisecond after their last pass) it stays on the calling thread, unless
+// they sleep (microseconds after their last pass) it stays on the calling thread, unless
 // the count is set.
 TEST(ParallelLoads, SleepingWorkersAreNotAwakeForShortPasses) {
   if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
@@ -189,6 +258,14 @@ TEST(ParallelLoads, TheChoiceKeepsSmallPassesOnOneThreadAndASetCountAsItIs) {
 struct ChoiceUse {
   std::map<int, int> all, tail;
 };
+// A pass's wall and processor nanoseconds an item; a processor time of 0 stands for
+// workers that sleep when idle: a tenth more processor time for every thread beyond the
+// first (their hand-over) than the pass's wall time on each.
+struct PassTime {
+  double wall;
+  bool setUp = false;
+  double processor = 0.0;
+};
 template <class Time>
 ChoiceUse PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<int>& kinds, int passes, int tail,
                               Time time) {
@@ -196,8 +273,12 @@ ChoiceUse PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<
   for (int n = 0; n < passes; ++n) {
     const int kind = kinds[static_cast<std::size_t>(n) % kinds.size()];
     const int threads = choice.Pick(most, kind);
-    const auto [nanoseconds, setUp] = time(threads, kind, n);
-    choice.Record(threads, static_cast<std::int64_t>(nanoseconds * 100), 100, setUp, kind);
+    const PassTime t = time(threads, kind, n);
+    const double processor = t.processor > 0.0 ? t.processor : t.wall * (1.0 + 0.1 * (threads - 1));
+    constexpr int kItems = 1000;
+    choice.Record(threads, static_cast<std::int64_t>(t.wall * kItems),
+                  choice.WantsProcessorTime(threads) ? static_cast<std::int64_t>(processor * kItems) : -1, kItems,
+                  t.setUp, kind);
     ++used.all[threads];
     if (n >= passes - tail) ++used.tail[threads];
   }
@@ -225,11 +306,36 @@ TEST(ParallelLoads, TheTimedChoiceKeepsTheFastestCountAndStillTimesTheOthers) {
   for (const Case& c : cases) {
     ThreadChoice choice;
     const auto used = PassesThroughChoice(choice, 4, c.kinds, 3000, 1000, [&](int threads, int kind, int) {
-      return std::pair{c.perItem[static_cast<std::size_t>(kind)][static_cast<std::size_t>(index(threads))], false};
+      return PassTime{c.perItem[static_cast<std::size_t>(kind)][static_cast<std::size_t>(index(threads))]};
     });
     // The chosen count carries nearly every pass; the others are timed now and then.
     EXPECT_GT(used.tail.count(c.expected) ? used.tail.at(c.expected) : 0, 900) << c.name;
     EXPECT_EQ(used.all.size(), 3u) << c.name;
+  }
+}
+
+// Threads that shorten the passes but add more processor time than the wall time they
+// save (workers that wait for their share, or whose evaluations slow down beside each
+// other) stay unused; those that save more than they add are taken.
+TEST(ParallelLoads, TheChoiceCountsTheProcessorTimeThreadsAdd) {
+  struct Case {
+    const char* name;
+    std::array<double, 3> wall, processor;  // an item, for 1, 2 and 4 threads
+    int expected;
+  };
+  const Case cases[] = {
+      {"faster at the processor time of every thread", {1000, 700, 450}, {1000, 1400, 1800}, 1},
+      {"faster at a little more processor time", {1000, 700, 450}, {1000, 1100, 1250}, 4},
+      {"two threads pay, four do not", {1000, 560, 480}, {1000, 1080, 1900}, 2},
+  };
+  auto index = [](int threads) { return threads == 1 ? 0 : threads == 2 ? 1 : 2; };
+  for (const Case& c : cases) {
+    ThreadChoice choice;
+    const auto used = PassesThroughChoice(choice, 4, {0}, 3000, 1000, [&](int threads, int, int) {
+      const std::size_t i = static_cast<std::size_t>(index(threads));
+      return PassTime{c.wall[i], false, c.processor[i]};
+    });
+    EXPECT_GT(used.tail.count(c.expected) ? used.tail.at(c.expected) : 0, 900) << c.name;
   }
 }
 
@@ -239,7 +345,7 @@ TEST(ParallelLoads, ExplorationsComeLaterWhileTheyChangeNothingAndSoonAgainWhenT
   const auto used = PassesThroughChoice(choice, 4, {0}, 40000, 20000, [](int threads, int, int n) {
     const double perItem = n < 20000 ? (threads == 1 ? 500 : threads == 2 ? 800 : 1000)
                                      : (threads == 1 ? 1000 : threads == 2 ? 700 : 400);
-    return std::pair{perItem, false};
+    return PassTime{perItem};
   });
   // While nothing changes, a few hundred passes of 20,000 go to timing other counts.
   EXPECT_LT(used.all.at(2) + used.all.at(4) - used.tail.at(2) - used.tail.at(4), 400);
@@ -257,7 +363,7 @@ TEST(ParallelLoads, PassesThatSetUpOrWarmUpACountAreNotItsTime) {
     last = threads;
     const double perItem = threads == 1 ? 1000 : threads == 2 ? 700 : 500;
     const bool setUp = threads > 1 && run == 0;
-    return std::pair{run < 2 ? 50 * perItem : perItem, setUp};
+    return PassTime{run < 2 ? 50 * perItem : perItem, setUp};
   });
   EXPECT_GT(used.tail.count(4) ? used.tail.at(4) : 0, 900);
 }

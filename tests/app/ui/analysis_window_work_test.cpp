@@ -19,6 +19,9 @@
 #include "plot/branch_colors.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_labels.h"
+#include "plot/plot_objects.h"
+#include "analysis/limits_fields.h"
+#include <QCheckBox>
 #include "plot/ui/plot_commands.h"
 #include "plot/ui/g2d_view.h"
 #include "plot/ui/analysis_window.h"
@@ -324,6 +327,12 @@ TEST_F(AnalysisWindowWorkTest, OptionsChangedForConvergenceAreOfferedToTheCircui
   BringForward(text);
   EXPECT_EQ(window->Action(cmd::kEditUndo)->text().toStdString(), "&Undo .OPTIONS change\tCtrl+Z");
   EXPECT_TRUE(Enabled(cmd::kEditUndo));
+  // Ctrl+Z takes the statement out again and leaves the circuit as it was written.
+  Press(Qt::Key_Z, Qt::ControlModifier);
+  const std::string undone = ViewText(text);
+  EXPECT_EQ(undone.find(".OPTIONS ITL1=2 ITL2=2"), after.find(".OPTIONS ITL1=2 ITL2=2")) << undone;
+  EXPECT_EQ(undone.find("ITL1=", undone.find("ITL2=2")), std::string::npos) << undone;
+  EXPECT_NE(undone.find(".END"), std::string::npos) << undone;
 }
 
 // The plot window's tool bar explains its buttons in words, and a click on a curve's name
@@ -491,6 +500,80 @@ TEST_F(AnalysisWindowWorkTest, PropertyPagesHoldTheirControlsAndApplyThem) {
   EXPECT_EQ(analysis.Panel(0).plotType, 1);
   EXPECT_GE(analysis.Panel(0).lastPoint, 10);
   SaveWindowPicture(plot->window(), "plot-polar-chart.png");
+  Press(Qt::Key_F3);
+}
+
+// A distortion run titles its plots: each plotted row gets "<what> <output> vs <X>"
+// centred just above its plot; Place Text switched off in the limits window takes the
+// titles away, on brings them back.
+TEST_F(AnalysisWindowWorkTest, DistortionPlotsCarryTheirTitles) {
+  CDoc* text = Open(WriteCircuit("clipper.ckt",
+                                 "Soft clipper\r\nV1 IN 0 SIN(0 0.5 1K)\r\nR1 IN OUT 1K\r\nD1 OUT 0 DM\r\n"
+                                 "R2 OUT 0 10K\r\n.MODEL DM D(IS=1e-14 N=1.5 RS=10)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_8, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 3);
+  CAnalysisLimitsDlg* limits = LimitsWindow();
+  ASSERT_TRUE(limits);
+  // The fields as a user types them: fundamental, source, output and time step.
+  auto type = [&](int field, const char* value) {
+    QWidget* control = limits->FieldControl(field);
+    ASSERT_TRUE(control) << field;
+    QWidget* edit = qobject_cast<QComboBox*>(control) && qobject_cast<QComboBox*>(control)->lineEdit()
+                        ? qobject_cast<QComboBox*>(control)->lineEdit()
+                        : control;
+    test::FocusForInput(edit);
+    test::PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+    test::TypeText(edit, value);
+    test::PressKey(edit, Qt::Key_Tab);
+  };
+  type(kDistFundamental, "1K");
+  type(kDistInputSource, "V1");
+  type(kDistInputAmplitude, "0.5");
+  type(kDistOutputExpression, "V(OUT)");
+  type(kDistMaxTimeStep, "1U");
+  CG2DDoc& analysis = AnalysisDocumentOf(*dynamic_cast<CCTDoc*>(text));
+  BringForward(&analysis);
+  Press(Qt::Key_F2);
+  ASSERT_TRUE(analysis.HasPlotData());
+  auto titles = [&] {
+    std::vector<std::string> found;
+    for (const PlotObject& o : PlotObjectsOf(analysis))
+      if (o.type == kPlotObjectText) found.push_back(o.text);
+    return found;
+  };
+  // Rows 1, 2 and 4 are plotted (the cumulative row is in no plot group).
+  const std::vector<std::string> expected{"Amplitude of V(OUT) vs Frequency", "Percent Distortion of V(OUT) vs Frequency",
+                                          "Sampled Waveform V(OUT) vs T"};
+  EXPECT_EQ(titles(), expected);
+  // Each stands centred just above its own plot, inside the window.
+  CG2DView* plot = PlotView();
+  ASSERT_TRUE(plot);
+  plot->repaint();
+  for (const PlotObject& o : PlotObjectsOf(analysis)) {
+    ASSERT_GE(o.panel, 0);
+    const RectValue& area = analysis.Panel(o.panel).layout.plot;
+    const QtPlotTextMeasure measure(analysis.kindSettings[3].textFont);
+    const RectValue box = ObjectDeviceRect(analysis, o, RectValue{0, 0, plot->width(), plot->height()}, measure);
+    EXPECT_LE(box.bottom, area.top) << o.text;
+    EXPECT_GE(box.top, 0) << o.text;
+    EXPECT_NEAR((box.left + box.right) / 2, (area.left + area.right) / 2, 2) << o.text;
+  }
+  SaveWindowPicture(window->Frame(), "distortion-titles.png");
+  // Place Text off and on again, clicked in the limits window.
+  auto* place = qobject_cast<QCheckBox*>(FindControl(limits, kPlaceTextCheck));
+  ASSERT_TRUE(place);
+  EXPECT_TRUE(place->isChecked());
+  auto click = [&] {
+    test::FocusForInput(place);
+    test::ClickMouse(place, QPoint(8, place->height() / 2));
+    test::LetEventsArrive();
+  };
+  click();
+  EXPECT_FALSE(place->isChecked());
+  EXPECT_TRUE(titles().empty());
+  click();
+  EXPECT_EQ(titles(), expected);
   Press(Qt::Key_F3);
 }
 

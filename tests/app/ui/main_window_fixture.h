@@ -129,8 +129,9 @@ class BoxAnswerer {
   explicit BoxAnswerer(int button) {
     QObject::connect(&timer_, &QTimer::timeout, [this, button] {
       auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || box == last_) return;
-      last_ = box;
+      // A box answered is marked (a later box may be made at the same address).
+      if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
       ++count;
       texts.push_back(BoxText(box));
       box->Button(button)->click();
@@ -142,7 +143,6 @@ class BoxAnswerer {
 
  private:
   QTimer timer_;
-  CMessageBoxDlg* last_ = nullptr;
 };
 
 // The typed file dialog that shows next: the name is chosen and OK pressed.
@@ -226,10 +226,15 @@ class MainWindowTest : public ::testing::Test {
   }
 #ifdef QV_SOURCE_DIR
   // A copy of the example schematic opened in its window (the offer to import its
-  // components accepted), maximized and on top; null when it did not open.
-  CCirView* OpenExampleSchematic() {
+  // components accepted), maximized and on top; null when it did not open. A non-empty
+  // `from` is replaced by `to` wherever it stands in the copy.
+  CCirView* OpenExampleSchematic(const std::string& from = "", const std::string& to = "") {
     const fs::path path = home.path() / "rc_schematic.cir";
-    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+    std::string text = ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+    if (!from.empty())
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary) << text;
     BoxAnswerer answer(1);
     CCirView* view = SchematicViewOf(Open(path));
     if (!view) return nullptr;

@@ -1,7 +1,11 @@
 // File > Print and Print Preview through the main window, on a machine without a printer:
 // the print dialog is answered as a user answers it, the printout goes to a PDF file, and
 // the pages are looked at as images (pdftoppm) and as text (pdftotext).
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -21,11 +25,13 @@
 #include "app/print_macros.h"
 #include "app/ui/print_commands.h"
 #include "app/ui/printer_preview_dialog.h"
+#include "app/ui/font_page.h"
 #include "app/ui/schematic_print_preview.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/spice_text_view.h"
 #include "platform/print_jobs.h"
+#include "platform/program_fonts.h"
 #include "plot/ui/g2d_view.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -675,6 +681,182 @@ TEST_F(PrintWindowTest, PrintSetupKeepsTheOrientationForTheNextJob) {
   window->Command(kPrintCommand);
   const PdfFacts facts = ReadPdf(home.path() / "rc_schematic.pdf");
   EXPECT_LT(facts.width, facts.height) << "portrait";
+}
+
+// The schematic's page list in the preview, as a user ticks it: each page's line made
+// current and its box toggled with Space until it shows the wanted state.
+void TickPages(QWidget* dialog, const std::vector<bool>& wanted) {
+  auto* pages = dialog->findChild<QListWidget*>("Pages");
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->count(), static_cast<int>(wanted.size()));
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setFocus();
+    pages->setCurrentRow(i);
+    if ((pages->item(i)->checkState() == Qt::Checked) != wanted[static_cast<std::size_t>(i)])
+      QTest::keyClick(pages, Qt::Key_Space);
+    EXPECT_EQ(pages->item(i)->checkState() == Qt::Checked, wanted[static_cast<std::size_t>(i)]) << "page " << i;
+  }
+}
+
+// The schematic with text on its text page: the line a printout of the page shows.
+constexpr const char* kTextPageLine = "* the circuit's text page";
+void WriteTextPage(CCirDoc& doc) {
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type == kPageText && page.text) page.text->SetText(std::string(kTextPageLine) + "\r\n.TRAN 20U 1M\r\n");
+}
+
+TEST_F(PrintWindowTest, TheMainAndTextPagesTickedInThePreviewPrintBothInOneJob) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  WriteTextPage(doc);
+  for (CircuitPage& page : doc.circuit.pages) page.print = 0;
+  doc.printerScale = -1;  // Auto: the schematic on one sheet
+  std::vector<bool> both(doc.circuit.pages.size(), false);
+  for (std::size_t i = 0; i < both.size(); ++i)
+    both[i] = doc.circuit.pages[i].type == kPageSchematic || doc.circuit.pages[i].name == "Text";
+  int dialogs = 0;
+  WhenModalShows([&](QWidget* dialog) {
+    ASSERT_TRUE(dynamic_cast<CSchematicPrintPreviewDlg*>(dialog));
+    TickPages(dialog, both);
+    WhenModalShows([&](QWidget* next) {
+      ++dialogs;
+      auto* print = dynamic_cast<QPrintDialog*>(next);
+      ASSERT_TRUE(print) << "Print opened no print dialog";
+      if (auto* buttons = print->findChild<QDialogButtonBox*>()) buttons->button(QDialogButtonBox::Ok)->click();
+      else print->accept();
+    });
+    FindControlAs<QPushButton>(dialog, kPrintCommand)->click();
+    FindControlAs<QPushButton>(dialog, kIdOk)->click();
+  });
+  window->Command(kPrintPreviewCommand);
+  EXPECT_EQ(dialogs, 1);
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadPdf(pdf).pages, 2) << "the schematic's sheet, then the text page";
+  EXPECT_GT(PageInkShare(PdfPage(pdf, 1, home.path())), 0.002) << "the drawing on the first";
+  EXPECT_EQ(PdfText(pdf, 1).find(kTextPageLine), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 2).find(kTextPageLine), std::string::npos) << PdfText(pdf, 2);
+  EXPECT_NE(PdfText(pdf, 2).find(".TRAN 20U 1M"), std::string::npos);
+}
+
+TEST_F(PrintWindowTest, OnlyTheTextPageTickedPrintsItWithoutASecondPreview) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  WriteTextPage(doc);
+  std::vector<bool> textOnly(doc.circuit.pages.size(), false);
+  for (std::size_t i = 0; i < textOnly.size(); ++i) textOnly[i] = doc.circuit.pages[i].name == "Text";
+  std::vector<std::string> opened;
+  WhenModalShows([&](QWidget* dialog) {
+    ASSERT_TRUE(dynamic_cast<CSchematicPrintPreviewDlg*>(dialog));
+    TickPages(dialog, textOnly);
+    WhenModalShows([&](QWidget* next) {
+      opened.push_back(next->metaObject()->className());
+      if (auto* print = dynamic_cast<QPrintDialog*>(next)) {
+        if (auto* buttons = print->findChild<QDialogButtonBox*>()) buttons->button(QDialogButtonBox::Ok)->click();
+        else print->accept();
+      } else {
+        static_cast<QDialog*>(next)->reject();
+      }
+    });
+    FindControlAs<QPushButton>(dialog, kPrintCommand)->click();
+    FindControlAs<QPushButton>(dialog, kIdOk)->click();
+  });
+  window->Command(kPrintPreviewCommand);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "QPrintDialog") << "Print opened another preview";
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadPdf(pdf).pages, 1);
+  EXPECT_NE(PdfText(pdf).find(kTextPageLine), std::string::npos) << PdfText(pdf);
+  // The print command of the window now prints the marked text page directly.
+  fs::remove(pdf);
+  opened.clear();
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  ASSERT_TRUE(fs::exists(pdf)) << "no preview, the print dialog, the page";
+  EXPECT_NE(PdfText(pdf).find(kTextPageLine), std::string::npos);
+}
+
+// Properties... on a text page of the preview: the text font (fixed-pitch faces) and the
+// header and footer, typed as two lines; OK keeps them (the header with its "\n"), the
+// font change is one undo step, and the printout shows both lines and the new footer.
+TEST_F(PrintWindowTest, ThePreviewsPropertiesEditTheHeaderFooterAndTextFont) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  WriteTextPage(doc);
+  std::vector<bool> textOnly(doc.circuit.pages.size(), false);
+  int textPage = -1;
+  for (std::size_t i = 0; i < textOnly.size(); ++i)
+    if (doc.circuit.pages[i].name == "Text") textOnly[i] = true, textPage = static_cast<int>(i);
+  ASSERT_GE(textPage, 0);
+  const FontSpec fontBefore = doc.textFont;
+  std::string shownHeader;
+  bool propertiesEnabled = false;
+  QStringList faces;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* preview = dynamic_cast<CSchematicPrintPreviewDlg*>(dialog);
+    ASSERT_TRUE(preview);
+    TickPages(dialog, textOnly);
+    auto* properties = FindControlAs<QPushButton>(dialog, kPreviewProperties);
+    ASSERT_TRUE(properties);
+    propertiesEnabled = properties->isEnabled();
+    WhenModalShows([&](QWidget* sheet) {
+      EXPECT_EQ(sheet->windowTitle(), "Properties");
+      auto* tabs = sheet->findChild<QTabWidget*>();
+      ASSERT_TRUE(tabs);
+      ASSERT_EQ(tabs->count(), 2);
+      EXPECT_EQ(tabs->tabText(0), "Font");
+      EXPECT_EQ(tabs->tabText(1), "Header/Footer");
+      auto* size = FindControlAs<QComboBox>(sheet, kFontSizeCombo);
+      ASSERT_TRUE(size);
+      auto* face = FindControlAs<QComboBox>(sheet, kFontFaceCombo);
+      for (int i = 0; face && i < face->count(); ++i) faces << face->itemText(i);
+      size->setFocus();
+      size->lineEdit()->selectAll();
+      QTest::keyClicks(size->lineEdit(), "14");
+      tabs->setCurrentIndex(1);
+      auto* header = sheet->findChild<QPlainTextEdit*>("Header");
+      auto* footer = sheet->findChild<QPlainTextEdit*>("Footer");
+      ASSERT_TRUE(header && footer);
+      shownHeader = header->toPlainText().toStdString();
+      header->setFocus();
+      header->selectAll();
+      QTest::keyClicks(header, "First line $name");
+      QTest::keyClick(header, Qt::Key_Return);
+      QTest::keyClicks(header, "Second line");
+      footer->setFocus();
+      footer->selectAll();
+      QTest::keyClicks(footer, "$|Sheet $page of $maxpage");
+      KeepPage(sheet->grab().toImage(), "text_print_properties.png");
+      FindControlAs<QPushButton>(sheet, kIdOk)->click();
+    });
+    properties->click();
+    AcceptPrintDialog();
+    FindControlAs<QPushButton>(dialog, kPrintCommand)->click();
+    FindControlAs<QPushButton>(dialog, kIdOk)->click();
+  });
+  window->Command(kPrintPreviewCommand);
+  EXPECT_TRUE(propertiesEnabled);
+  EXPECT_EQ(shownHeader, "$<$user\n$company") << "the stored header shown as two lines";
+  EXPECT_EQ(Printing().header, "First line $name\\nSecond line");
+  EXPECT_EQ(Printing().footer, "$|Sheet $page of $maxpage");
+  EXPECT_NE(doc.textFont, fontBefore) << "the font's size changed";
+  // The names offered are ones the program draws with its fixed-pitch face.
+  EXPECT_FALSE(faces.empty());
+  for (const QString& name : faces)
+    EXPECT_EQ(ProgramFaceOf(name.toStdString()), ProgramFace::kMono) << name.toStdString();
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("First line rc_schematic"), std::string::npos) << text;
+  EXPECT_NE(text.find("Second line"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sheet 1 of 1"), std::string::npos) << text;
+  // The font change is one step of the circuit's undo list.
+  window->Command(cmd::kEditUndo);
+  EXPECT_EQ(doc.textFont, fontBefore);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/probe_commands.h"
 #include "plot/probe_curves.h"
+#include "plot/ui/g2d_view.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -134,6 +135,17 @@ TEST_F(ProbeMenusTest, VerticalItemsChooseWhatAClickPlots) {
   const std::vector<double> current = Values(a, 1);
   ASSERT_EQ(current.size(), time.size());
   for (std::size_t i = 0; i < time.size(); ++i) EXPECT_NEAR(current[i], (1.0 - Charged(time[i])) / 1e3, 2e-6) << time[i];
+  // The current (at most 1 mA) is drawn on an axis of its own, scaled to it, not on the
+  // volts' axis where it would lie flat along zero.
+  CG2DView* plot = AnalysisViewOf(a);
+  ASSERT_TRUE(plot);
+  plot->repaint();
+  const PlotPanel& amps = a.Panel(1);
+  EXPECT_TRUE(amps.layout.yScaleShown) << "the current has a scale of its own";
+  EXPECT_LE(amps.high[kAxisY], 2e-3) << amps.low[kAxisY] << " .. " << amps.high[kAxisY];
+  EXPECT_GE(amps.high[kAxisY], 0.9e-3);
+  EXPECT_GE(a.Panel(0).high[kAxisY], 0.9);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) window->Frame()->grab().save(QString(shots) + "/probe_current_axis.png");
 
   // Space (the Voltage/Current toggle) goes back to Voltage.
   RunProbeStep(a, [&] { return OnProbeCommand(a, 0, kProbeToggleVoltageCurrent); });

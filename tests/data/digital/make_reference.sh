@@ -6,7 +6,7 @@
 #   usage: ./make_reference.sh     (Icarus Verilog 11.0 made the stored files)
 set -e
 cd "$(dirname "$0")"
-for name in ripple_counter adder4 dff_timing tristate_bus; do
+for name in ripple_counter adder4 dff_timing tristate_bus inverter_chain; do
   iverilog -o "/tmp/$name.vvp" "$name.v"
   (cd /tmp && vvp -n "$name.vvp" > /dev/null)
   /usr/bin/python3 vcd_events.py "/tmp/$name.vcd" > "$name.ref"

@@ -556,5 +556,82 @@ TEST_F(DerivedSheetPagesTest, PerformanceFunctionSheetDrawsTheChosenFunction) {
   EXPECT_EQ(dynamic_cast<PerformanceDoc*>(windows.front())->record.curves[0].spec.expression.rfind("Peak_X(V(OUT)", 0), 0u);
 }
 
+constexpr const char* kSheetSquareWave =
+    "Square wave\r\n"
+    "V1 OUT 0 PULSE(-1 1 0 1n 1n 0.5m 1m)\r\n"
+    "R1 OUT 0 1k\r\n"
+    ".TRAN 1u 1m 0 1u\r\n"
+    ".PLOT TRAN V(OUT)\r\n"
+    ".END\r\n";
+
+// The performance and FFT windows' Plot pages hold the window's title with its "Auto" box
+// and each curve's "Show" and "Plot Group": a title of the user's own reaches the window,
+// a hidden curve is not drawn, a plot group is kept, and Cancel leaves the title alone.
+TEST_F(DerivedSheetPagesTest, PerformanceAndFftPlotPagesSetTitleShowAndPlotGroup) {
+  ASSERT_TRUE(OpenText("divider_r1.ckt", kSheetSteppedDivider));
+  window->Command(cmd::kDc);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  auto* performance = AddSheetWindow<PerformanceDoc>(14570, kWindowPerformance, "High_Y(V(OUT),1)");
+  ASSERT_TRUE(performance);
+  const std::string automatic = performance->Title();
+  EXPECT_EQ(automatic.rfind("Performance: High_Y(V(OUT),1)", 0), 0u) << automatic;
+  WithPropertiesSheet([&](CPropertySheet2* sheet) {
+    auto* title = FindControlAs<QLineEdit>(sheet, 20300);
+    auto* autoBox = FindControlAs<QCheckBox>(sheet, 20301);
+    ASSERT_TRUE(title && autoBox);
+    EXPECT_TRUE(autoBox->isChecked());
+    EXPECT_TRUE(title->isReadOnly());
+    EXPECT_EQ(title->text().toStdString(), automatic);
+    test::ClickControl(sheet, 20301);
+    EXPECT_FALSE(title->isReadOnly());
+    test::TypeIntoControl(sheet, 20300, "Output high against R1");
+    test::ClickControl(sheet, kIdCancel);
+  });
+  EXPECT_EQ(performance->Title(), automatic) << "Cancel keeps the automatic title";
+  WithPropertiesSheet([&](CPropertySheet2* sheet) {
+    test::ClickControl(sheet, 20301);
+    test::TypeIntoControl(sheet, 20300, "Output high against R1");
+    test::ClickControl(sheet, kIdOk);
+  });
+  EXPECT_EQ(performance->Title(), "Output high against R1");
+  window->Command(cmd::kExitAnalysis);
+
+  ASSERT_TRUE(OpenText("square.ckt", kSheetSquareWave));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_TRUE(Analysis()->HasPlotData());
+  test::WhenModalShows([](QWidget* dialog) {
+    test::ClickControl(dialog, 1656);
+    test::ClickControl(dialog, kIdOk);
+  });
+  window->OnIdle();
+  window->Command(14650);
+  QApplication::processEvents();
+  ASSERT_EQ(DerivedWindowsOfKind(kWindowFft).size(), 1u);
+  auto* fft = dynamic_cast<FftDoc*>(DerivedWindowsOfKind(kWindowFft).front());
+  ASSERT_TRUE(fft);
+  auto* view = dynamic_cast<DerivedPlotView*>(DocumentWindowOf(*fft).mainView);
+  ASSERT_TRUE(view);
+  const QImage shown = view->Picture();
+  WithPropertiesSheet([&](CPropertySheet2* sheet) {
+    EXPECT_EQ(FindControlAs<QLineEdit>(sheet, 20300)->text().toStdString(), "FFT: Harm(V(OUT))");
+    auto* show = FindControlAs<QCheckBox>(sheet, 20203);
+    auto* group = FindControlAs<QComboBox>(sheet, 20204);
+    ASSERT_TRUE(show && group);
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(group->currentText().toStdString(), "1");
+    test::ClickControl(sheet, 20203);
+    group->setCurrentIndex(group->findText("3"));
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR")) sheet->grab().save(QString(folder) + "/fft-plot-page.png");
+    test::ClickControl(sheet, kIdOk);
+  });
+  ASSERT_EQ(fft->record.curves.size(), 1u);
+  EXPECT_EQ(fft->record.curves[0].enable, 0);
+  EXPECT_EQ(fft->record.curves[0].plotNumber, 3);
+  EXPECT_NE(view->Picture(), shown) << "the hidden curve is no longer drawn";
+}
+
 }  // namespace
 }  // namespace qv::test_plot

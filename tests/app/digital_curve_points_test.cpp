@@ -1,0 +1,66 @@
+// A plotted digital curve keeps the points where its own state changes, not one for every
+// digital change of the circuit: a slow clock through three inverters is plotted while a
+// fast stimulus elsewhere makes ten times as many changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "digital/digital_state.h"
+#include "tests/app/text_circuit_fixture.h"
+
+namespace qv {
+namespace {
+
+// N0 takes 0 at the start and toggles every 10 ns; N3 = NOT N0, 3 ns later: '1' from 3 ns
+// on, then changes at 13, 23, ... 193 ns in a 200 ns run. FAST toggles every nanosecond.
+const char* const kSlowAndFast =
+    "slow and fast\n"
+    ".MODEL INV_DLY UGATE (TPLHTY=1NS TPHLTY=1NS)\n"
+    ".MODEL IO_STD UIO\n"
+    "U0 STIM(1,1) $G_DPWR $G_DGND N0 IO_STD\n+ 0NS 0\n+ REPEAT FOREVER\n+ +10NS 1\n+ +10NS 0\n+ ENDREPEAT\n"
+    "U9 STIM(1,1) $G_DPWR $G_DGND FAST IO_STD\n+ 0NS 0\n+ REPEAT FOREVER\n+ +1NS 1\n+ +1NS 0\n+ ENDREPEAT\n"
+    "U1 INV $G_DPWR $G_DGND N0 N1 INV_DLY IO_STD\n"
+    "U2 INV $G_DPWR $G_DGND N1 N2 INV_DLY IO_STD\n"
+    "U3 INV $G_DPWR $G_DGND N2 N3 INV_DLY IO_STD\n"
+    ".TRAN 1NS 200NS\n"
+    ".PLOT TRAN D(N3)\n"
+    ".END\n";
+
+class DigitalCurvePoints : public test::TextCircuitFixture {};
+
+TEST_F(DigitalCurvePoints, ACurveKeepsItsOwnChangesAndItsEnd) {
+  CG2DDoc& a = Run(kSlowAndFast, 0);
+  int panel = -1;
+  for (int i = 0; i < a.PanelCount(); ++i)
+    if (a.Panel(i).yText == "D(N3)") panel = i;
+  ASSERT_GE(panel, 0);
+  ASSERT_TRUE(a.Panel(panel).digital);
+  // The start ('X' until the stimulus's first value has gone through), the 20 changes and
+  // the end of the run.
+  ASSERT_EQ(a.BranchPointCount(panel, 0), 22);
+  char before = 0;
+  double last = -1;
+  for (int i = 0; i < 22; ++i) {
+    const double t = a.BranchPointValue(panel, 0, kAxisX, i);
+    const char state = DigitalNodeStateChar(static_cast<int>(a.BranchPointValue(panel, 0, kAxisY, i)));
+    EXPECT_GT(t, last) << i;
+    last = t;
+    if (i == 0) {
+      EXPECT_EQ(t, 0.0);
+      EXPECT_EQ(state, 'X');
+    } else if (i == 1) {
+      EXPECT_NEAR(t, 3e-9, 1e-12);
+      EXPECT_EQ(state, '1');
+    } else if (i < 21) {
+      EXPECT_NEAR(t, (10.0 * (i - 1) + 3.0) * 1e-9, 1e-15) << i;
+      EXPECT_EQ(state, i % 2 ? '1' : '0') << i;
+    } else {
+      EXPECT_NEAR(t, 200e-9, 1e-15);  // the run's end, with the state it has there
+      EXPECT_EQ(state, before);
+    }
+    before = state;
+  }
+}
+
+}  // namespace
+}  // namespace qv
