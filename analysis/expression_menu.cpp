@@ -231,14 +231,44 @@ ExpressionMenu BuildExpressionMenu(int kind, const ExpressionMenuCircuit& circui
   menu.items.push_back(std::move(operators));
 
   menu.curveStart = builder.NextId();
-  if (!circuit.curves.empty()) {
+  if (!circuit.curveFiles.empty()) {
     ExpressionMenuItem curves;
     curves.text = "&Curve";
-    for (const std::string& c : circuit.curves) curves.children.push_back(builder.Text(c, c));
+    curves.children = UserCurveMenus(circuit.curveFiles);
+    for (ExpressionMenuItem& function : curves.children)
+      for (ExpressionMenuItem& file : function.children)
+        for (ExpressionMenuItem& item : file.children) {
+          const bool columnBreak = item.columnBreak;
+          item = builder.Text(item.text, item.text);
+          item.columnBreak = columnBreak;
+        }
     menu.items.push_back(std::move(curves));
   }
   menu.end = builder.NextId();
   return menu;
+}
+
+std::vector<ExpressionMenuItem> UserCurveMenus(const std::vector<UserCurveFile>& files) {
+  constexpr int kFilesPerColumn = 9;
+  std::vector<ExpressionMenuItem> menus;
+  if (files.empty()) return menus;
+  for (const bool y : {false, true}) {
+    ExpressionMenuItem function;
+    function.text = y ? "CurveY" : "CurveX";
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      ExpressionMenuItem file;
+      file.text = files[f].name;
+      file.columnBreak = f > 0 && f % kFilesPerColumn == 0;
+      for (const std::string& label : files[f].labels) {
+        ExpressionMenuItem item;
+        item.text = UserCurveCall(y, files[f].name, label);
+        file.children.push_back(std::move(item));
+      }
+      function.children.push_back(std::move(file));
+    }
+    menus.push_back(std::move(function));
+  }
+  return menus;
 }
 
 std::string ListDialogTitle(const ExpressionMenu& menu, int id) {

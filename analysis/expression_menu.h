@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep/user_waveform_file.h"
+
 namespace qv {
 
 // Command ids.
@@ -35,7 +37,7 @@ struct ExpressionMenuCircuit {
   std::vector<std::string> digitalNodes;
   std::vector<Part> parts;
   std::vector<Scope> symbolics;      // scopes with definitions
-  std::vector<std::string> curves;   // the user curves
+  std::vector<UserCurveFile> curveFiles;  // the user waveform files of the DATA path
 };
 
 struct ExpressionMenuItem {
@@ -62,6 +64,11 @@ struct ExpressionMenu {
 };
 
 ExpressionMenu BuildExpressionMenu(int kind, const ExpressionMenuCircuit& circuit, bool withExpand);
+
+// The user curve menus: "CurveX" and "CurveY", each with a submenu per file (a new column
+// from the 10th, 19th ... file) whose items insert CurveX("file","label") (CurveY ...).
+// Items get no ids (0) unless a builder numbers them; empty when there are no files.
+std::vector<ExpressionMenuItem> UserCurveMenus(const std::vector<UserCurveFile>& files);
 
 // The list dialog's title for a list command: the item's text without "...".
 std::string ListDialogTitle(const ExpressionMenu& menu, int id);

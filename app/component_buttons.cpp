@@ -6,10 +6,12 @@
 
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
+#include "circuit/component_definition.h"
 #include "circuit/component_library.h"
 #include "core/key_writers.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
+#include "editor/part_placement.h"
 
 namespace qv {
 namespace {
@@ -287,6 +289,31 @@ int FindComponentButton(std::string_view name) {
 HistoryList& LastUsedComponents() {
   EnsureDefaults();
   return g_lastUsed;
+}
+
+const ComponentDefinition* InitPlacementComponent() {
+  EnsureDefaults();
+  const std::vector<const ComponentDefinition*> order = ComponentsInMenuOrder();
+  const auto named = [&order](std::string_view name) -> const ComponentDefinition* {
+    const int command = CommandOfName(order, name);
+    return command ? order[static_cast<std::size_t>(command - kFirstComponentMenuCommand)] : nullptr;
+  };
+  const ComponentDefinition* chosen = named(g_lastUsed.texts.front());
+  if (!chosen) chosen = named("RESISTOR");
+  if (!chosen && !order.empty()) chosen = order.front();
+  PlacementComponent() = chosen;
+  return chosen;
+}
+
+bool LastUsedComponentLabel(int command, std::string& label) {
+  EnsureDefaults();
+  const int slot = command - kLastUsedComponentCommand;
+  if (slot < 0 || slot >= 10) return false;
+  const ComponentDefinition* component =
+      ComponentOfMenuCommand(MenuCommandOfComponent(g_lastUsed.texts[static_cast<std::size_t>(slot)]));
+  if (!component) return false;
+  label = FormatComponentLabel(component);
+  return true;
 }
 
 void InstallComponentButtonSections() {

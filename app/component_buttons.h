@@ -22,6 +22,7 @@ inline constexpr int kComponentGlyphColumns = 16;
 inline constexpr int kFirstComponentButton = 14200;
 inline constexpr int kFirstComponentMenuCommand = 32000;
 inline constexpr int kComponentPaletteCount = 9;
+inline constexpr int kLastUsedComponentCommand = 17350;  // 17350 + n: entry n of the list
 
 using ComponentGlyph = std::array<std::int32_t, kComponentGlyphRows>;
 
@@ -60,6 +61,14 @@ int FindComponentButton(std::string_view name);
 
 // The components placed most recently (10 slots, keys "COMPONENT_").
 HistoryList& LastUsedComponents();
+
+// The component Component mode places when the program starts: the most recently placed
+// one, else "RESISTOR", else the first component of the loaded libraries (null when none
+// is loaded); it also becomes the one to place (PlacementComponent).
+const ComponentDefinition* InitPlacementComponent();
+// The label of a last used component command 17350..17359 (the name, a colon and the
+// memo); false when the entry names no loaded component.
+bool LastUsedComponentLabel(int command, std::string& label);
 
 // The sections "Tool Bitmaps", "Component Palette" and "Last Used Components".
 void InstallComponentButtonSections();

@@ -2,7 +2,9 @@
 
 #include "app/complex_value_display.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -19,7 +21,10 @@
 #include "core/document_list.h"
 #include "core/number_text.h"
 #include "core/value_list.h"
+#include "editor/element_geometry.h"
 #include "editor/page_renderer.h"
+#include "editor/text_placement.h"
+#include "editor/view_coordinates.h"
 #include "editor/probe_target.h"
 #include "editor/schematic_changes.h"
 #include "plot/g2d_doc.h"
@@ -70,13 +75,45 @@ std::string ValueText(CCirDoc& document, const std::string& variable, int kind, 
   return DynamicValueText(value, unit);
 }
 
+// The painter draws a label's text from its point 3 pixels right and its first baseline 3
+// pixels up; an 8-point line is about 13 pixels high and a character 6 to 7 wide (fine
+// units at 100 %; the wider figure, so a label's box is not underestimated).
+constexpr int kLabelDx = 3, kLabelDy = -13, kLabelLine = 13, kLabelCharacter = 7;
+
+// A part's current label goes beside the part, on a side where no symbol, attribute text,
+// grid text or label placed before stands (it was drawn across the names). Returns the
+// label's box.
+GridRect PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const std::vector<GridRect>& avoid) {
+  int lines = 1, longest = 0, current = 0;
+  for (char c : label.text) {
+    if (c == '\n') ++lines, current = 0;
+    else if (c != '\r') longest = std::max(longest, ++current);
+  }
+  const int width = longest * kLabelCharacter + 2, height = lines * kLabelLine;
+  const GridPoint place = PlaceBesidePart(part, width, height, avoid);
+  label.fine = {place.x - label.world.x * kFinePerWorld - kLabelDx, place.y - label.world.y * kFinePerWorld - kLabelDy};
+  return GridRect{place.x, place.y, place.x + width, place.y + height};
+}
+
 // One label per node and page, at the middle of the node's first wire; one per two-pin
-// part with its current, at the middle between its pins.
+// part with its current, beside the part.
 std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
   std::vector<ValueLabel> labels;
   std::vector<DynamicModeState::AcValue>& acValues = g_dynamic.acValues[&document];
   acValues.clear();
   std::set<std::pair<int, int>> shown;
+  // What each page's current labels keep clear of: the symbols and the texts, then the
+  // labels placed so far.
+  std::map<int, std::vector<GridRect>> taken;
+  const auto takenOn = [&](int page) -> std::vector<GridRect>& {
+    auto [it, added] = taken.try_emplace(page);
+    if (added) {
+      PageObstacles o = CollectPageObstacles(document.circuit, page, EstimatedTextMeasure());
+      it->second = std::move(o.bodies);
+      it->second.insert(it->second.end(), o.texts.begin(), o.texts.end());
+    }
+    return it->second;
+  };
   for (const CircuitElement& e : document.circuit.elements) {
     if (e.origin != 1) continue;
     if (e.kind == kElementWire && e.wireNode > 0 && shown.insert({e.page, e.wireNode}).second) {
@@ -94,7 +131,14 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       label.world = {(a.x + b.x) / 2, (a.y + b.y) / 2};
       label.text = ValueText(document, "I(" + name + ")", kind, "A", &acValues);
       label.current = true;
-      if (!label.text.empty()) labels.push_back(std::move(label));
+      if (label.text.empty()) continue;
+      // Its own symbol is not in the way of the label: only the others are.
+      std::vector<GridRect>& avoid = takenOn(e.page);
+      std::vector<GridRect> others = avoid;
+      const GridRect own = ComputeElementBounds(e);
+      if (const auto it = std::find(others.begin(), others.end(), own); it != others.end()) others.erase(it);
+      avoid.push_back(PlaceCurrentLabel(label, e, others));
+      labels.push_back(std::move(label));
     }
   }
   return labels;

@@ -100,6 +100,7 @@
 #include "translate/nport_device.h"
 #include "app/ibis_simulation_run.h"
 #include "editor/part_placement.h"
+#include "libedit/package_library.h"
 #include "app/component_buttons.h"
 #include "app/run_warnings.h"
 #include "app/warning_sections.h"
@@ -310,8 +311,13 @@ void InstallEngine() {
   EditorServiceTable().expandTitleField = [](const CCirDoc& d, int field, int page, int pages, int sheet, int sheets) {
     return ExpandTitleField(d, field, page + 1, pages, sheet, sheets);
   };
+  // New parts get their package from the package libraries.
+  PackageFinderSlot() = FindPackageForNewPart;
   // A placed component goes to the front of the last used components.
-  PartPlacedHookSlot() = [](const ComponentDefinition& component) { LastUsedComponents().Add(component.name); };
+  // (not the demo player's parts: its placements are not the user's).
+  PartPlacedHookSlot() = [](const ComponentDefinition& component) {
+    if (!App().g_demoPlaying) LastUsedComponents().Add(component.name);
+  };
 }
 
 }  // namespace qv

@@ -17,6 +17,7 @@
 #include "circuit/circuit_file.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/macro_value_text.h"
+#include "circuit/part_naming.h"
 #include "circuit/protected_circuit_file.h"
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
@@ -174,6 +175,7 @@ const HookRow kHooks[] = {
     QV_SET("SetSchematicChangedHook", GetSchematicChangedHook()),
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
+    QV_HOOK(PackageFinderSlot()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
     QV_SET("SetRunCaseControl", GetRunCaseControl() != nullptr),
     QV_SET("SetPassOverCase", GetPassOverCase()),

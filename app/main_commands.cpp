@@ -26,6 +26,7 @@ const MainCommand kCommands[] = {
     {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
+    {cmd::kRevert, kMenuFile, "&Revert", R::kDocumentWindow, nullptr},
     {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
     {1554, kMenuFile, "Schematic to Old Version...", R::kSchematicTop, nullptr},
     {18511, kMenuFile, "Schematic to Printed Circuit &Board...", R::kSchematicTop, nullptr},
@@ -82,6 +83,8 @@ const MainCommand kCommands[] = {
     {cmd::kMaximize, kMenuWindows, "Maximize", R::kDocumentView, nullptr},
     {cmd::kZoomIn, kMenuWindows, "Zoom-In\tCtrl+Num+", R::kViewCommand, nullptr, true},
     {cmd::kZoomOut, kMenuWindows, "Zoom-Out\tCtrl+Num-", R::kViewCommand, nullptr},
+    {17632, kMenuWindows, "Drawing &Start\tCtrl+Home", R::kViewCommand, nullptr},
+    {17633, kMenuWindows, "Drawing &End\tCtrl+End", R::kViewCommand, nullptr},
     {17317, kMenuWindows, "Go To Flag...", R::kViewCommand, nullptr},
     {17507, kMenuWindows, "Split Horizontal", R::kViewCommand, nullptr, true},
     {17503, kMenuWindows, "Split Vertical", R::kViewCommand, nullptr},
@@ -130,6 +133,10 @@ const MainCommand kCommands[] = {
     {17154, kMenuAnalysis, "&Add Histogram...", R::kAnalysisActive, nullptr},
     {14650, kMenuAnalysis, "&Add FFT Window...", R::kAnalysisActive, nullptr},
     {14600, kMenuAnalysis, "&Add 3D Window...", R::kAnalysisActive, nullptr},
+    {14572, kMenuAnalysis, "&Delete Performance Window...", R::kAnalysisActive, nullptr, true},
+    {17181, kMenuAnalysis, "&Delete Histograms...", R::kAnalysisActive, nullptr},
+    {14651, kMenuAnalysis, "&Delete FFT Window...", R::kAnalysisActive, nullptr},
+    {14602, kMenuAnalysis, "&Delete 3D Window...", R::kAnalysisActive, nullptr},
     {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},
     {kAnalysisWindowCommand, kMenuAnalysis, "Analysis Window\tF4", R::kAnalysisMode, nullptr, false, true},
     {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kAnalysisActive, nullptr},
@@ -173,6 +180,7 @@ const MainCommand kCommands[] = {
     {17836, kMenuHelp, "Transfer Function Demo...", R::kNoPathsNoRun, nullptr},
     // Keys without a menu entry.
     {1022, -1, "Print Window Image\tCtrl+Shift+W", R::kAlways, nullptr},
+    {3889, -1, "Demo Message", R::kAlways, nullptr},
 };
 
 const char* const kMenuTitles[kMainMenuCount] = {"&File",    "&Edit",    "&Component", "&Windows",

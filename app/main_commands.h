@@ -34,6 +34,7 @@ inline constexpr int kFileClose = 57602;
 inline constexpr int kFileSave = 57603;
 inline constexpr int kFileSaveAs = 57604;
 inline constexpr int kFileSaveAll = 57605;
+inline constexpr int kRevert = 12506;
 inline constexpr int kPaths = 11100;
 inline constexpr int kExit = 12513;
 inline constexpr int kRecentFirst = 18600;

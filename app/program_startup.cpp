@@ -113,6 +113,7 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
   }
   LoadPackageLibrariesAtStart();
   MapComponentButtons();
+  InitPlacementComponent();
   return result;
 }
 

@@ -39,7 +39,7 @@ struct ToolButtonRow {
   int group;
   int mask;
 };
-inline constexpr int kToolButtonRowCount = 190;
+inline constexpr int kToolButtonRowCount = 192;
 std::span<const ToolButtonRow> ToolButtonTable();
 
 // The first row with the command, -1 when none.

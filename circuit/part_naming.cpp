@@ -169,7 +169,6 @@ MessageId AddDefaultAttributes(CircuitModel& document, CircuitElement& part,
                                std::string_view value, std::string_view model,
                                std::string_view ioModel, const ComponentDefinition* definition,
                                unsigned flags) {
-  (void)flags;  // package assignment is the package libraries' (not built here)
   if (!part.definition) return kMsgOk;
   const int type = part.definition->type;
   if (!IsValidElectricalType(type) || type == kTypeGround || type == kTypeJumper) return kMsgOk;
@@ -193,6 +192,8 @@ MessageId AddDefaultAttributes(CircuitModel& document, CircuitElement& part,
     first = false;
   }
   if (document.hasView && type != kTypeTie && type != kTypeBlank) {
+    if (!(flags & kDefaultsNoPackage) && GetAttributeValue(&part, kAttrPackage).empty())
+      if (MessageId result = AssignPackage(document, part, (flags & kDefaultsReusePackage) != 0)) return result;
     const std::string cost = definition ? FormatCost(definition->cost) : "";
     const std::string power = definition ? FormatCost(definition->power) : "";
     if (!SetAttributeValue(document, part, IdOf("COST"), std::string_view(cost)) ||
@@ -215,6 +216,42 @@ MessageId AddDefaultAttributes(CircuitModel& document, CircuitElement& part,
     default: break;
   }
   return ok ? kMsgOk : kMsgOutOfMemory;
+}
+
+PackageFinder& PackageFinderSlot() {
+  static PackageFinder finder = nullptr;
+  return finder;
+}
+
+MessageId AssignPackage(CircuitModel& document, CircuitElement& part, bool reuse) {
+  if (!FindAttribute(&part, kAttrPackage) && !SetAttributeValue(document, part, kAttrPackage, std::string_view("")))
+    return kMsgOutOfMemory;
+  if (reuse) {
+    const CircuitElement* first = nullptr;
+    for (const CircuitElement& other : document.elements)
+      if (&other != &part && other.kind == kElementPart && other.definition == part.definition) {
+        first = &other;
+        break;
+      }
+    const std::string package = first ? GetAttributeValue(first, kAttrPackage) : std::string();
+    if (package.empty()) return kMsgOk;
+    if (!SetAttributeValue(document, part, kAttrPackage, std::string_view(package))) return kMsgOutOfMemory;
+    if (const AttributeRecord* gate = FindAttribute(first, kAttrGate))
+      if (!SetAttributeValue(document, part, kAttrGate, std::string_view(gate->value))) return kMsgOutOfMemory;
+  } else {
+    LibraryPackage found;
+    const PackageFinder finder = PackageFinderSlot();
+    if (!finder || !finder(part, GetAttributeValue(&part, kAttrModel), found) || found.gates.empty()) return kMsgOk;
+    if (!SetAttributeValue(document, part, kAttrPackage, std::string_view(found.name))) return kMsgOutOfMemory;
+    for (char gate : found.gates)
+      if (gate != '*' && gate != 0) {
+        if (!SetAttributeValue(document, part, kAttrGate, std::string_view(&gate, 1))) return kMsgOutOfMemory;
+        break;
+      }
+  }
+  const std::string name = GetAttributeValue(&part, kAttrPart);
+  const std::string compName = !name.empty() && (name[0] == 'U' || name[0] == 'u') ? name : "U" + name;
+  return SetAttributeValue(document, part, kAttrCompName, std::string_view(compName)) ? kMsgOk : kMsgOutOfMemory;
 }
 
 MessageId AddDefaultAttributesPlain(CircuitModel& document, CircuitElement& part, unsigned flags) {

@@ -1,5 +1,7 @@
 #include "core/paths.h"
 
+#include "core/dot_path.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -400,6 +402,13 @@ MessageId AddDotPathLine(std::string_view text) {
   if (!target.empty()) target += ';';
   target += list;
   return kMsgOk;
+}
+
+int DotPathKind(std::string_view text) {
+  int kind = -1;
+  std::string list;
+  MessageId result = kMsgOk;
+  return ParseDotPath(text, kind, list, result) ? kind : -1;
 }
 
 void ClearDotPaths() {

@@ -7,11 +7,6 @@
 #include "editor/element_geometry.h"
 
 namespace qv {
-namespace {
-
-constexpr int kAttrGate = 43;
-
-}  // namespace
 
 AttributeTextHit AttributeTextAt(CCirDoc& d, int page, GridPoint fine, const TextMeasure& measure) {
   AttributeTextHit hit;

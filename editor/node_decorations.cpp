@@ -7,6 +7,7 @@
 #include "editor/editor_settings.h"
 #include "editor/page_renderer.h"
 #include "editor/text_layout.h"
+#include "editor/text_placement.h"
 #include "editor/view_coordinates.h"
 
 namespace qv {
@@ -91,7 +92,12 @@ void DrawGridTextNodeValues(PageRenderContext& c) {
   SchematicStyles& s = d.styles;
   AvoidBackgroundColor(s.backgroundColor, s.nodeNumberFont.colour);
   const NodeValueSource source = ValueSource(c);
-  const auto measure = [&](const FontSpec& f, std::string_view t) { return c.canvas->MeasureText(f, t); };
+  const TextMeasure measure = [&](const FontSpec& f, std::string_view t) { return c.canvas->MeasureText(f, t); };
+  // The value goes under its node's name unless a symbol, another text or a wire stands
+  // there (a part's name or a wire's value label would be covered); then above, right or
+  // left of the name; failing those, the first of them clear of symbols and texts.
+  std::vector<GridRect> taken, wires;
+  bool collected = false;
   for (const GridTextRecord& t : d.circuit.gridTexts) {
     if (t.page != c.page || t.created != 1 || !(t.flags & kGridTextNodeName) || t.nodeNumber <= 0) continue;
     if (t.nodeNumber >= static_cast<int>(d.circuit.nodeLabels.size())) continue;
@@ -99,8 +105,25 @@ void DrawGridTextNodeValues(PageRenderContext& c) {
                                               kLabelShowValue, source).substr(0, 50);
     const GridRect textRect = GridTextRect(t, measure);
     const TextExtent size = c.canvas->MeasureText(s.nodeNumberFont, value);
-    GridRect box{textRect.left - 2, textRect.bottom, textRect.left + size.width + (size.width % 2 ? 2 : 3),
-                 textRect.bottom + size.height + 1};
+    const int width = size.width + (size.width % 2 ? 4 : 5), height = size.height + 1;
+    if (!collected) {
+      PageObstacles o = CollectPageObstacles(d.circuit, c.page, measure);
+      taken = std::move(o.bodies);
+      taken.insert(taken.end(), o.texts.begin(), o.texts.end());
+      wires = std::move(o.wires);
+      collected = true;
+    }
+    const GridRect places[] = {
+        {textRect.left - 2, textRect.bottom, textRect.left - 2 + width, textRect.bottom + height},
+        {textRect.left - 2, textRect.top - height, textRect.left - 2 + width, textRect.top},
+        {textRect.right + 2, textRect.top, textRect.right + 2 + width, textRect.top + height},
+        {textRect.left - 4 - width, textRect.top, textRect.left - 4, textRect.top + height}};
+    const GridRect* chosen = nullptr;
+    for (const bool withWires : {true, false})
+      for (const GridRect& place : places)
+        if (!chosen && !OverlapsAny(place, taken) && (!withWires || !OverlapsAny(place, wires))) chosen = &place;
+    const GridRect box = chosen ? *chosen : places[0];
+    taken.push_back(box);
     if (!RectsMeet(box, c.visible)) continue;
     if (c.drawMode != kDrawErase) {
       c.canvas->SetPen(CanvasPen{CanvasColor::Index(Override(c, s.nodeNumberFont.colour)), 1, 0});
@@ -108,7 +131,7 @@ void DrawGridTextNodeValues(PageRenderContext& c) {
     }
     c.canvas->RoundRectangle(box, 8, 8);
     if (c.drawMode != kDrawErase)
-      c.canvas->Text(s.nodeNumberFont, value, {textRect.left, textRect.bottom}, 0,
+      c.canvas->Text(s.nodeNumberFont, value, {box.left + 2, box.top}, 0,
                      CanvasColor::Index(Override(c, s.nodeVoltageColor)));
   }
 }

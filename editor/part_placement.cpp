@@ -17,17 +17,20 @@
 namespace qv {
 namespace {
 
-constexpr int kAttrPackageId = 42;
-constexpr int kAttrGateId = 43;
-
 struct PlacementState {
   const ComponentDefinition* component = nullptr;
   PartPlacedHook placed = nullptr;
+  const ComponentDefinition* turned = nullptr;  // the component the turns were made for
+  int turns = 0;
 };
 PlacementState& State() {
   static PlacementState state;
   static const bool registered = [] {
-    RegisterStateReset([] { State().component = nullptr; });
+    RegisterStateReset([] {
+      State().component = nullptr;
+      State().turned = nullptr;
+      State().turns = 0;
+    });
     return true;
   }();
   (void)registered;
@@ -53,6 +56,23 @@ void RemovePart(CCirDoc& d, CircuitElement& part) {
 const ComponentDefinition*& PlacementComponent() { return State().component; }
 PartPlacedHook& PartPlacedHookSlot() { return State().placed; }
 
+int PlacementOrientation(const ComponentDefinition& component) {
+  int orientation = (component.mask >> 8) & 7;
+  if (State().turned == &component)
+    for (int i = 0; i < State().turns; ++i) orientation = NextRotationCode(orientation);
+  return orientation;
+}
+
+void TurnPlacement() {
+  PlacementState& s = State();
+  if (!s.component) return;
+  if (s.turned != s.component) {
+    s.turned = s.component;
+    s.turns = 0;
+  }
+  s.turns = (s.turns + 1) % 4;
+}
+
 CircuitElement* AddPartAt(CCirDoc& d, const ComponentDefinition* component, int page, GridPoint point) {
   if (!component) return nullptr;
   d.SaveUndo("Add");
@@ -75,7 +95,7 @@ CircuitElement* AddPartAt(CCirDoc& d, const ComponentDefinition* component, int 
   part->x1 = point.x;
   part->y1 = point.y;
   part->definition = component;
-  part->rotation = static_cast<std::int16_t>((component->mask >> 8) & 7);
+  part->rotation = static_cast<std::int16_t>(PlacementOrientation(*component));
   if (component->shape == &g_autoMacroShape) {
     auto box = std::make_unique<AutoMacroBox>();
     box->rect = GridRect{component->autoRect[0], component->autoRect[1], component->autoRect[2], component->autoRect[3]};
@@ -101,17 +121,20 @@ bool PlaceNewPart(CCirDoc& d, CircuitElement& part, const NewPartEditor& editor,
     const int modelKey = entry.kind == 1 ? kAttrTimingModel : kAttrModel;
     const std::string name = NextPartName(d.circuit, type);
     const InheritedPartValues inherited = CollectInheritedValues(d.circuit, part);
-    if (AddDefaultAttributes(d.circuit, part, inherited.powerNode, inherited.groundNode, inherited.value, inherited.model,
-                             inherited.ioModel, component, 0) != 0)
-      accepted = false;
-    if (accepted && type != kTypeBlank) {
+    // The name first: PART leads the attributes, and the package's COMPNAME is made from it.
+    if (type != kTypeBlank) {
       if (AttributeRecord* a = SetAttributeValue(d.circuit, part, kAttrPart, name))
         a->displayFlags = (component->mask & kMaskShowPart) ? kAttrShowValue : 0;
+      else
+        accepted = false;
     }
+    if (accepted && AddDefaultAttributes(d.circuit, part, inherited.powerNode, inherited.groundNode, inherited.value,
+                                         inherited.model, inherited.ioModel, component, 0) != 0)
+      accepted = false;
     if (accepted && inherited.packageSource) {
-      SetAttributeValue(d.circuit, part, kAttrPackageId, GetAttributeValue(inherited.packageSource, kAttrPackageId));
-      if (const AttributeRecord* gate = FindAttribute(inherited.packageSource, kAttrGateId))
-        SetAttributeValue(d.circuit, part, kAttrGateId, gate->value);
+      SetAttributeValue(d.circuit, part, kAttrPackage, GetAttributeValue(inherited.packageSource, kAttrPackage));
+      if (const AttributeRecord* gate = FindAttribute(inherited.packageSource, kAttrGate))
+        SetAttributeValue(d.circuit, part, kAttrGate, gate->value);
     }
     part.showPackagePins = inherited.showPackagePins;
     part.showPinMarkers = inherited.showPinMarkers;

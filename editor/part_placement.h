@@ -15,6 +15,12 @@ namespace qv {
 // palette, a component button or Find Component); null when none is chosen.
 const ComponentDefinition*& PlacementComponent();
 
+// The orientation a new part of the component takes: the component's own placement
+// orientation, turned a quarter for every TurnPlacement since the component was chosen.
+int PlacementOrientation(const ComponentDefinition& component);
+// Space before the click in Component mode: the next part turns a quarter.
+void TurnPlacement();
+
 // Makes a selected part of the component at the world point of the page, after saving
 // the undo step "Add". Reports and returns null (no step left behind) for a component
 // without shape, a point outside 0 < x, y < 32000 or a lack of memory.

@@ -1,5 +1,7 @@
 #include "filter/filter_circuit_builder.h"
 
+#include "editor/text_placement.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -517,6 +519,9 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   }
   RenameClashingLabels(build);
   RemoveDanglingWires(build);
+  // The stage templates' text places are made for their own parts: in the chain the names
+  // and values of neighbours, labels and supplies meet, so the generated texts move clear.
+  SpreadAttributeTexts(target.circuit, 0, build.placedParts, EstimatedTextMeasure());
 
   if (d.saveAs == 2 && !d.showUpdating && !d.responseBuild)
     if (MessageId r = PlaceMacroPart(build)) return fail(r);

@@ -94,12 +94,15 @@ void ReadPackageText(PackageLibraryFile& file, std::string_view text) {
   std::int32_t version = kPackageFileVersion;
   PackageDefinition* package = nullptr;
   const ComponentDefinition* lastLookup = nullptr;
+  std::vector<std::string> comments;  // read since the last package began
+  file.closingComments.clear();
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string line = Trim(text.substr(start, end - start));
     start = end + 1;
+    if (!line.empty() && line[0] == ';') comments.push_back(line);
     if (line.empty() || line[0] == ';' || line[0] == '[') continue;
     const std::size_t equals = line.find('=');
     const std::string key = Upper(Trim(std::string_view(line).substr(0, equals)));
@@ -107,6 +110,8 @@ void ReadPackageText(PackageLibraryFile& file, std::string_view text) {
     if (key == "M" || key == "MASTER") {
       package = &file.packages.emplace_back();
       package->name = value;
+      package->comments = std::move(comments);
+      comments.clear();
       continue;
     }
     if (key == "VERSION") {
@@ -135,6 +140,7 @@ void ReadPackageText(PackageLibraryFile& file, std::string_view text) {
       if (n >= 0 && n < package->PinCount()) ReadPinValue(*package, n, value);
     }
   }
+  file.closingComments = std::move(comments);
   if (version == kFirstPackageFileVersion) MarkFirstPackagesDefault(file);
 }
 
@@ -148,6 +154,7 @@ std::string PackageFileText(const PackageLibraryFile& file) {
   key("Count", std::to_string(file.packages.size()));
   out += "\n[Data]\n";
   for (const PackageDefinition& p : file.packages) {
+    for (const std::string& comment : p.comments) out += comment + "\n";
     key("M", p.name);
     for (int f = 0; f < 4; ++f)
       if (!p.formatNames[f].empty()) key(kFormatKeys[f], p.formatNames[f]);
@@ -165,6 +172,7 @@ std::string PackageFileText(const PackageLibraryFile& file) {
     }
     out += "\n";
   }
+  for (const std::string& comment : file.closingComments) out += comment + "\n";
   return out;
 }
 
@@ -246,5 +254,31 @@ std::string DefaultPackageLibraryName() { return ProgramFileWithExtension("Demo"
 void AddDefaultPackageLibrary() { AddPackageLibraryFile(DefaultPackageLibraryName()); }
 
 void FreePackageLibraries() { g_packages.g_packageLibraries.clear(); }
+
+bool FindPackageForNewPart(const CircuitElement& part, std::string_view model, LibraryPackage& found) {
+  const ComponentDefinition* own = part.definition;
+  if (!own) return false;
+  const auto fits = [&](const PackageDefinition& p) {
+    if (!p.component) return false;
+    if (p.component == own) return true;
+    const ComponentDefinition& c = *p.component;
+    return !model.empty() && c.type == own->type && c.PinCount() == own->PinCount() && c.data1 == own->data1 &&
+           c.data2 == own->data2 && EqualNoCase(c.name, model);
+  };
+  const PackageDefinition* first = nullptr;
+  const PackageDefinition* chosen = nullptr;
+  for (const PackageLibraryFile& file : g_packages.g_packageLibraries)
+    for (const PackageDefinition& p : file.packages) {
+      if (chosen || !fits(p)) continue;
+      if (!first) first = &p;
+      if (p.isDefault) chosen = &p;
+    }
+  if (!chosen) chosen = first;
+  if (!chosen) return false;
+  found.name = chosen->name;
+  found.gates.clear();
+  for (const PackagePin& pin : chosen->pins) found.gates += pin.gate ? pin.gate : '*';
+  return true;
+}
 
 }  // namespace qv

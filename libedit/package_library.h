@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuit/component_library.h"
+#include "circuit/part_naming.h"
 #include "core/message_id.h"
 
 namespace qv {
@@ -36,6 +37,9 @@ struct PackageDefinition {
   std::string componentName;   // kept when the component was not found
   int isDefault = 0;
   std::vector<PackagePin> pins;
+  // The comment lines (";" ...) that stood before the package in its file, written back
+  // before it: saving keeps the notes of a file.
+  std::vector<std::string> comments;
 
   int PinCount() const { return static_cast<int>(pins.size()); }
   // The component's name: the linked component's, else the kept name.
@@ -46,6 +50,7 @@ struct PackageLibraryFile {
   std::list<PackageDefinition> packages;  // file order; nodes stay put while the list grows
   FileStamp stamp;         // path, writable, modification time
   std::string startPath;   // the path when the package editor opened
+  std::vector<std::string> closingComments;  // comment lines after the last package
 };
 
 struct PackageLibraryState {
@@ -85,5 +90,11 @@ std::string DefaultPackageLibraryName();
 // Start-up: Demo.pkg of the program folder is the library's first file.
 void AddDefaultPackageLibrary();
 void FreePackageLibraries();
+
+// The package a new part gets (installed as the circuit layer's PackageFinder): among the
+// packages of the library, in file order, whose component is the part's, or whose
+// component has the part's electrical type, pin count and data words and is named like
+// the model, the first default package, else the first one.
+bool FindPackageForNewPart(const CircuitElement& part, std::string_view model, LibraryPackage& found);
 
 }  // namespace qv

@@ -1,6 +1,10 @@
 #include "platform/dialog_controls.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -249,6 +253,38 @@ void CParenRichEdit::Recolor() {
   }
   update();
   active = 0;
+}
+
+namespace {
+
+// A line edit draws extra text formats given as input-method attributes, their starts
+// counted from the caret; so they are given again whenever the text or the caret moves.
+void RecolorLineEdit(QLineEdit* edit) {
+  int& active = ParenColoringActive();
+  if (active || !edit) return;
+  active = 1;
+  const std::vector<int> colors = ParenthesisColors(edit->text().toLatin1().toStdString());
+  QList<QInputMethodEvent::Attribute> attributes;
+  const int caret = edit->cursorPosition();
+  for (int i = 0; i < static_cast<int>(colors.size()); ++i) {
+    if (colors[static_cast<std::size_t>(i)] < 0) continue;
+    QTextCharFormat format;
+    format.setForeground(ColorTable::Get().Color(colors[static_cast<std::size_t>(i)]));
+    format.setFontWeight(QFont::Bold);
+    attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, i - caret, 1, format));
+  }
+  QInputMethodEvent event(QString(), attributes);
+  QCoreApplication::sendEvent(edit, &event);
+  active = 0;
+}
+
+}  // namespace
+
+void ColorParenthesesOf(QLineEdit* edit) {
+  QPointer<QLineEdit> guarded(edit);
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [guarded] { RecolorLineEdit(guarded); });
+  QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [guarded] { RecolorLineEdit(guarded); });
+  RecolorLineEdit(edit);
 }
 
 void CParenRichEdit::EnableRecolor() {

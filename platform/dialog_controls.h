@@ -113,6 +113,10 @@ class CNotifyRichEdit : public CParenRichEdit {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A one-line edit (the analysis limits' expression cells) whose matching parentheses are
+// coloured and bold as in CParenRichEdit, kept up as the text and the caret change.
+void ColorParenthesesOf(QLineEdit* edit);
+
 // The colour index of each character of a text (-1 plain), as Recolor paints it.
 std::vector<int> ParenthesisColors(const std::string& text);
 

@@ -314,7 +314,12 @@ int ShowMessageBoxDialog(const MessageRecord& record) {
   // which would take the box with it: such a box stands over the main window instead.
   if (over && !over->isVisible()) over = MainFrame();
   CMessageBoxDlg box(record, over);
-  return box.DoModal();
+  // A message during a long operation is answered with the arrow, not the wait cursor.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.DoModal();
+  if (waiting) QApplication::restoreOverrideCursor();
+  return answer;
 }
 
 }  // namespace qv

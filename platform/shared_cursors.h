@@ -26,6 +26,10 @@ class WaitCursor {
 // The widget's cursor, unless a wait cursor shows; false when left alone.
 bool SetWidgetCursor(QWidget* widget, const QCursor& cursor);
 bool SetArrowCursor(QWidget* widget);
+// The hand of a drag that moves the view (a right-button drag in a schematic or a plot);
+// drawn by the program.
+QCursor BoxDragCursor();
+bool SetBoxDragCursor(QWidget* widget);
 bool SetSizeWECursor(QWidget* widget);
 // The sizing cursor of a splitter hit code (30979 all, 30980 west-east, 30981
 // north-south), the arrow for any other.

@@ -1,5 +1,7 @@
 #include "platform/window_layer.h"
 
+#include "platform/modal_focus.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,7 @@ void InstallWindowServices() {
   g_previousUi = InstallUiServices(&Services());
   MessageContextHooks& hooks = MessageHooks();
   SetPlotDocumentChooser(ChoosePlotDocuments);
+  KeepFocusAcrossModalWindows(true);
   for (WindowServiceInstaller installer : Installers()) installer(true);
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
   hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
@@ -75,6 +78,7 @@ void UninstallWindowServices() {
   g_installed = false;
   InstallUiServices(g_previousUi);
   SetPlotDocumentChooser(nullptr);
+  KeepFocusAcrossModalWindows(false);
   for (WindowServiceInstaller installer : Installers()) installer(false);
   MessageContextHooks& hooks = MessageHooks();
   hooks.activeWindow = nullptr;

@@ -1,7 +1,9 @@
 #include "plot/old_circuit_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -172,6 +174,100 @@ MessageId SerializeMonitors(CircuitFile& file, CG2DDoc& doc) {
       if (MessageId result = SerializeRow(file, row, kind, doc.limits.kinds[0].fields[kTranTimeRange])) return result;
   }
   return file.error;
+}
+
+// ---- 4.00: option letters, monitors and the short plot objects -----------------------
+
+// A 4.00 kind's options, one line of letters: D, R, T, X, Y, Z set option bits 0x01 to
+// 0x20, J and K the transient bits 0x40 and 0x80; a digit and a letter choose the state
+// variables (1Z, 1R, 1L: Zero, Read, Leave), the run (2N, 2S, 2R: Normal, Save, Retrieve)
+// and the AC sweep (3L, 3O, 3D, 3I: Linear, Octave, Decade, List).
+void DecodeVersion4Options(const std::string& letters, AnalysisKindLimits& k, int kind, AnalysisLimitsData& limits) {
+  static const char kBitLetters[] = "DRTXYZ";
+  // The letters are the kind's whole option set: the defaults of a new document do not stay.
+  k.optionFlags &= kind == kLimitsTransient ? ~0xFF : ~0x3F;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letters[i])));
+    if (const char* at = std::strchr(kBitLetters, c); at && c) k.optionFlags |= 1 << (at - kBitLetters);
+    if (kind == kLimitsTransient && c == 'J') k.optionFlags |= 0x40;
+    if (kind == kLimitsTransient && c == 'K') k.optionFlags |= 0x80;
+    if (c < '1' || c > '3' || i + 1 >= letters.size()) continue;
+    const char choice = static_cast<char>(std::toupper(static_cast<unsigned char>(letters[++i])));
+    if (c == '1') k.stateVariables = choice == 'R' ? 1 : choice == 'L' ? 2 : 0;
+    if (c == '2') k.runOption = choice == 'S' ? 1 : choice == 'R' ? 2 : 0;
+    if (c == '3' && kind == kLimitsAc) {
+      const char* const sweeps = "LODI";
+      if (const char* at = std::strchr(sweeps, choice); at && choice) limits.acSweepMethod = static_cast<int>(at - sweeps) + 1;
+    }
+  }
+}
+
+// A 4.00 expression: at signs were blanks, "^" the power operator, D(...) the delay.
+std::string Version4Expression(const std::string& text) {
+  std::string converted;
+  for (char c : text) converted += c == '@' ? std::string(" ") : c == '^' ? std::string("**") : std::string(1, c);
+  return InsertDelFunctionName(converted);
+}
+
+// What follows the limit texts of a 4.00 file: the three kinds' option letters, the three
+// kinds' monitor rows (without markers), then the plot objects in their short form (panel,
+// two positions, kind, style bits and font size as for 4.00 grid texts, the text). A file
+// that ends right after its limit texts keeps its defaults.
+MessageId ReadVersion4Sections(CircuitFile& file, CG2DDoc& doc) {
+  std::string letters;
+  if (file.SerializeLongText(letters) == kMsgErrorLoadingFile) {
+    file.error = kMsgOk;
+    return kMsgOk;
+  }
+  for (int kind = 0; kind < kOldKinds; ++kind) {
+    if (kind > 0 && file.SerializeLongText(letters)) return file.error;
+    DecodeVersion4Options(letters, doc.limits.kinds[static_cast<std::size_t>(kind)], kind, doc.limits);
+  }
+  for (int kind = 0; kind < kOldKinds; ++kind) {
+    AnalysisKindLimits& k = doc.limits.kinds[static_cast<std::size_t>(kind)];
+    int count = 0, fields = 5;
+    file.SerializeInt(count, 0);
+    file.SerializeInt(fields, kSerializeLineEnd);
+    if (file.error) return file.error;
+    if (count < 0 || count > kMaxOldRows) return BadFormat(file);
+    if (MessageId result = doc.limits.SetLimitsRowCount(kind, count)) return result;
+    for (LimitsRow& row : k.rows) {
+      if (MessageId result = SerializeRow(file, row, kind, k.fields[kTranTimeRange])) return result;
+      row.xExpression = Version4Expression(row.xExpression);
+      row.yExpression = Version4Expression(row.yExpression);
+    }
+  }
+  long count = 0;
+  if (file.SerializeLong(count, kSerializeLineEnd) == kMsgErrorLoadingFile) {
+    file.error = kMsgOk;  // no plot objects
+    return kMsgOk;
+  }
+  if (count < 0 || count > kMaxOldRows) return BadFormat(file);
+  for (long i = 0; i < count; ++i) {
+    PlotObject o;
+    int kind = 0, styleBits = 0, size = 0;
+    double x = 0, y = 0;
+    file.SerializeInt(o.panel, 0);
+    file.SerializeDouble(x, 0);
+    file.SerializeDouble(y, 0);
+    file.SerializeInt(kind, 0);
+    file.SerializeInt(styleBits, kSerializeLineEnd);
+    file.SerializeInt(size, kSerializeLineEnd);
+    if (MessageId result = file.SerializeLongText(o.text)) return result;
+    o.type = kPlotObjectText;
+    o.anchors[0] = x;
+    o.anchors[1] = y;
+    o.font.style = static_cast<std::uint8_t>(((styleBits & 1) ? 0x04 : 0) | ((styleBits & 2) ? 0x02 : 0) |
+                                             ((styleBits & 4) ? 0x01 : 0));
+    o.font.height = static_cast<std::int16_t>(-2 - std::max(size, 8));
+    if (styleBits & 0x08) {
+      o.style.colour = kDefaultColour;
+      o.style.fillPattern = 10;  // no fill
+    }
+    FixObjectStyleAfterRead(o.type, o.style, file.fileVersion);
+    doc.kindSettings[static_cast<std::size_t>(kind >= 0 && kind < kOldKinds ? kind : 0)].objects.push_back(std::move(o));
+  }
+  return kMsgOk;
 }
 
 // ---- Monte Carlo, FFT ranges, stepping -------------------------------------------------
@@ -441,7 +537,7 @@ MessageId SerializeOldCircuitSections(CCirDoc& circuit, CircuitFile& file) {
   MessageId result = SerializeOldGridTexts(circuit, file);
   if (!result) result = SerializeLimitTexts(file, doc);
   if (result == kMsgSilent) return kMsgOk;
-  if (!result && file.fileVersion == 0x40000 && !file.Writing()) return file.error;
+  if (!result && file.fileVersion == 0x40000 && !file.Writing()) return ReadVersion4Sections(file, doc);
   if (!result) result = SerializeOptionWords(file, doc);
   if (!result) result = SerializeMonitors(file, doc);
   if (!result) result = SerializeMonteCarlo(file, doc);

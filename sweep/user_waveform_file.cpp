@@ -414,6 +414,34 @@ std::vector<std::string> ListUserWaveforms(const std::string& rawPath) {
   return file.menu;
 }
 
+std::vector<UserCurveFile> UserCurveFilesOnPath(const std::string& pathList) {
+  namespace fs = std::filesystem;
+  std::vector<UserCurveFile> files;
+  std::string_view rest(pathList);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    std::string folder(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    TrimSpace(folder);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) continue;
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+      if (entry.is_regular_file(ec) && EqualNoCase(entry.path().extension().string(), ".USR")) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+      UserCurveFile file{path.filename().string(), ListUserWaveforms(path.string())};
+      if (!file.labels.empty()) files.push_back(std::move(file));
+    }
+  }
+  return files;
+}
+
+std::string UserCurveCall(bool y, const std::string& fileName, const std::string& label) {
+  return std::string(y ? "CurveY" : "CurveX") + "(\"" + fileName.substr(0, fileName.find('.')) + "\",\"" + label +
+         "\")";
+}
+
 void UserWaveformSampler::Sample(const UserWaveform& w, double v, double& re, double& im) {
   re = im = 0.0;
   const int count = static_cast<int>(w.x.size());

@@ -69,6 +69,18 @@ MessageId ConvertOldUserFile(const std::string& path, double timeStart, double t
 // The labels of the file's [Menu] list, in file order.
 std::vector<std::string> ListUserWaveforms(const std::string& path);
 
+// A user waveform file of the curve menus: its name (without folder) and its labels.
+struct UserCurveFile {
+  std::string name;
+  std::vector<std::string> labels;
+};
+// The .USR files of the folders of a ";"-separated path list (each folder's files by name)
+// that list waveforms.
+std::vector<UserCurveFile> UserCurveFilesOnPath(const std::string& pathList);
+// The text a curve menu item inserts: CurveX("<file name up to its first '.'>","<label>"),
+// or CurveY(...).
+std::string UserCurveCall(bool y, const std::string& fileName, const std::string& label);
+
 // Plays a waveform as a user source: linear between points, repeating after its end until
 // the repeat limit (-1 for ever) is reached, then holding the last value.
 struct UserWaveformSampler {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/part_naming.h"
 #include "core/message_id.h"
 
 namespace qv {
@@ -20,11 +21,6 @@ struct PackageDefinition;
 
 // The writer's format; it also indexes a package's format names.
 enum PcbNetlistFormat : int { kPcbAccel = 0, kPcbOrcad = 1, kPcbProtel = 2, kPcbPads = 3 };
-
-// Attribute ids of the package, gate and component name of a part.
-inline constexpr int kAttrPackage = 42;
-inline constexpr int kAttrGate = 43;
-inline constexpr int kAttrCompName = 44;
 
 class CPcbNetlistWriter {
  public:

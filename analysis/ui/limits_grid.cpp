@@ -23,6 +23,7 @@
 #include "analysis/ui/expression_edit.h"
 #include "analysis/ui/expression_menu_ui.h"
 #include "analysis/ui/limits_icons.h"
+#include "platform/dialog_controls.h"
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
@@ -127,6 +128,7 @@ void CLimitsGrid::Build(int capacity) {
       cell->setFrame(false);
       cell->setContextMenuPolicy(Qt::NoContextMenu);
       cell->installEventFilter(this);
+      if (column > 0) ColorParenthesesOf(cell);
       connect(cell, &QLineEdit::editingFinished, this, [this, line, column] { CommitCell(line, column); });
       cells_[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)] = cell;
     }
@@ -466,10 +468,16 @@ void CLimitsGrid::ShowColumnPopup(int column, const QPoint& globalPosition, bool
     a->setData(kFirstPopupCommand + static_cast<int>(i));
   }
   if (column == kColumnXExpression) {
-    const std::vector<std::string> curves = AnalysisLinks()->MenuCircuit().curves;
+    const std::vector<ExpressionMenuItem> curves = UserCurveMenus(AnalysisLinks()->MenuCircuit().curveFiles);
     if (!curves.empty()) {
       QMenu* sub = popup.addMenu("Curve");
-      for (const std::string& c : curves) sub->addAction(Utf8(c))->setData(-1);
+      for (const ExpressionMenuItem& function : curves) {
+        QMenu* functionMenu = sub->addMenu(Utf8(function.text));
+        for (const ExpressionMenuItem& file : function.children) {
+          QMenu* fileMenu = functionMenu->addMenu(Utf8(file.text));
+          for (const ExpressionMenuItem& item : file.children) fileMenu->addAction(Utf8(item.text))->setData(-1);
+        }
+      }
     }
   }
   QAction* chosen = popup.exec(globalPosition);

@@ -1,5 +1,7 @@
 #include "app/ui/analysis_modes.h"
 
+#include "platform/shared_cursors.h"
+
 #include <QMdiArea>
 #include <QTimer>
 #include <vector>
@@ -162,6 +164,8 @@ void PostDynamicRerun(CCirDoc& document) {
 }  // namespace
 
 MessageId RunProbeStep(CG2DDoc& analysis, const std::function<MessageId()>& step) {
+  // The schematic and text windows show the wait cursor while the probe's run computes.
+  WaitCursor wait;
   ResetRunCounters();
   const MessageId result = step();
   analysis.CloseNumericOutput();

@@ -11,6 +11,8 @@
 
 #include "app/run_warnings.h"
 #include "circuit/cct_doc.h"
+#include "core/paths.h"
+#include "sweep/user_waveform_file.h"
 #include "core/analysis_kind.h"
 #include "analysis/default_limits.h"
 #include "analysis/limits_parse.h"
@@ -170,6 +172,7 @@ class ProgramAnalysisLinks final : public AnalysisWindowLinks {
       }
       if (!top.definitions.empty()) menu.symbolics.push_back(top);
     }
+    menu.curveFiles = UserCurveFilesOnPath(GetPathList(kPathData));
     return menu;
   }
 

@@ -189,6 +189,7 @@ void MainWindow::UpdateLastUsedComponents(QMenu& menu) {
     const std::string name = LastUsedComponents().texts[static_cast<std::size_t>(id - kLastUsedFirst)];
     const ComponentDefinition* d = ComponentOfMenuCommand(MenuCommandOfComponent(name));
     action->setEnabled(d && d->shape);
+    connect(action, &QAction::hovered, this, [this, id] { frame_->ShowPrompt(id); });
     connect(action, &QAction::triggered, this, [name] {
       ChooseComponentToPlace(ComponentOfMenuCommand(MenuCommandOfComponent(name)));
     });

@@ -170,6 +170,12 @@ class DemoPlayer : public DemoActions {
   }
   bool playing = false;
   bool messageBoxShown = false;
+  // The message of the current instruction, until the main window shows it.
+  struct PendingMessage {
+    std::string caption, text;
+    int x = 0, y = 0;
+    bool pending = false;
+  } message_;
 
   // DemoActions
   void KeyPress(int vk) override {
@@ -568,17 +574,13 @@ void DemoPlayer::Deliver(const DemoEvent& e) {
         choose();
       }
       break;
-    case DemoEventKind::kMessage: {
-      const std::string caption = e.caption.empty() ? "Quasivolt 8.0 Demo" : e.caption.substr(0, 30);
-      const std::string text = e.text;
-      const int x = e.x, y = e.y;
-      QTimer::singleShot(0, QApplication::instance(), [this, caption, text, x, y] {
-        messageBoxShown = true;
-        ReportMessage("FBSO", "%s", caption.c_str(), 143, x, y, text.c_str());
-        messageBoxShown = false;
-      });
+    case DemoEventKind::kMessage:
+      // The instruction's message goes to the main window as its command 3889, which
+      // shows it (ShowDemoMessageBox).
+      message_ = {e.caption.empty() ? "Quasivolt 8.0 Demo" : e.caption.substr(0, 30), e.text, e.x, e.y, true};
+      if (WindowHooks().postMainCommand) WindowHooks().postMainCommand(kDemoMessageCommand);
+      else QTimer::singleShot(0, QApplication::instance(), [] { ShowDemoMessageBox(); });
       break;
-    }
   }
 }
 
@@ -988,6 +990,16 @@ void StartDemo(int commandId) {
 }
 
 void StopDemo(bool restore) { Player().Stop(restore); }
+
+void ShowDemoMessageBox() {
+  DemoPlayer& player = Player();
+  if (!player.message_.pending) return;
+  const DemoPlayer::PendingMessage message = player.message_;
+  player.message_.pending = false;
+  player.messageBoxShown = true;
+  ReportMessage("FBSO", "%s", message.caption.c_str(), 143, message.x, message.y, message.text.c_str());
+  player.messageBoxShown = false;
+}
 void RequestDemoStop() { Player().RequestStop(); }
 bool DemoIsPlaying() { return Player().playing; }
 

@@ -9,6 +9,7 @@ namespace qv {
 
 inline constexpr int kFirstDemoCommand = 17820;
 inline constexpr int kLastDemoCommand = 17840;
+inline constexpr int kDemoMessageCommand = 3889;
 
 // Starts the demo of the command (its entry in the script), or the script's start for -1.
 void StartDemo(int commandId);
@@ -17,6 +18,9 @@ void StopDemo(bool restore);
 // The demo winds down through its stop sequence (a file that cannot be opened ...).
 void RequestDemoStop();
 bool DemoIsPlaying();
+// Command 3889: the message box of the demo instruction being played (its caption, text
+// and place); nothing when no instruction waits to show one.
+void ShowDemoMessageBox();
 // The script file: "demo.qv8" in the program folder.
 std::string DemoScriptPath();
 

@@ -20,6 +20,8 @@
 #include "app/open_document.h"
 #include "app/spice_text_file.h"
 #include "app/ui/document_views.h"
+#include "editor/schematic_view_link.h"
+#include "editor/ui/schematic_view.h"
 #include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
@@ -214,6 +216,12 @@ CDoc* NewDocumentOfKind(int kind) {
     circuit->SetPathName(name);
     circuit->neverSaved = true;
     if (kind == kWindowSpiceText && circuit->FindTextPage() < 0) circuit->AddPage(kPageText, "Text");
+    // A new drawing shows its grid points, so the user sees where parts and wires go (a
+    // file keeps the grid it was saved with).
+    if (auto* schematic = dynamic_cast<CCirDoc*>(circuit)) {
+      schematic->gridKind = kGridNormal;
+      if (CCirView* view = SchematicViewOf(schematic)) view->UpdateView(kViewUpdateRepaint);
+    }
     if (CTxtView* view = TextViewOf(document)) view->ReloadText();
   } else if (auto* file = dynamic_cast<CIODoc*>(document)) {
     file->SetPathName(name);  // a new model library: named, saved under a name of the user's

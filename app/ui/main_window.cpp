@@ -2,6 +2,9 @@
 #include "app/ui/animate_options_dialog.h"
 #include "app/ui/model_library_commands.h"
 #include "app/ui/revert_command.h"
+#include "app/ui/help_window.h"
+#include "app/ui/dynamic_mode_menu.h"
+#include "editor/dot_path_commands.h"
 #include "app/ui/old_version_command.h"
 #include "circuit/component_library_file.h"
 #include "circuit/ui/save_as_old_dialog.h"
@@ -117,9 +120,7 @@ constexpr int kPropertiesCommand = 15678;
 namespace fs = std::filesystem;
 
 constexpr MessageId kMsgManualMissing = 14900;
-constexpr MessageId kMsgHelpMissing = 14901;
 constexpr MessageId kMsgCalculationNeedsText = 14902;
-constexpr const char* kHelpFileName = "README.md";
 constexpr MessageId kMsgQuit = 14063;
 constexpr MessageId kMsgSaveOne = 10173;
 constexpr MessageId kMsgAnalysisTitleBase = 13984;  // "Transient Analysis" ... "Distortion Analysis"
@@ -185,6 +186,11 @@ MainWindow::MainWindow() {
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, updateClipboard);
   updateClipboard();
   connect(frame_->MdiArea(), &QMdiArea::subWindowActivated, this, [this] { OnIdle(); });
+  // The Paths dialog's ".Path..." writes into the circuit on top.
+  PathsDialogHooks().writeDotPaths = [](const std::array<bool, 3>& kinds, const std::array<std::string, 3>& lists) {
+    if (CCTDoc* circuit = GetActiveCircuitDoc(); circuit && WriteDotPathCommands(*circuit, kinds, lists))
+      ApplyToAllDocumentWindows(kRedrawInvalidate | kUpdateSchematic, nullptr);
+  };
   // At the session's end nothing is lost: without leave to ask, the modified documents go
   // to their auto-save copies; a Cancel keeps the session from ending.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -211,6 +217,7 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::~MainWindow() {
+  PathsDialogHooks().writeDotPaths = nullptr;
   if (g_instance == this) g_instance = nullptr;
   delete frame_;
 }
@@ -532,11 +539,21 @@ void MainWindow::OnIdle() {
   for (int id : {14570, 17154, 14650, 14600})
     if (QAction* action = Action(id); action && action->isEnabled() && !DerivedWindowCommandEnabled(id))
       action->setEnabled(false);
+  for (int id : {14572, 17181, 14651, 14602})
+    if (QAction* action = Action(id); action && action->isEnabled() && !DeleteDerivedWindowsEnabled(id))
+      action->setEnabled(false);
+  // Revert needs a file to go back to.
+  if (QAction* action = Action(kRevertCommand); action && action->isEnabled()) {
+    CMDIView* top = GetTopDocumentView();
+    const auto* io = top ? dynamic_cast<const CIODoc*>(top->Document()) : nullptr;
+    if (!io || !CanRevert(*io)) action->setEnabled(false);
+  }
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
       view->SetReadOnly(facts.analysisActive && CurrentCircuit().g_currentCircuitDoc == d);
   if (CMDIView* top = GetTopDocumentView()) UpdateWindowToolBar(*top);
+  SyncDynamicModeMenu(*this);
   UpdateModeMenu();
   if (viewMenu_) UpdateViewOptionsMenu(*viewMenu_);
   UpdateStatusReadout();
@@ -779,19 +796,20 @@ void MainWindow::Command(int id) {
     case 17166: RunMonteCarloStatisticsCommand(frame_); break;
     case kAnimateOptionsCommand: RunAnimateOptionsCommand(frame_); break;
     case 14570: case 17154: case 14650: case 14600: AddDerivedWindow(id, frame_); break;
+    case 14572: case 17181: case 14651: case 14602: DeleteDerivedWindows(id); break;
     case 17102:
       for (std::string path : RunLoadMonteCarloFileCommand(frame_))
         OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
       break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
+    case kDemoMessageCommand: ShowDemoMessageBox(); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
     case cmd::kReferenceManual: OpenManual("RM.PDF"); break;
-    // Without a help viewer every help entry opens the one help file.
-    case cmd::kHelpContents:
-    case cmd::kHelpSearch:
+    case cmd::kHelpContents: ShowHelpContents(); break;
+    case cmd::kHelpSearch: ShowHelpIndex(); break;
     case cmd::kProductSupport:
-    case cmd::kNewFeatures: OpenHelpFile(); break;
+    case cmd::kNewFeatures: ShowHelpTopic(id); break;
     default:
       if (id >= kFirstDemoCommand && id <= kLastDemoCommand) {
         StartDemo(id);
@@ -927,11 +945,6 @@ std::function<bool(const std::string& path)>& DesktopFileOpener() {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(Utf8(path)));
   };
   return opener;
-}
-
-void OpenHelpFile() {
-  OpenDocumentationFile(kHelpFileName, kMsgHelpMissing,
-                        "Error in loading %s. Make sure a viewer for text files is installed on your system.");
 }
 
 void MainWindow::OpenManual(const char* fileName) {

@@ -39,10 +39,6 @@ struct ModeFacts;
 // none took it.
 std::function<bool(const std::string& path)>& DesktopFileOpener();
 
-// The help file (the program's README beside its data) with the desktop's handler: the
-// Help menu, F1 and the dialogs' Help buttons. A missing file is named (14901).
-void OpenHelpFile();
-
 class MainWindow : public QObject {
  public:
   MainWindow();

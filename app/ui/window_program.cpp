@@ -1,4 +1,8 @@
 #include "app/ui/window_program.h"
+
+#include "app/component_buttons.h"
+#include "app/ui/help_window.h"
+#include "platform/prompt_text.h"
 #include "app/ui/application_window_hooks.h"
 #include "app/ui/analysis_window_links.h"
 #include "analysis/ui/analysis_windows.h"
@@ -177,12 +181,16 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   frame->filesDropped = OpenDroppedFiles;
   frame->setAcceptDrops(true);
   DocumentCloseGuard() = GuardDocumentClose;
-  // Dialogs' Help buttons and F1 open the help file (there is no help viewer).
-  WindowHooks().showHelp = [](int) { OpenHelpFile(); };
+  // Dialogs' Help buttons, F1 in dialogs, Help mode and the message box's Syntax button
+  // open the help viewer at their topic.
+  WindowHooks().showHelp = ShowHelpTopic;
+  WindowHooks().showSyntaxHelp = ShowHelpTopic;
   // Printouts and previews paint the windows' backgrounds only when the user asked.
   WindowHooks().printBackground = [] { return Preferences().printBackground != 0; };
   // While a demo plays, windows keep no positions and editors drop their edits unasked.
   WindowHooks().demoPlaying = [] { return App().g_demoPlaying != 0; };
+  // A last used component's menu item shows the component's name and memo.
+  PromptSources().lastUsedComponent = LastUsedComponentLabel;
   ShowMainFrameAtSavedPlacement(*frame, screen);
   frame->activateWindow();  // without a window manager nothing else makes it active
   CloseVerboseLog();
@@ -216,8 +224,10 @@ void EndMainWindow() {
   g_server.reset();
   DocumentCloseGuard() = nullptr;
   WindowHooks().showHelp = nullptr;
+  WindowHooks().showSyntaxHelp = nullptr;
   WindowHooks().printBackground = nullptr;
   WindowHooks().demoPlaying = nullptr;
+  PromptSources().lastUsedComponent = nullptr;
   if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis) {
     // The limits, watch and state windows read the analysis: they go before it ends.
     AnalysisEnding();

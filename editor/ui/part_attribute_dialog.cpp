@@ -255,7 +255,11 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
     FillList();
   }));
   connect(value_, &QComboBox::editTextChanged, this, [this] {
-    if (!filling_) ApplyTypedValue(false);
+    if (filling_) return;
+    ApplyTypedValue(false);
+    // The model's fields open as soon as it has a name (typed, not yet left).
+    if (edit_.IsModelNameRow(SelectedRow()) && edit_.HasModel())
+      grid_->setEnabled(!Trimmed(value_->currentText().toStdString()).empty());
   });
   connect(value_, qOverload<int>(&QComboBox::activated), this, [this] { ApplyTypedValue(true); });
   value_->installEventFilter(new FocusOutFilter(this, [this] { ApplyTypedValue(true); }));
@@ -310,13 +314,22 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   connect(newModel_, &QPushButton::clicked, this, [this] {
     const int row = SelectedRow();
     if (!edit_.IsModelNameRow(row)) return;
-    for (int n = 1;; ++n) {
-      const std::string upper = "NEWMODEL" + std::to_string(n);
-      if (std::any_of(listedModels_.begin(), listedModels_.end(),
-                      [&](const ListedModel& m) { return NamesEqualNoCase(m.name, upper); }))
-        continue;
-      edit_.ApplyValue(row, "NewModel" + std::to_string(n));
-      break;
+    // A name the user typed that names no model yet is the new model's name; otherwise
+    // the first free NewModel name is proposed.
+    const std::string typed = Trimmed(value_->currentText().toStdString());
+    const bool known = std::any_of(listedModels_.begin(), listedModels_.end(),
+                                   [&](const ListedModel& m) { return NamesEqualNoCase(m.name, typed); });
+    if (!typed.empty() && !known) {
+      edit_.ApplyValue(row, typed);
+    } else {
+      for (int n = 1;; ++n) {
+        const std::string upper = "NEWMODEL" + std::to_string(n);
+        if (std::any_of(listedModels_.begin(), listedModels_.end(),
+                        [&](const ListedModel& m) { return NamesEqualNoCase(m.name, upper); }))
+          continue;
+        edit_.ApplyValue(row, "NewModel" + std::to_string(n));
+        break;
+      }
     }
     ModelNameChanged();
     FillList();

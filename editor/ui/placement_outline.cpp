@@ -25,7 +25,7 @@ bool MakeOutlinePart(CircuitElement& part, GridPoint world) {
   part.definition = component;
   part.x1 = world.x;
   part.y1 = world.y;
-  part.rotation = static_cast<std::int16_t>((component->mask >> 8) & 7);
+  part.rotation = static_cast<std::int16_t>(PlacementOrientation(*component));
   return AllocPinNodesForType(part);
 }
 

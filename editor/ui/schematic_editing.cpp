@@ -2,7 +2,10 @@
 // mode (Select, Component, Text and Flag, Wire, Diagonal Wire), the keys that act like the mouse, the
 // Edit commands and the box commands. The engine operations live in editor/; this file
 // maps the pointer onto them and draws the feedback of a drag over the pane's picture.
+#include <QApplication>
 #include <QPainter>
+
+#include "platform/shared_cursors.h"
 #include <cmath>
 
 #include "circuit/selection_ops.h"
@@ -112,7 +115,12 @@ void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       operation_ = kOperationMove;
       rightMove_ = true;
       RotateDragged(point, shift);
+      return;
     }
+    // Otherwise the right button moves the drawing: the hand follows the pointer.
+    panPane_ = pane;
+    panLast_ = point;
+    SetBoxDragCursor(area_);
     return;
   }
   if (button != Qt::LeftButton || operation_ != kOperationNone) return;
@@ -284,6 +292,17 @@ void CCirView::BeginSelectionMove(int pane, GridPoint world, const MoveOptions& 
 void CCirView::EditMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   const bool shift = modifiers & Qt::ShiftModifier;
   if (rightPressed_ && !(buttons & Qt::RightButton)) rightPressed_ = false;
+  if (panPane_ >= 0) {
+    if (!(buttons & Qt::RightButton) || !PaneExists(panPane_)) {
+      panPane_ = -1;
+    } else if (point != panLast_) {
+      // The drawing follows the pointer (a pixel is `zoom` fine units).
+      const double zoom = PaneZoom(panPane_);
+      ScrollBy(panPane_, static_cast<int>((panLast_.x() - point.x()) * zoom), static_cast<int>((panLast_.y() - point.y()) * zoom));
+      panLast_ = point;
+      return;
+    }
+  }
   const bool dragging = (buttons & Qt::LeftButton) || (rightMove_ && (buttons & Qt::RightButton));
   if (!dragging || editPane_ < 0) return;
   if (pendingBegin_) {
@@ -383,6 +402,10 @@ void CCirView::EditRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardMod
   const bool shift = modifiers & Qt::ShiftModifier;
   if (button == Qt::RightButton) {
     rightPressed_ = false;
+    if (panPane_ >= 0) {
+      panPane_ = -1;
+      SetWidgetCursor(area_, PaneCursor(point, modifiers));
+    }
     if (!rightMove_) return;
   } else if (button != Qt::LeftButton) {
     return;
@@ -459,6 +482,15 @@ bool CCirView::EditKey(int key, Qt::KeyboardModifiers modifiers) {
   if (!ctrl && key == Qt::Key_Space) {
     if (operation_ == kOperationNewPart || operation_ == kOperationMove) {
       RotateDragged(area_->mapFromGlobal(QCursor::pos()), shift);
+      return true;
+    }
+    // Before the click in Component mode the part about to be placed turns: its outline
+    // shows the new orientation, and the click places it so.
+    if (Mode() == cirview::kModeComponent && operation_ == kOperationNone && PlacementComponent() && NoAnalysis()) {
+      outline_.Hide(*this);  // the old outline's place, before its shape turns
+      TurnPlacement();
+      outline_.Follow(*this, area_->mapFromGlobal(QCursor::pos()), QApplication::mouseButtons(),
+                      QApplication::keyboardModifiers());
       return true;
     }
     // Space switches between Select and the mode used before it.

@@ -333,6 +333,8 @@ class CCirView : public CMDIView {
   GridPoint dragOrigin_{-1, -1};
   double dragZoom_ = 0;
   bool rightPressed_ = false;
+  int panPane_ = -1;            // the pane a right-button drag moves, -1 none
+  QPoint panLast_;
   int editPane_ = -1;
   QPoint pressPoint_;
   GridPoint pressWorld_;

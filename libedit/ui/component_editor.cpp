@@ -26,6 +26,7 @@
 #include "core/document_list.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "libedit/component_count_fields.h"
 #include "libedit/component_pins.h"
 #include "libedit/library_groups.h"
 #include "libedit/package_edits.h"
@@ -186,6 +187,7 @@ CComponentEditorDlg::~CComponentEditorDlg() {
 
 void CComponentEditorDlg::BuildFields(QLayout* into) {
   auto* form = new QFormLayout;
+  fields_ = form;
   nameLabel_ = new QLabel("&Name");
   name_ = new QLineEdit;
   name_->setObjectName("Name");
@@ -426,6 +428,23 @@ void CComponentEditorDlg::SelectGroup(ComponentGroup* group) {
   if (ComponentInfoWindow()) ShowInfo();
 }
 
+void CComponentEditorDlg::SetFormRowVisible(QWidget* field, bool visible) {
+  field->setVisible(visible);
+  if (QWidget* label = fields_ ? fields_->labelForField(field) : nullptr) label->setVisible(visible);
+}
+
+void CComponentEditorDlg::ShowCountFields(const ComponentDefinition& definition, bool editable) {
+  const ComponentCountFields counts = CountFieldsOf(definition);
+  const std::pair<QLineEdit*, const CountField*> rows[] = {{data1_, &counts.first}, {data2_, &counts.second}};
+  for (const auto& [edit, field] : rows) {
+    SetFormRowVisible(edit, field->shown);
+    if (auto* label = qobject_cast<QLabel*>(fields_->labelForField(edit))) label->setText(Utf8(field->label));
+    edit->setText(Utf8(field->text));
+    edit->setReadOnly(field->readOnly);
+    edit->setEnabled(editable && field->shown);
+  }
+}
+
 void CComponentEditorDlg::UpdateControls() {
   updating_ = true;
   ComponentDefinition* d = definition_;
@@ -449,8 +468,7 @@ void CComponentEditorDlg::UpdateControls() {
     const std::string shapeName = d->shape == &g_autoMacroShape ? std::string("AutoMacro") : d->shapeName;
     shape_->setCurrentIndex(shape_->findText(Utf8(shapeName), Qt::MatchFixedString));
     type_->setCurrentIndex(type_->findData(d->type));
-    data1_->setText(QString::number(d->data1));
-    data2_->setText(QString::number(d->data2));
+    ShowCountFields(*d, editable);
     cost_->setText(QString::number(d->cost, 'g', 12));
     power_->setText(QString::number(d->power, 'g', 12));
     memo_->setText(Utf8(d->memo));
@@ -458,6 +476,7 @@ void CComponentEditorDlg::UpdateControls() {
     for (std::size_t i = 0; i < std::size(kFlagBoxes); ++i) flags_[i]->setChecked((d->mask & kFlagBoxes[i].bit) != 0);
   } else {
     for (QLineEdit* e : {data1_, data2_, cost_, power_, memo_}) e->clear();
+    for (QLineEdit* e : {data1_, data2_}) SetFormRowVisible(e, true);
     shape_->setCurrentIndex(-1);
     type_->setCurrentIndex(-1);
     palette_->setCurrentIndex(-1);
@@ -536,6 +555,7 @@ void CComponentEditorDlg::StoreField(QWidget* field) {
     modified_ = true;
     UpdateControls();
   } else if (field == data1_ || field == data2_) {
+    if (static_cast<QLineEdit*>(field)->isReadOnly()) return;
     bool ok = false;
     const int value = static_cast<QLineEdit*>(field)->text().toInt(&ok);
     std::int16_t& target = field == data1_ ? d->data1 : d->data2;

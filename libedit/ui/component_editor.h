@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QFormLayout;
 class QLineEdit;
 class QRadioButton;
 class QToolBar;
@@ -58,6 +59,9 @@ class CComponentEditorDlg : public CDialog2 {
   void RebuildTree();
   // Shows the current component's fields.
   void UpdateControls();
+  // The two count fields as the component's type has them (label, text, read-only or hidden).
+  void ShowCountFields(const ComponentDefinition& definition, bool editable);
+  void SetFormRowVisible(QWidget* field, bool visible);
   ComponentTree* Tree() const { return tree_; }
   // The library item a tree item stands for.
   LibraryTreeItem ItemOf(QTreeWidgetItem* item) const;
@@ -100,6 +104,7 @@ class CComponentEditorDlg : public CDialog2 {
   QLineEdit* name_ = nullptr;
   QComboBox* shape_ = nullptr;
   QComboBox* type_ = nullptr;
+  QFormLayout* fields_ = nullptr;
   QLineEdit* data1_ = nullptr;
   QLineEdit* data2_ = nullptr;
   QLineEdit* cost_ = nullptr;

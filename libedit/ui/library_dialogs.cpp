@@ -162,6 +162,10 @@ class CCompSetDlg : public CDialog2 {
     types->setCurrentIndex(-1);
     typeRow->addWidget(types, 1);
     layout->addLayout(typeRow);
+    // What the last Set did, so a Set that found nothing to change says so.
+    result = new QLabel;
+    result->setObjectName("Result");
+    layout->addWidget(result);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     set = AddCommandButton(this, buttons, 1679, "Set");
@@ -186,7 +190,10 @@ class CCompSetDlg : public CDialog2 {
       std::optional<double> c, p;
       if (costBox->isChecked()) c = number(cost);
       if (powerBox->isChecked()) p = number(power);
-      if (SetCostAndPower(types->currentData().toInt(), c, p, onlyZero->isChecked()) > 0) changed = true;
+      const int values = SetCostAndPower(types->currentData().toInt(), c, p, onlyZero->isChecked());
+      if (values > 0) changed = true;
+      result->setText(values > 0 ? QString("%1 value(s) of %2 components set.").arg(values).arg(types->currentText())
+                                 : QString("No %1 component had a value to set.").arg(types->currentText()));
     } else if (id == kIdClose || id == kIdCancel || id == kIdOk) {
       CloseDialog(kIdClose);
     }
@@ -197,6 +204,7 @@ class CCompSetDlg : public CDialog2 {
   QLineEdit *cost, *power;
   QComboBox* types;
   QPushButton* set;
+  QLabel* result;
   bool changed = false;
 };
 

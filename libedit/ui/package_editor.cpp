@@ -315,6 +315,9 @@ void CPackageEditorDlg::BuildTabs() {
     tabFilter_ = tabs_->tabData(selected).toInt();
   }
   list_->setVisible(tabs_->count() > 0);
+  // A tab bar not yet shown keeps its new tabs to itself (its height stays 0 in the
+  // layout): the layout is told its size changed.
+  tabs_->updateGeometry();
   updating_ = false;
 }
 

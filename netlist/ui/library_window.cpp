@@ -29,6 +29,7 @@
 namespace qv {
 namespace {
 
+constexpr MessageId kMsgNoItemsFound = 15049;  // "%WNo items found."
 constexpr MessageId kMsgDeletePart = 14062;
 constexpr int kOkCancelWarning = 0x31;
 constexpr int kCellWidth = 210;
@@ -403,7 +404,9 @@ bool CLBRView::HandleCommand(int id) {
     case kLibraryCopy: CopyModel(); return true;
     case kLibraryGoTo: {
       std::string parameter;
-      if (LibraryLinks().askParameter && LibraryLinks().askParameter(parameter)) GoToParameter(parameter);
+      // A name that matches no parameter of the type is said so, not passed over.
+      if (LibraryLinks().askParameter && LibraryLinks().askParameter(parameter) && !GoToParameter(parameter))
+        ReportMessage("AE", kMsgNoItemsFound);
       return true;
     }
     case kLibraryToSpiceText: TranslateToSpiceText(); return true;

@@ -13,6 +13,7 @@
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_view.h"
 #include "platform/doc_frames.h"
+#include "platform/small_dialogs.h"
 #include "platform/window_layer.h"
 #include "plot/derived_color_defaults.h"
 #include "plot/g2d_doc.h"
@@ -31,6 +32,7 @@ static void ClearWindowFaultFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
 namespace {
 
 constexpr int kAddPerformance = 14570, kAddHistogram = 17154, kAddFft = 14650, kAdd3D = 14600;
+constexpr int kDeletePerformance = 14572, kDeleteHistograms = 17181, kDeleteFft = 14651, kDelete3D = 14602;
 constexpr int kMostWindowsOfKind = 10;
 
 bool RunBusy() { return PlotRun().g_runActive && !PlotRun().g_runPaused; }
@@ -364,6 +366,51 @@ DerivedWindowDoc* AddDerivedWindow(int command, QWidget* parent) {
   doc->Compute();
   KeepWithCircuit(*doc, source);
   return doc;
+}
+
+namespace {
+
+// The window kind and list caption of a Delete command; kind 0 for another command.
+int KindOfDeleteCommand(int command, const char** caption) {
+  switch (command) {
+    case kDelete3D: *caption = "Delete 3D Window"; return kWindowGraph3D;
+    case kDeletePerformance: *caption = "Delete Performance Window"; return kWindowPerformance;
+    case kDeleteHistograms: *caption = "Delete Monte Carlo Window"; return kWindowHistogram;
+    case kDeleteFft: *caption = "Delete FFT Window"; return kWindowFft;
+    default: return 0;
+  }
+}
+
+// The kind's windows over the current analysis kind.
+std::vector<DerivedWindowDoc*> CurrentWindowsOfKind(int windowKind) {
+  std::vector<DerivedWindowDoc*> windows = DerivedWindowsOfKind(windowKind);
+  std::erase_if(windows, [](const DerivedWindowDoc* w) { return w->analysisKind != CurrentKind(); });
+  return windows;
+}
+
+}  // namespace
+
+bool DeleteDerivedWindowsEnabled(int command) {
+  const char* caption = nullptr;
+  const int windowKind = KindOfDeleteCommand(command, &caption);
+  return windowKind && !RunBusy() && CurrentKind() >= 0 && !CurrentWindowsOfKind(windowKind).empty();
+}
+
+int DeleteDerivedWindows(int command) {
+  if (!DeleteDerivedWindowsEnabled(command)) return 0;
+  const char* caption = nullptr;
+  const std::vector<DerivedWindowDoc*> windows = CurrentWindowsOfKind(KindOfDeleteCommand(command, &caption));
+  std::vector<std::string> names;
+  for (const DerivedWindowDoc* w : windows) names.push_back(w->Title());
+  std::vector<int> chosen;
+  if (!ChoosePlotDocuments(names, command, caption, chosen)) return 0;
+  int deleted = 0;
+  for (int index : chosen) {
+    if (index < 0 || index >= static_cast<int>(windows.size())) continue;
+    CloseDocument(windows[static_cast<std::size_t>(index)]);
+    ++deleted;
+  }
+  return deleted;
 }
 
 namespace {

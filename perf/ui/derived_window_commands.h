@@ -17,6 +17,12 @@ DerivedWindowDoc* AddDerivedWindow(int command, QWidget* parent);
 // The analysis is on, no run is busy, fewer than ten windows of the kind are open and the
 // last run has what the window derives from.
 bool DerivedWindowCommandEnabled(int command);
+// The Delete commands of the kinds: 14602 3D, 14572 performance, 17181 histograms, 14651
+// FFT. Enabled while the current analysis has windows of the kind and no run is busy.
+bool DeleteDerivedWindowsEnabled(int command);
+// A list of the kind's windows of the current analysis; the chosen ones close and their
+// records leave the circuit. The number of windows deleted.
+int DeleteDerivedWindows(int command);
 // Registers the window kinds' templates and the hook that recomputes the windows after
 // every run (call with the other window services, before they are installed).
 void RegisterDerivedWindows();

@@ -1,4 +1,6 @@
 #include "plot/ui/g2d_view.h"
+
+#include "platform/shared_cursors.h"
 #include "plot/ui/plot_properties_sheet.h"
 
 #include <QColorDialog>
@@ -512,6 +514,11 @@ void CG2DView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     SaveScaleUndo(*doc_);
     drag_ = panel >= 0 ? Drag::Pan : Drag::None;
+    // The hand shows while the drag moves the scales.
+    if (drag_ == Drag::Pan) {
+      cursorBeforeDrag_ = cursor();
+      SetBoxDragCursor(this);
+    }
     return;
   }
   if (Mode() == kScaleMode && panel >= 0) drag_ = Drag::Zoom;
@@ -557,6 +564,7 @@ void CG2DView::mouseReleaseEvent(QMouseEvent* event) {
     AfterScaleChange();
   }
   if (drag_ == Drag::NewObject && !Busy()) FinishNewObject(point);
+  if (drag_ == Drag::Pan) SetWidgetCursor(this, cursorBeforeDrag_);
   drag_ = Drag::None;
   update();
   CMDIView::mouseReleaseEvent(event);

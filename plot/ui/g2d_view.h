@@ -1,4 +1,5 @@
 #pragma once
+#include <QCursor>
 // The view of the 2D analysis window. It paints its document into an off-screen image
 // (the plot without cursors), shows the image with the cursors, readouts and tags over
 // it, and turns mouse and keys into the document's scale, cursor and label operations.
@@ -151,6 +152,7 @@ class CG2DView : public CMDIView {
   int dragCursor_ = 0;
   QPoint dragStart_, dragLast_;
   int dragPanel_ = -1;
+  QCursor cursorBeforeDrag_;  // the pointer a right-button drag's hand replaced
 };
 
 // The 2D view of a document, when its window is open.

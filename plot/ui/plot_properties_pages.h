@@ -117,6 +117,8 @@ class CG2DWaveformPage : public CPropertyPage2 {
 
  private:
   void CurveChanged();
+  // "Delete": the waveforms of the file chosen from a list leave it.
+  void DeleteWaveforms();
   PlotSheetData& data_;
   QListWidget* curves_ = nullptr;
   QLabel* curveName_ = nullptr;

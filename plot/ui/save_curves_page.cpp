@@ -1,6 +1,6 @@
 // The Save Curves page of the plot properties sheet: one run branch of each ticked curve
 // written as a named waveform into a user waveform file (.USR), which a user source can
-// play back.
+// play back; Delete takes chosen waveforms out of that file again.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +19,11 @@
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 #include "platform/qt_text.h"
+#include "platform/small_dialogs.h"
+#include "core/file_base.h"
+#include "core/last_error.h"
+#include "core/report_message.h"
+#include "sweep/user_waveform_file.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/plot_properties_pages.h"
 
@@ -26,7 +31,7 @@ namespace qv {
 namespace {
 
 constexpr int kCurves = 15701, kCurveName = 15704, kSaveName = 15705, kPoints = 15708, kActual = 15709;
-constexpr int kFile = 15707, kSave = 15702, kBranch = 20522;
+constexpr int kFile = 15707, kSave = 15702, kDelete = 15703, kBranch = 20522;
 
 std::string Trimmed(const QString& text) {
   std::string s = text.toStdString();
@@ -84,6 +89,9 @@ CG2DWaveformPage::CG2DWaveformPage(PlotSheetData& data) : CPropertyPage2(15700, 
   auto* save = new QPushButton("Save", this);
   SetControlId(save, kSave);
   buttons->addWidget(save);
+  auto* remove = new QPushButton("Delete", this);
+  SetControlId(remove, kDelete);
+  buttons->addWidget(remove);
   layout->addLayout(buttons);
 
   connect(curves_, &QListWidget::currentRowChanged, this, [this] { CurveChanged(); });
@@ -95,6 +103,7 @@ CG2DWaveformPage::CG2DWaveformPage(PlotSheetData& data) : CPropertyPage2(15700, 
   connect(actual_, &QCheckBox::clicked, this, [this] { CurveChanged(); });
   connect(branch_, &QComboBox::activated, this, [this] { CurveChanged(); });
   connect(save, &QPushButton::clicked, this, [this] { OnCommand(kSave); });
+  connect(remove, &QPushButton::clicked, this, [this] { OnCommand(kDelete); });
 }
 
 void CG2DWaveformPage::OnInitDialog() {
@@ -129,7 +138,36 @@ void CG2DWaveformPage::CurveChanged() {
   }
 }
 
+void CG2DWaveformPage::DeleteWaveforms() {
+  std::string file = Trimmed(file_->text());
+  if (file.empty()) return;
+  file = UserWaveformPath(file);
+  file_->setText(Utf8(file));
+  data_.doc->kindSettings[static_cast<std::size_t>(data_.kind)].userFileName = file;
+  if (FileExists(file) != kMsgOk) {
+    SetLastErrorText(file);
+    ReportMessage("E", kMsgFileNotFound, file.c_str());
+    return;
+  }
+  const std::vector<std::string> names = ListUserWaveforms(file);
+  if (names.empty()) return;
+  CSelectListDlg dialog(12208, this);
+  dialog.caption = "Delete Waveform";
+  for (const std::string& name : names) dialog.items.emplace_back(name);
+  dialog.flags = 1;
+  if (dialog.DoModal() != kIdOk) return;
+  // The last picked first.
+  for (auto it = dialog.selected.rbegin(); it != dialog.selected.rend(); ++it)
+    if (*it >= 0 && *it < static_cast<int>(names.size()) &&
+        RemoveUserWaveform(file, names[static_cast<std::size_t>(*it)]) != kMsgOk)
+      break;
+}
+
 void CG2DWaveformPage::OnCommand(int id) {
+  if (id == kDelete) {
+    DeleteWaveforms();
+    return;
+  }
   if (id != kSave) {
     CPropertyPage2::OnCommand(id);
     return;

@@ -158,15 +158,31 @@ TEST(ExpressionMenu, SymbolicsAndCurvesOnlyWhenThere) {
   EXPECT_FALSE(Find(BuildExpressionMenu(kLimitsTransient, circuit, false).items, "Symbolics"));
   EXPECT_FALSE(Find(BuildExpressionMenu(kLimitsTransient, circuit, false).items, "&Curve"));
   circuit.symbolics.push_back({"rc.ckt", {"RX", "GAIN(A,B)"}});
-  circuit.curves = {"C1", "C2"};
+  circuit.curveFiles = {{"rc.usr", {"V(OUT) vs T", "I(R1) vs T"}}, {"Steps.usr", {"A"}}};
   const ExpressionMenu menu = BuildExpressionMenu(kLimitsTransient, circuit, false);
   const ExpressionMenuItem* symbolics = Find(menu.items, "Symbolics");
   ASSERT_TRUE(symbolics);
   EXPECT_EQ(Texts(symbolics->children[0]), (std::vector<std::string>{"RX", "GAIN(A,B)"}));
-  const int curve = IdOf(menu, {"&Curve", "C2"});
+  // One CurveX and one CurveY item per waveform, in a submenu per file; an item inserts
+  // its call, the file named without its extension.
+  const int curve = IdOf(menu, {"&Curve", "CurveY", "rc.usr", "CurveY(\"rc\",\"I(R1) vs T\")"});
   EXPECT_GE(curve, menu.curveStart);
   EXPECT_LT(curve, menu.end);
-  EXPECT_EQ(ExpressionMenuCommand(menu, curve, "", "T").text, "C2");
+  EXPECT_EQ(ExpressionMenuCommand(menu, curve, "", "T").text, "CurveY(\"rc\",\"I(R1) vs T\")");
+  EXPECT_GT(IdOf(menu, {"&Curve", "CurveX", "Steps.usr", "CurveX(\"Steps\",\"A\")"}), 0);
+}
+
+// Files from the tenth on start a new menu column every nine files.
+TEST(ExpressionMenu, CurveFilesBreakIntoColumnsOfNine) {
+  std::vector<UserCurveFile> files;
+  for (int i = 0; i < 20; ++i) files.push_back({"f" + std::to_string(i) + ".usr", {"L"}});
+  const std::vector<ExpressionMenuItem> menus = UserCurveMenus(files);
+  ASSERT_EQ(menus.size(), 2u);
+  std::vector<int> breaks;
+  for (std::size_t i = 0; i < menus[0].children.size(); ++i)
+    if (menus[0].children[i].columnBreak) breaks.push_back(static_cast<int>(i));
+  EXPECT_EQ(breaks, (std::vector<int>{9, 18}));
+  EXPECT_TRUE(UserCurveMenus({}).empty());
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
 }
 
 TEST(ToolButtons, TableAndDefaultVisibilityByScreen) {
-  ASSERT_EQ(ToolButtonTable().size(), 190u);
+  ASSERT_EQ(ToolButtonTable().size(), 192u);
   EXPECT_EQ(ToolButtonTable()[FindToolButton(17561)].name, std::string("SELECT"));
   EXPECT_EQ(FindToolButton(12345), -1);
   EXPECT_EQ(ButtonScreenMask(800), 16);
@@ -213,7 +213,7 @@ TEST(ToolButtons, WindowBarsOfTheirKinds) {
   EXPECT_EQ(position, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"SELECT", "INFO", "HELP", "0", "PROPERTY", "0", "FIND", "REPEAT", "0",
                                              "MODEL", "LIB2LBR", "0", "ZOOMIN", "ZOOMOUT", "0", "COLOR", "FONT"}));
-  EXPECT_EQ(DefaultWindowButtons(1, 1024, position).size(), 69u);
+  EXPECT_EQ(DefaultWindowButtons(1, 1024, position).size(), 71u);
   EXPECT_EQ(DefaultWindowButtons(3, 800, position).size(), 3u);
   EXPECT_EQ(position, 0);
   EXPECT_TRUE(DefaultWindowButtons(8, 1024, position).empty()) << "a thumbnail has no bar";

@@ -35,15 +35,17 @@ TEST(MainWindowProgram, StartsToAnIdleMainWindowAndEnds) {
   EXPECT_EQ(test::ReadFileText(circuit), "RC\r\nR1 1 0 1K\r\nV1 1 0 1\r\n.END\r\n");
 }
 
-// The Help menu opens the README from the program's data folder: the built program
-// finds it there, the same text as the source tree's.
-TEST(MainWindowProgram, TheHelpFileIsBesideTheProgramsData) {
+// The Help menu opens the program's help pages from its data folder: the built program
+// finds them there, the contents page linking the part kinds, statements and dialogs.
+TEST(MainWindowProgram, TheHelpPagesAreBesideTheProgramsData) {
   const fs::path program(QV_PROGRAM_PATH);
-  const fs::path help = program.parent_path() / ".." / "share" / "quasivolt" / "README.md";
-  ASSERT_TRUE(fs::exists(help)) << help;
-  const std::string source = test::ReadFileText(fs::path(QV_SOURCE_DIR) / "README.md");
-  EXPECT_FALSE(source.empty());
-  EXPECT_EQ(test::ReadFileText(help), source);
+  const fs::path help = program.parent_path().parent_path() / "share" / "quasivolt" / "help";
+  const std::string contents = test::ReadFileText(help / "index.html");
+  EXPECT_NE(contents.find("Quasivolt Help"), std::string::npos) << help;
+  for (const char* page : {"parts.html", "statements.html", "dialogs.html", "program.html"}) {
+    EXPECT_NE(contents.find(page), std::string::npos) << page;
+    EXPECT_TRUE(fs::exists(help / page)) << page;
+  }
 }
 
 TEST(MainWindowProgram, DebugKeepsAStartUpLogOfTheWindowsSteps) {

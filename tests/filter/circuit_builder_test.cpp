@@ -20,6 +20,7 @@
 #include "circuit/pin_geometry.h"
 #include "core/text_buffer.h"
 #include "editor/element_geometry.h"
+#include "editor/text_placement.h"
 #include "filter/design_entry.h"
 #include "filter/filter_build_state.h"
 #include "filter/filter_messages.h"
@@ -65,6 +66,42 @@ void ExpectDescriptionBelowTheParts(const CCirDoc& c) {
     if (e.kind == kElementPart) {
       EXPECT_LT(std::max(e.y1, e.y2), note->y) << GetAttributeValue(&e, kAttrPart);
     }
+}
+
+// Every shown text of the generated parts stands clear of the symbols, of the labels and
+// describing texts, and of each other (as the builder measures texts: from the font height).
+void ExpectTextsClearOfSymbolsAndTexts(CCirDoc& c) {
+  const TextMeasure measure = EstimatedTextMeasure();
+  std::vector<GridRect> bodies, labels;
+  struct Shown {
+    std::string what;
+    GridRect rect;
+  };
+  std::vector<Shown> texts;
+  for (CircuitElement& e : c.circuit.elements) {
+    if (e.kind != kElementPart || e.page != 0) continue;
+    bodies.push_back(ComputeElementBounds(e));
+    for (const AttributeRecord& a : e.attributes) {
+      if (!(a.displayFlags & (kAttrShowName | kAttrShowValue))) continue;
+      Shown s{GetAttributeValue(&e, kAttrPart) + " ", {}};
+      std::string text;
+      s.rect = MeasureAttributeText(e, a, measure, &text);
+      s.what += text;
+      if (!text.empty()) texts.push_back(s);
+    }
+  }
+  for (const GridTextRecord& t : c.circuit.gridTexts)
+    if (t.page == 0 && !t.text.empty()) labels.push_back(GridTextRect(t, measure));
+  const auto overlap = [](const GridRect& a, const GridRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  ASSERT_GT(texts.size(), 10u);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (const GridRect& b : bodies) EXPECT_FALSE(overlap(texts[i].rect, b)) << texts[i].what << " over a symbol";
+    for (const GridRect& l : labels) EXPECT_FALSE(overlap(texts[i].rect, l)) << texts[i].what << " over a label";
+    for (std::size_t j = i + 1; j < texts.size(); ++j)
+      EXPECT_FALSE(overlap(texts[i].rect, texts[j].rect)) << texts[i].what << " over " << texts[j].what;
+  }
 }
 
 // The names, models and state shown beside the two test sources and their switch keep
@@ -226,6 +263,7 @@ TEST_F(CircuitBuilderTest, FourthOrderSallenKeyLowPassAsANewCircuit) {
   ExpectNothingDangles(*c);
   ExpectDescriptionBelowTheParts(*c);
   ExpectSourceTextsApart(*c);
+  ExpectTextsClearOfSymbolsAndTexts(*c);
 }
 
 TEST_F(CircuitBuilderTest, FifthOrderLowPassEndsWithItsOddStage) {
@@ -274,6 +312,7 @@ TEST_F(CircuitBuilderTest, ThirdOrderPassiveStandardLowPass) {
   for (const char* label : {"In", "Out"}) EXPECT_NE(TextAt(*c, label), nullptr) << label;
   EXPECT_EQ(TextAt(*c, "VP"), nullptr);
   ExpectNothingDangles(*c);
+  ExpectTextsClearOfSymbolsAndTexts(*c);
 }
 
 TEST_F(CircuitBuilderTest, AMacroGoesIntoFilterComponentsAndANewMainCircuit) {

@@ -96,6 +96,24 @@ TEST_F(PackageLibraryTest, WritingGivesBackWhatWasRead) {
   EXPECT_EQ(FormatPackageLabel(file.packages.front()), "Opamp DUAL");
 }
 
+// A file's notes survive a save: each comment stays before the package it stood before,
+// and those after the last package stay at the end.
+TEST_F(PackageLibraryTest, CommentsAreWrittenBackWhereTheyStood) {
+  const std::string data =
+      "; Two-pin parts\n; named after their components\nM=R\nPinCnt=2\nComp=Resistor\nP0=0\nP1=1\n\n"
+      "; Opamps\nM=DUAL\nPinCnt=1\nComp=Opamp\nP0=0\n\n; the end\n";
+  const PackageLibraryFile file = Read("[Main]\nFileType=PKG\n[Data]\n" + data);
+  ASSERT_EQ(file.packages.size(), 2u);
+  EXPECT_EQ(file.packages.front().comments, (std::vector<std::string>{"; Two-pin parts", "; named after their components"}));
+  const std::string written = PackageFileText(file);
+  EXPECT_EQ(written, "[Main]\nFileType=PKG\nVersion=2.00\nProgram=Quasivolt\nCount=2\n\n[Data]\n" + data);
+  // A deleted package takes its notes with it.
+  PackageLibraryFile edited = file;
+  edited.packages.pop_front();
+  EXPECT_EQ(PackageFileText(edited).find("Two-pin"), std::string::npos);
+  EXPECT_NE(PackageFileText(edited).find("; Opamps\nM=DUAL"), std::string::npos);
+}
+
 TEST_F(PackageLibraryTest, AnOldFileMakesTheFirstPackageOfEachComponentItsDefault) {
   const PackageLibraryFile file =
       Read("Version=1.00\nM=A\nComp=Opamp\nM=B\nComp=Opamp\nM=C\nComp=Resistor\nM=D\nComp=Nothing\n");

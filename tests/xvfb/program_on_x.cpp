@@ -1,5 +1,7 @@
 #include "tests/xvfb/program_on_x.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -123,6 +125,34 @@ bool PressKeyUntilWindow(const std::string& display, const std::string& key, con
   // focus: a key pressed before would be lost.
   if (!PressKeysTo(display, "^Quasivolt", {key})) return false;
   return WaitForWindow(display, pattern, milliseconds);
+}
+
+bool WindowRect(const std::string& display, const std::string& pattern, int rect[4]) {
+  const std::vector<std::string> ids = WindowsNamed(display, pattern);
+  if (ids.empty()) return false;
+  std::string output;
+  RunXdotool(display, {"getwindowgeometry", "--shell", ids.front()}, &output);
+  int found = 0;
+  std::stringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    const char* const keys[4] = {"X", "Y", "WIDTH", "HEIGHT"};
+    for (int i = 0; i < 4; ++i)
+      if (key == keys[i]) rect[i] = value, ++found;
+  }
+  return found == 4;
+}
+
+void MovePointer(const std::string& display, int x, int y) {
+  RunXdotool(display, {"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+void ClickAt(const std::string& display, int x, int y, int button) {
+  MovePointer(display, x, y);
+  RunXdotool(display, {"click", std::to_string(button)});
 }
 
 bool WaitUntil(int milliseconds, const std::function<bool()>& condition) {

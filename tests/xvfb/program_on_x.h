@@ -58,6 +58,14 @@ bool PressKeysTo(const std::string& display, const std::string& pattern, const s
 // Presses a key in the main window and waits until a window of that name shows.
 bool PressKeyUntilWindow(const std::string& display, const std::string& key, const std::string& pattern,
                          int milliseconds);
+// The screen rectangle (x, y, width, height) of the first window of that name; false when
+// there is none.
+bool WindowRect(const std::string& display, const std::string& pattern, int rect[4]);
+// Moves the pointer to a screen point and clicks there (button 1 left, 3 right).
+void ClickAt(const std::string& display, int x, int y, int button = 1);
+// Moves the pointer to a screen point.
+void MovePointer(const std::string& display, int x, int y);
+
 // Waits for a condition. The time only guards against a hang: it is at least a minute.
 bool WaitUntil(int milliseconds, const std::function<bool()>& condition);
 

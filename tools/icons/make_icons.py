@@ -165,6 +165,9 @@ ICONS = {
              INK, 1.5),
     "zoomin": magnifier() + stroke("M4.5 6.5h4M6.5 4.5v4", GREEN, 1.5),
     "zoomout": magnifier() + stroke("M4.5 6.5h4", RED, 1.5),
+    # The drawing's start (its page origin) and end (the lower-right corner of its objects).
+    "drawhome": stroke("M5.5 5.5h9v9h-9z", INK, 1, PAPER) + stroke("M1.5 1.5h6M1.5 1.5v6M1.5 1.5l5.5 5.5", BLUE, 1.5),
+    "drawend": stroke("M1.5 1.5h9v9h-9z", INK, 1, PAPER) + stroke("M14.5 14.5h-6M14.5 14.5v-6M14.5 14.5l-5.5-5.5", BLUE, 1.5),
     "gotoflag": stroke("M3.5 14.5v-13") + stroke("M3.5 2h8l-2 2.5 2 2.5h-8", AMBER, 1.25, AMBER),
     # Analysis
     "limits": axes() + stroke("M5 4.5h7M5 9.5h7", AMBER, 1, "none") + wave(BLUE).replace("M2.5 10.5", "M2.5 9.5"),

@@ -8,6 +8,7 @@
 #include "tests/analysis/ui/analysis_windows_fixture.h"
 
 #include "core/number_eval.h"
+#include "platform/color_table.h"
 
 namespace qv::test_ui {
 namespace {
@@ -269,8 +270,34 @@ class AnalysisWindows : public AnalysisWindowsTest {
     int off = 0;  // once turned off the question is not asked
     EXPECT_EQ(AskReduceDataPoints(3000002, 3, off), 0);
   }
+
+  // An expression typed into a row: its parentheses take the colours of their depths (the
+  // outer pair colour 1, the inner pair colour 2), the letters stay plain.
+  void ParenthesesShareTheColourOfTheirDepth() {
+    ASSERT_TRUE(OpenExample("rc_lowpass.ckt"));
+    CAnalysisLimitsDlg* limits = StartAnalysisByKey(Qt::Key_1);
+    ASSERT_TRUE(limits);
+    QLineEdit* cell = limits->Grid()->Cell(1, kColumnYExpression);
+    Type(cell, "db(v(OUT))");
+    const QImage image = cell->grab().toImage();
+    const auto pixelsNear = [&image](const QColor& wanted) {
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          n += std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) + std::abs(c.blue() - wanted.blue()) < 40;
+        }
+      return n;
+    };
+    EXPECT_GT(pixelsNear(ColorTable::Get().Color(1)), 4) << "the outer pair";
+    EXPECT_GT(pixelsNear(ColorTable::Get().Color(2)), 4) << "the inner pair";
+    EXPECT_EQ(cell->text().toStdString(), "db(v(OUT))") << "the colours change nothing of the text";
+    Picture(cell, "limits-parentheses.png");
+    window->Command(cmd::kExitAnalysis);
+  }
 };
 
+TEST_F(AnalysisWindows, ParenthesesShareTheColourOfTheirDepth) { ParenthesesShareTheColourOfTheirDepth(); }
 TEST_F(AnalysisWindows, LimitsEditRunAndWriteBack) { LimitsEditRunAndWriteBack(); }
 TEST_F(AnalysisWindows, BreakpointPausesAndWatchShowsEachStep) { BreakpointPausesAndWatchShowsEachStep(); }
 TEST_F(AnalysisWindows, StateVariablesSetTheNextStart) { StateVariablesSetTheNextStart(); }
@@ -285,6 +312,7 @@ class RealX : public AnalysisWindows {
   }
 };
 
+TEST_F(RealX, ParenthesesShareTheColourOfTheirDepth) { ParenthesesShareTheColourOfTheirDepth(); }
 TEST_F(RealX, LimitsEditRunAndWriteBack) { LimitsEditRunAndWriteBack(); }
 TEST_F(RealX, BreakpointPausesAndWatchShowsEachStep) { BreakpointPausesAndWatchShowsEachStep(); }
 TEST_F(RealX, StateVariablesSetTheNextStart) { StateVariablesSetTheNextStart(); }

@@ -29,6 +29,9 @@
 #include "circuit/attribute_ops.h"
 #include "core/number_eval.h"
 #include "editor/animated_readings.h"
+#include "editor/element_geometry.h"
+#include "editor/text_placement.h"
+#include "circuit/pin_geometry.h"
 #include "editor/interactive_parts.h"
 #include "editor/probe_target.h"
 #include "editor/ui/schematic_area.h"
@@ -257,6 +260,23 @@ TEST_F(AnimationTest, AClickedSwitchRerunsDynamicDcAndTheLedFollows) {
   const double loop = LoopCurrent();
   EXPECT_NEAR(DynamicCurrentAt(*view, 16), loop, 1e-3 * loop) << "I(S1)";
   EXPECT_NEAR(DynamicCurrentAt(*view, 24), loop, 1e-3 * loop) << "I(D1)";
+  // Each current label stands beside its part, clear of the part's name (the labels were
+  // drawn across the names between the pins).
+  for (const ValueLabel& label : *DynamicLabelsOf(view->Doc())) {
+    if (!label.current) continue;
+    const CircuitElement* part = nullptr;
+    for (const CircuitElement& e : view->Doc().circuit.elements)
+      if (e.kind == kElementPart && e.PinCount() == 2 &&
+          (GetPinPosition(&e, 0).x + GetPinPosition(&e, 1).x) / 2 == label.world.x &&
+          (GetPinPosition(&e, 0).y + GetPinPosition(&e, 1).y) / 2 == label.world.y)
+        part = &e;
+    ASSERT_TRUE(part) << label.text;
+    const GridRect name = MeasureAttributeText(*part, *FindAttribute(part, kAttrPart), EstimatedTextMeasure());
+    const int left = label.world.x * 8 + label.fine.x + 3, top = label.world.y * 8 + label.fine.y - 13;
+    const GridRect box{left, top, left + 6 * static_cast<int>(label.text.size()), top + 13};
+    EXPECT_FALSE(box.left < name.right && name.left < box.right && box.top < name.bottom && name.top < box.bottom)
+        << GetAttributeValue(part, kAttrPart) << " " << label.text;
+  }
   window->Command(kShowCurrentCommand);
   ASSERT_TRUE(ValueDisplayChecked(view->Doc(), kShowCurrentCommand));
   int currents = 0;

@@ -771,44 +771,6 @@ TEST_F(MainWindowTest, AMissingManualIsNamed) {
   EXPECT_NE(ok.texts[0].find("The manual 'UG.PDF' is not installed."), std::string::npos) << ok.texts[0];
 }
 
-TEST_F(MainWindowTest, HelpEntriesAndDialogHelpOpenTheHelpFile) {
-  SetProgramDirectory(home.path().string());
-  const auto desktop = DesktopFileOpener();
-  std::vector<std::string> opened;
-  DesktopFileOpener() = [&opened](const std::string& path) {
-    opened.push_back(path);
-    return true;
-  };
-  {
-    BoxAnswerer ok(kButtonOk);
-    window->Command(cmd::kHelpContents);
-    ASSERT_EQ(ok.count, 1);
-    EXPECT_NE(ok.texts[0].find("The help file 'README.md' is not installed."), std::string::npos) << ok.texts[0];
-    EXPECT_TRUE(opened.empty());
-  }
-  std::ofstream(home.path() / "README.md") << "# Help\n";
-  const std::string help = (home.path() / "README.md").string();
-  for (int id : {cmd::kHelpContents, cmd::kHelpSearch, cmd::kProductSupport, cmd::kNewFeatures}) {
-    opened.clear();
-    ASSERT_TRUE(Enabled(id)) << id;
-    window->Command(id);
-    EXPECT_EQ(opened, std::vector<std::string>{help}) << id;
-  }
-  EXPECT_EQ(window->Action(cmd::kHelpContents)->shortcut(), QKeySequence("F1"));
-  // A dialog's Help button (and F1 in it) opens the same file.
-  opened.clear();
-  CDialog2 dialog(cmd::kAbout, static_cast<PointValue*>(nullptr), window->Frame());
-  dialog.DispatchCommand(kIdHelp);
-  EXPECT_EQ(opened, std::vector<std::string>{help});
-  // The handler's refusal is said.
-  DesktopFileOpener() = [](const std::string&) { return false; };
-  BoxAnswerer ok(kButtonOk);
-  window->Command(cmd::kHelpContents);
-  ASSERT_EQ(ok.count, 1);
-  EXPECT_NE(ok.texts[0].find("Error in loading"), std::string::npos) << ok.texts[0];
-  DesktopFileOpener() = desktop;
-}
-
 TEST_F(MainWindowTest, MenuBitmapsFollowThePreferenceAndTheDisplay) {
   auto hasButton = [](int id) {
     for (const ToolButtonRow& row : ToolButtonTable())

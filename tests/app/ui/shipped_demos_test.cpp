@@ -48,6 +48,7 @@
 #include "core/number_eval.h"
 #include "app/run_entry.h"
 #include "plot/probe_curves.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/value_label_drag.h"
 #include "platform/control_ids.h"

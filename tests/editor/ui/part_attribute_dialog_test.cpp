@@ -76,6 +76,14 @@ class AttributeDialogTest : public EditingWindowTest {
         << "the value has the keyboard, not " << (focus ? focus->objectName().toStdString() : "nothing");
     QTest::keyClicks(value, text);
   }
+  // The value's text selected and deleted with the keyboard.
+  static void ClearValueByKeys(QWidget* d) {
+    QLineEdit* line = Value(d)->lineEdit();
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Delete);
+  }
   std::filesystem::path LibraryPath() const { return home.path() / "mine.lib"; }
   static constexpr const char* kMyDiodeLibrary = ".MODEL MYDIODE D(IS=1e-12 N=1 RS=0)\n";
   static constexpr double kDiodeVt = 1.380649e-23 * 300.15 / 1.602176634e-19;
@@ -402,6 +410,36 @@ TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
   });
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 0 AC 1 0 PULSE 0 5 100n 20n 20n 300n 1u");
+}
+
+// A pulse source's model fields open as soon as a model name is typed, and "New" keeps
+// the typed name of a model that does not exist yet; with nothing typed it proposes one.
+TEST_F(AttributeDialogTest, ATypedNewModelNameOpensTheFieldsAndNewKeepsIt) {
+  CircuitElement* pulse = PlaceWith("Pulse Source", {10, 10}, [&](CAttributeDlg& d) {
+    ASSERT_TRUE(d.Edit().IsModelNameRow(d.SelectedRow())) << "a pulse source opens on its model";
+    auto* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
+    auto* newModel = d.findChild<QPushButton*>("New");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(newModel, nullptr);
+    ClearValueByKeys(&d);
+    EXPECT_FALSE(grid->isEnabled()) << "no model named yet";
+    TypeValue(&d, "MYPULSE");
+    EXPECT_TRUE(grid->isEnabled()) << "the typed name opens the fields before the value is left";
+    QTest::mouseClick(newModel, Qt::LeftButton);
+    EXPECT_EQ(Value(&d)->currentText(), "MYPULSE") << "New keeps the typed name";
+    EXPECT_TRUE(grid->isEnabled());
+    d.accept();
+  });
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_EQ(GetAttributeValue(pulse, kAttrModel), "MYPULSE");
+  CircuitElement* second = PlaceWith("Pulse Source", {30, 10}, [&](CAttributeDlg& d) {
+    ClearValueByKeys(&d);  // the first one's model is offered
+    QTest::mouseClick(d.findChild<QPushButton*>("New"), Qt::LeftButton);
+    EXPECT_EQ(Value(&d)->currentText().left(8), "NewModel") << "nothing typed: a proposed name";
+    d.accept();
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetAttributeValue(second, kAttrModel).rfind("NewModel", 0), 0u);
 }
 
 TEST_F(AttributeDialogTest, DoubleClickStepsAndCancelRestoresEveryPart) {

@@ -180,6 +180,37 @@ TEST_F(LibraryEditorsTest, EditorEditsSaveAndReadBackEqual) {
   EXPECT_EQ(read.groupRoot->children.front()->children.front()->name, "Kept Group");
 }
 
+// A resistor's pin count is fixed by its type: the editor shows no count field for it;
+// a gate shows how many inputs it has.
+TEST_F(LibraryEditorsTest, CountFieldsShowOnlyForTypesThatCount) {
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  auto firstOfType = [&](const char* type) -> ComponentDefinition* {
+    for (ComponentDefinition& d : Library().definitions)
+      if (d.type == FindElectricalTypeByName(type)) return &d;
+    return nullptr;
+  };
+  ComponentDefinition* resistor = firstOfType("Resistor");
+  ComponentDefinition* gate = firstOfType("AND");
+  ASSERT_NE(resistor, nullptr);
+  ASSERT_NE(gate, nullptr);
+  auto* data1 = editor.findChild<QLineEdit*>("Data1");
+  auto* data2 = editor.findChild<QLineEdit*>("Data2");
+  ASSERT_TRUE(data1 && data2);
+  editor.SelectDefinition(resistor);
+  EXPECT_FALSE(data1->isVisibleTo(&editor)) << "no \"Pins 0\" for a two-pin part";
+  EXPECT_FALSE(data2->isVisibleTo(&editor));
+  editor.SelectDefinition(gate);
+  ASSERT_TRUE(data1->isVisibleTo(&editor));
+  EXPECT_EQ(data1->text().toInt(), gate->data1);
+  bool labelled = false;
+  for (QLabel* l : editor.findChildren<QLabel*>())
+    labelled = labelled || (l->buddy() == data1 && l->text().remove('&') == "Inputs" && l->isVisibleTo(&editor));
+  EXPECT_TRUE(labelled) << "a gate's first count is its inputs";
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
 TEST_F(LibraryEditorsTest, ClosingWithNoReadsTheFilesAgain) {
   const std::size_t before = Library().definitions.size();
   CComponentEditorDlg editor(nullptr);
@@ -207,16 +238,23 @@ TEST_F(LibraryEditorsTest, PartsListAndCostTotalsMatchTheLibrary) {
     unpriced += d.cost == 0;
   }
   ASSERT_GT(resistors, 0);
-  WhenModalShows([](QWidget* dialog) {
+  std::string firstResult, secondResult;
+  WhenModalShows([&](QWidget* dialog) {
     dialog->findChild<QCheckBox*>("CostBox")->setChecked(true);
     dialog->findChild<QLineEdit*>("Cost")->setText("2.5");
     auto* types = dialog->findChild<QComboBox*>("Definition");
     types->setCurrentIndex(types->findText("Resistor"));
     Button(dialog, "Set")->click();
+    firstResult = dialog->findChild<QLabel*>("Result")->text().toStdString();
+    // Every resistor has a cost now: a second Set of only zero values finds nothing.
+    Button(dialog, "Set")->click();
+    secondResult = dialog->findChild<QLabel*>("Result")->text().toStdString();
     Button(dialog, "Close")->click();
   });
   editor.DispatchCommand(kCmdSetCostPower);
   EXPECT_TRUE(editor.Modified());
+  EXPECT_EQ(firstResult, std::to_string(unpriced) + " value(s) of Resistor components set.");
+  EXPECT_EQ(secondResult, "No Resistor component had a value to set.");
   const fs::path listPath = home.path() / "parts.txt";
   WhenModalShows([&](QWidget* dialog) {
     dialog->findChild<QLineEdit*>("File")->setText(listPath.string().c_str());

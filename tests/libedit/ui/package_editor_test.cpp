@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -317,6 +319,27 @@ TEST_F(PackageEditorTest, TheFileToolBarSavesMergesAddsOpensAndRemovesFiles) {
   EXPECT_EQ(editor->CurrentFile(), &File(0));
   EXPECT_TRUE(fs::exists(copy)) << "removing from the list deletes no file";
   editor->CloseEditor();
+}
+
+// Opened as a user opens it, the editor shows a tab for every first letter of the file's
+// package labels, and every package can be reached through them.
+TEST_F(PackageEditorTest, EveryPackageIsReachableThroughTheTabsWhenTheEditorOpens) {
+  CPackageEditorDlg editor(nullptr, [](QWidget*, const std::string&) { return nullptr; });
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  auto* tabs = editor.findChild<QTabBar*>("Tabs");
+  auto* list = editor.findChild<QListWidget*>("Packages");
+  ASSERT_TRUE(tabs && list);
+  EXPECT_TRUE(tabs->isVisible());
+  EXPECT_GT(tabs->height(), 0);
+  ASSERT_GT(tabs->count(), 1);
+  std::size_t reached = 0;
+  for (int t = 0; t < tabs->count(); ++t) {
+    tabs->setCurrentIndex(t);
+    EXPECT_TRUE(tabs->tabRect(t).isValid());
+    reached += static_cast<std::size_t>(list->count());
+  }
+  EXPECT_EQ(reached, File().packages.size());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // clicks, drags and key presses: the grid button hides and shows the grid, a click of the
 // Text tool asks for the text, a selected arc's start point is dragged to a new angle, the
 // Pan tool and the right button scroll the view, and the Help buttons of the editor and of
-// the Object Editor open the help file. The saved shape reads back with the edits.
+// the Object Editor open the help at their topics. The saved shape reads back with the edits.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -24,6 +24,7 @@
 
 #include "app/engine_startup.h"
 #include "app/preferences.h"
+#include "app/ui/help_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "circuit/shape_library.h"
@@ -60,14 +61,13 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
   UpdateFileWritable(shapes.stamp, shapesPath.string());
   ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
   Preferences().quitWarning = 0;
-  // Help opens the help file beside the program; the desktop's handler is watched.
-  SetProgramDirectory(home.path().string());
-  std::ofstream(home.path() / "README.md") << "# Help\n";
-  const auto desktop = DesktopFileOpener();
+  // Help opens the program's help pages at the dialog's topic; the places shown are kept.
+  SetProgramDirectory(QV_PROGRAM_DATA_DIR);
   std::vector<std::string> opened;
-  DesktopFileOpener() = [&opened](const std::string& path) {
-    opened.push_back(path);
-    return true;
+  const auto helpShown = [&opened] {
+    const std::string location = HelpWindowLocation();
+    if (!location.empty() && (opened.empty() || opened.back() != location)) opened.push_back(location);
+    return opened.size();
   };
   MainWindow* window = MainWindow::Instance();
   window->Frame()->showMaximized();
@@ -143,12 +143,12 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
       EXPECT_TRUE(test::XWaitFor([&] { return h->value() == x0 && v->value() == y0; })) << h->value() << "," << v->value();
       EXPECT_EQ(editor->Edited().size(), 2u) << "panning draws nothing";
       test::XClickOn(editor->findChild<QPushButton*>("Help"));
-      EXPECT_TRUE(test::XWaitFor([&] { return opened.size() == 1; }));
+      EXPECT_TRUE(test::XWaitFor([&] { return helpShown() == 1; }));
       test::XClickOn(editor->findChild<QPushButton*>("Editor..."));
     } else if (stage == 5 && modal->objectName() == "ObjectEditor") {
       stage = 6;
       test::XClickOn(modal->findChild<QPushButton*>("Help"));
-      EXPECT_TRUE(test::XWaitFor([&] { return opened.size() == 2; }));
+      EXPECT_TRUE(test::XWaitFor([&] { return helpShown() == 2; }));
       test::XClickOn(modal->findChild<QPushButton*>("Close"));
     } else if (stage == 6 && editor) {
       stage = 7;
@@ -165,9 +165,10 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
   window->Command(kShapeEditorCommand);
   actor.stop();
   EXPECT_EQ(stage, 8);
-  const std::string help = (home.path() / "README.md").string();
-  EXPECT_EQ(opened, (std::vector<std::string>{help, help}));
-  DesktopFileOpener() = desktop;
+  // Each at a topic of the dialogs' page: the editor's, then the Object Editor's.
+  ASSERT_EQ(opened.size(), 2u);
+  for (const std::string& location : opened) EXPECT_EQ(location.rfind("dialogs.html#h", 0), 0u) << location;
+  if (QWidget* help = HelpWindow()) delete help;
   EndMainWindow();
   ResetAllState();
   ShapeLibraryFile read;

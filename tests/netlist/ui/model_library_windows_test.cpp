@@ -486,6 +486,17 @@ TEST_F(ModelLibraryWindows, LibraryWindowCommands) {
   view->SelectType(kModelDiode);
   EXPECT_EQ(view->NameList()->count(), 1);
   EXPECT_EQ(view->NameEdit()->text().toStdString(), "DX");
+  // A name no parameter begins with is said so.
+  LibraryLinks().askParameter = [](std::string& parameter) {
+    parameter = "nosuch";
+    return true;
+  };
+  {
+    BoxAnswerer told(kButtonOk);
+    Click(FindControl(view, kLibraryGoTo));
+    ASSERT_EQ(told.count, 1);
+    EXPECT_NE(told.texts[0].find("No items found."), std::string::npos) << told.texts[0];
+  }
   LibraryLinks() = saved;
 }
 

@@ -530,6 +530,51 @@ TEST_F(DerivedWindowsTest, FftWindowOfASquareWaveShowsItsOddHarmonics) {
   }
 }
 
+// Analysis > Delete FFT Window... lists the analysis's FFT windows; the ones chosen close
+// and leave the circuit, the others stay; with none left the command is off.
+TEST_F(DerivedWindowsTest, DeleteFftWindowClosesTheChosenWindows) {
+  ASSERT_TRUE(OpenText("square.ckt", kSquareWave));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  window->OnIdle();
+  EXPECT_FALSE(window->Action(14651)->isEnabled()) << "no FFT window yet";
+  ASSERT_TRUE(AddWindow<FftDoc>(14650, [](QWidget* dialog) { Click(dialog, 1656); }));
+  ASSERT_TRUE(AddWindow<FftDoc>(14650, [](QWidget* dialog) { Click(dialog, 1656); }));
+  ASSERT_EQ(DerivedWindowsOfKind(kWindowFft).size(), 2u);
+  const DerivedWindowDoc* kept = DerivedWindowsOfKind(kWindowFft).back();
+  std::vector<std::string> listed;
+  test::WhenModalShows([&listed](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Delete FFT Window");
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->count(); ++i) listed.push_back(list->item(i)->text().toStdString());
+    list->item(0)->setSelected(true);
+    Click(dialog, kIdOk);
+  });
+  window->OnIdle();
+  ASSERT_TRUE(window->Action(14651)->isEnabled());
+  window->Command(14651);
+  QApplication::processEvents();
+  EXPECT_EQ(listed, (std::vector<std::string>{"FFT: Harm(V(OUT))", "FFT: Harm(V(OUT))"}));
+  ASSERT_EQ(DerivedWindowsOfKind(kWindowFft).size(), 1u);
+  EXPECT_EQ(DerivedWindowsOfKind(kWindowFft).front(), kept);
+  // Cancel deletes nothing.
+  test::WhenModalShows([](QWidget* dialog) { Click(dialog, kIdCancel); });
+  window->Command(14651);
+  QApplication::processEvents();
+  EXPECT_EQ(DerivedWindowsOfKind(kWindowFft).size(), 1u);
+  test::WhenModalShows([](QWidget* dialog) {
+    dialog->findChild<QListWidget*>()->item(0)->setSelected(true);
+    Click(dialog, kIdOk);
+  });
+  window->Command(14651);
+  QApplication::processEvents();
+  EXPECT_TRUE(DerivedWindowsOfKind(kWindowFft).empty());
+  window->OnIdle();
+  EXPECT_FALSE(window->Action(14651)->isEnabled());
+}
+
 constexpr const char* kTwoSteppedResistors =
     "Divider stepped two ways\r\n"
     "V1 IN 0 DC 10\r\n"

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "circuit/cct_doc.h"
+#include "platform/small_dialogs.h"
 #include "plot/ui/plot_properties_pages.h"
 #include "plot/ui/plot_properties_sheet.h"
 #include "sweep/user_waveform_file.h"
@@ -182,6 +183,40 @@ TEST_F(PlotPropertiesTest, ACurveSavedFromTheSaveCurvesPageReadsBackAsTheCurve) 
     EXPECT_NEAR(wave.x[static_cast<std::size_t>(i)], doc.BranchPointValue(0, 0, 0, i), 1e-15);
     EXPECT_NEAR(wave.re[static_cast<std::size_t>(i)], doc.BranchPointValue(0, 0, 1, i), 1e-9);
   }
+}
+
+// Delete on the Save Curves page lists the file's waveforms (no curve needs ticking to
+// take one out) and removes the ones picked; the others stay.
+TEST_F(PlotPropertiesTest, DeleteTakesThePickedWaveformsOutOfTheFile) {
+  OpenSchematicAndRun();
+  const std::string usr = SaveFirstCurve(home.path() / "curves.usr");
+  UserWaveformBlock kept;
+  kept.label = "kept";
+  kept.rows = {{0.0, 1.0}, {1e-3, 2.0}};
+  ASSERT_EQ(SaveUserWaveform(usr, kept), kMsgOk);
+  ASSERT_EQ(ListUserWaveforms(usr), (std::vector<std::string>{"rc out", "kept"}));
+  std::vector<std::string> listed;
+  std::string caption;
+  WithSheet([&](CG2DPropSheet* sheet) {
+    test::ShowSheetPage(sheet, "Save Curves");
+    test::EnterIntoControl(sheet, 15707, usr.c_str());
+    ASSERT_TRUE(FindControl(sheet, 15703)->isEnabled()) << "Delete works on the file, not on ticked curves";
+    test::WhenModalShows([&](QWidget* dialog) {
+      auto* list = dynamic_cast<CSelectListDlg*>(dialog);
+      ASSERT_NE(list, nullptr);
+      caption = list->windowTitle().toStdString();
+      auto* box = list->findChild<QListWidget*>();
+      ASSERT_NE(box, nullptr);
+      for (int i = 0; i < box->count(); ++i) listed.push_back(box->item(i)->text().toStdString());
+      box->item(0)->setSelected(true);
+      list->DispatchCommand(kIdOk);
+    });
+    test::ClickControl(sheet, 15703);
+    test::ClickControl(sheet, kIdOk);
+  });
+  EXPECT_EQ(caption, "Delete Waveform");
+  EXPECT_EQ(listed, (std::vector<std::string>{"rc out", "kept"}));
+  EXPECT_EQ(ListUserWaveforms(usr), (std::vector<std::string>{"kept"}));
 }
 
 // The saved curve played by a user source of another schematic (the source across a 1k
