@@ -146,6 +146,9 @@ std::vector<ElementSummary> Summarize(const CCirDoc& doc) {
                      e.definition ? e.definition->name : std::string(), {}};
     for (const AttributeRecord& a : e.attributes) {
       const char* key = GetAttributeKeyName(a);
+      // A part read from a file gets an empty PACKAGE where it has none (to be filled from
+      // its like parts); the fixture's parts are made without one.
+      if (key && std::string(key) == "PACKAGE" && a.value.empty()) continue;
       s.attributes.push_back(std::string(key ? key : "") + "=" + a.value + "/" + std::to_string(a.displayFlags) +
                              "/" + std::to_string(a.offsetX) + "," + std::to_string(a.offsetY) + "/" +
                              std::to_string(a.font.height) + "," + std::to_string(a.font.style) + "," +

@@ -8,6 +8,7 @@
 
 #include "circuit/component_library_file.h"
 #include "circuit/shape_library_file.h"
+#include "core/paths.h"
 #include "tools/program_library/program_components.h"
 #include "tools/program_library/program_shapes.h"
 
@@ -48,5 +49,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_program_library <output.cmp> <output.shp>\n");
     return 2;
   }
+  // This tool is the one writer of the program's data folder: the libraries go exactly where
+  // they are named. The program treats the folder it is installed in as read-only and writes
+  // a changed shipped library as the user's copy; the tool therefore names a program folder
+  // that holds nothing.
+  qv::SetProgramDirectory("/nonexistent/quasivolt-build-tool");
   return qv::Build(argv[1], argv[2]);
 }

@@ -436,8 +436,10 @@ TEST_F(AnimationTest, ADigitalSwitchClickedDuringARunChangesItsOutputFromThen) {
   EXPECT_EQ(GetAttributeValue(u1, kAttrState), "1");
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
   ASSERT_EQ(analysis.PanelCount(), 1);
+  // A digital curve keeps the points where its own state changes: the start, the change and
+  // the end at the least.
   const int n = analysis.BranchPointCount(0, 0);
-  ASSERT_GT(n, 4);
+  ASSERT_GE(n, 3);
   // Low at the start, high at the end: the level changed in the middle of the run.
   const double first = analysis.BranchPointValue(0, 0, 1, 0);
   const double last = analysis.BranchPointValue(0, 0, 1, n - 1);
