@@ -27,7 +27,7 @@ const std::vector<HelpTopic>& HelpTopics();
 const HelpTopic* FindHelpTopic(int id);
 // The topics of a page's text (headings "<h2><a name="hN"></a>title</h2>", h2 or h3).
 std::vector<HelpTopic> ReadHelpTopics(const std::string& pageText, const std::string& pagePath);
-// Forgets the pages read (tests that write pages of their own).
+// Test seam: forgets the pages read (tests that write pages of their own).
 void ForgetHelpTopics();
 
 }  // namespace qv

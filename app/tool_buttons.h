@@ -42,7 +42,7 @@ struct ToolButtonRow {
 inline constexpr int kToolButtonRowCount = 192;
 std::span<const ToolButtonRow> ToolButtonTable();
 
-// The first row with the command, -1 when none.
+// Test seam: the first row with the command, -1 when none.
 int FindToolButton(int command);
 
 // The main tool bars: six, captions "File" ... "Analysis".

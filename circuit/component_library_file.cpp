@@ -406,7 +406,8 @@ MessageId ReadComponentLibrary(ComponentLibraryFile& library, const std::string&
 }
 
 MessageId WriteComponentLibrary(ComponentLibraryFile& library, std::int32_t version) {
-  MoveProgramLibraryToUserFolder(library.stamp);
+  // A shipped library is never written: its first write makes the user's own copy.
+  library.stamp.path = WritablePathOf(library.stamp.path);
   const std::string& path = library.stamp.path;
   // A library that cannot be written says so: a silent skip would lose the user's changes.
   if (!library.stamp.writable || !CanWriteFile(path)) {
@@ -463,15 +464,6 @@ int UpdateFileWritable(FileStamp& stamp, std::string_view path) {
   return stamp.writable;
 }
 
-void ClearFileStamp(FileStamp& stamp) { stamp = FileStamp{}; }
-
-void MoveProgramLibraryToUserFolder(FileStamp& stamp) {
-  if (stamp.path.empty() || !IsInProgramDirectory(stamp.path)) return;
-  stamp.path = UserCopyOfProgramFile(stamp.path);
-  stamp.name = GetFileName(stamp.path);
-  stamp.modified = 0;
-  UpdateFileWritable(stamp);
-}
 
 std::string GetDefaultComponentLibraryName() { return ProgramFileWithExtension("Demo", "cmp"); }
 

@@ -45,11 +45,6 @@ ComponentLibraryHooks& LibraryFileHooks();
 int CheckFileChangedOnDisk(const FileStamp& stamp);
 // writable = whether the path (the stamp's own when empty) can be written; returns it.
 int UpdateFileWritable(FileStamp& stamp, std::string_view path = {});
-// A library file the program ships is never written: before its first write, a library
-// read from the program folder becomes the user's own copy (a file of the same name in
-// the user's data folder); the shipped file stays as installed. Nothing for other files.
-void MoveProgramLibraryToUserFolder(FileStamp& stamp);
-void ClearFileStamp(FileStamp& stamp);
 
 // The default library: "Demo.cmp" in the program folder.
 std::string GetDefaultComponentLibraryName();

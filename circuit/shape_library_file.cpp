@@ -314,7 +314,8 @@ MessageId ReadShapeLibraryFile(ShapeLibraryFile& library, const std::string& pat
 }
 
 MessageId WriteShapeLibraryFile(ShapeLibraryFile& library, int version) {
-  MoveProgramLibraryToUserFolder(library.stamp);
+  // A shipped library is never written: its first write makes the user's own copy.
+  library.stamp.path = WritablePathOf(library.stamp.path);
   if (!library.stamp.writable) return kMsgOk;
   const std::string& path = library.stamp.path;
   if (version < 10 || version > 13 || !LibraryFits(library)) {

@@ -168,7 +168,8 @@ bool IsInProgramDirectory(std::string_view path) {
   return !PathInFolder(ProgramDirectory(), UserDirectory());
 }
 
-std::string UserCopyOfProgramFile(std::string_view path) {
+std::string WritablePathOf(std::string_view path) {
+  if (!IsInProgramDirectory(path)) return std::string(path);
   const std::string name = GetFileName(path);
   const std::string extension = GetFileExtension(name);
   const std::string stem = name.substr(0, name.size() - extension.size());

@@ -45,12 +45,14 @@ PathState& Paths();
 // The program folder from the running program (<bin>/../share/quasivolt when installed,
 // else the program's own folder) and the user folder from the environment.
 void InitProgramDirectories();
+// Test seam: forgets both folders (a test's own program folder).
 void FreeProgramDirectories();
 // Sets the program folder explicitly (start-up option, tests).
 void SetProgramDirectory(std::string_view folder);
 // The user folder: $QUASIVOLT_HOME when set, else ~/.local/share/quasivolt (read once).
 const std::string& UserDirectory();
-// Reads the user folder from the environment again at its next use (a test's new home).
+// Test seam: reads the user folder from the environment again at its next use (a test's
+// new home).
 void ForgetUserDirectory();
 const std::string& ProgramDirectory();
 // Creates the user folder when missing; 0 or 15950 + errno.
@@ -60,9 +62,10 @@ MessageId EnsureUserDirectory();
 // writes (an installation is read-only to its users). A program folder inside the user
 // folder is the user's own, and false.
 bool IsInProgramDirectory(std::string_view path);
-// Where the user's own copy of a program file goes when it is changed: a file of the same
-// name in the user's data folder (the name numbered when that is taken), folder made.
-std::string UserCopyOfProgramFile(std::string_view path);
+// Where a file is written: the path itself, or for a file of the program folder the user's
+// own copy, a file of the same name in the user's data folder (the name numbered when that
+// is taken; the folder is made).
+std::string WritablePathOf(std::string_view path);
 std::string ProgramFilePath(std::string_view name);
 std::string UserFilePath(std::string_view name);
 std::string ProgramFileWithExtension(std::string_view path, std::string_view extension);
@@ -101,6 +104,7 @@ bool NextPathListEntry(std::string_view& list, std::string& entry, std::size_t s
 // A ".PATH DATA|LIBRARY|PICTURE list" command: appends the list to the circuit's list of
 // the kind. 0 also for a text that is no .PATH command; 10945 for another keyword.
 MessageId AddDotPathLine(std::string_view text);
+// Test seam: forgets the circuit's .PATH lists.
 void ClearDotPaths();
 // Sets missing (or, with reset, all) user paths to their defaults: DATA the user folder's
 // data/, LIBRARY the user folder's library/ then the program folder's, PICTURE the DATA

@@ -194,7 +194,8 @@ MessageId ReadPackageFile(PackageLibraryFile& file) {
 }
 
 MessageId WritePackageFile(PackageLibraryFile& file) {
-  MoveProgramLibraryToUserFolder(file.stamp);
+  // A shipped library is never written: its first write makes the user's own copy.
+  file.stamp.path = WritablePathOf(file.stamp.path);
   if (!CanWriteFile(file.stamp.path) || CheckFileChangedOnDisk(file.stamp)) return kMsgOk;
   KeyedFile keyed;
   if (MessageId error = keyed.Create(file.stamp.path)) return error;

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "core/paths.h"
+#include "core/text_utils.h"
 
 namespace qv {
 namespace {
@@ -69,19 +69,19 @@ constexpr FaceAlias kAliases[] = {
 // The face names a font chooser lists: one or more per face, as files store them.
 constexpr const char* kOfferedNames[] = {"Arial", "Courier New", "MS Sans Serif", "Times New Roman"};
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\0')) text.remove_suffix(1);
   return text;
+}
+
+// The folders searched for the font files, in order: the program folder's fonts/, then
+// the system folders of the free faces.
+QStringList ProgramFontFolders() {
+  QStringList folders;
+  if (!ProgramDirectory().empty()) folders << QDir(QString::fromStdString(ProgramDirectory())).filePath("fonts");
+  folders << "/usr/share/fonts/truetype/liberation2" << "/usr/share/fonts/truetype/liberation";
+  return folders;
 }
 
 // The file of a face's style in the first folder that has it.
@@ -94,13 +94,6 @@ QString FindFontFile(const char* file) {
 }
 
 }  // namespace
-
-QStringList ProgramFontFolders() {
-  QStringList folders;
-  if (!ProgramDirectory().empty()) folders << QDir(QString::fromStdString(ProgramDirectory())).filePath("fonts");
-  folders << "/usr/share/fonts/truetype/liberation2" << "/usr/share/fonts/truetype/liberation";
-  return folders;
-}
 
 bool UseProgramFonts() {
   static int registered = -1;
@@ -130,14 +123,13 @@ bool UseProgramFonts() {
 ProgramFace ProgramFaceOf(std::string_view faceName, bool fixedPitch) {
   const std::string_view name = Trimmed(faceName);
   for (const FaceAlias& alias : kAliases)
-    if (SameNameIgnoringCase(name, alias.name)) return alias.face;
+    if (EqualNoCase(name, alias.name)) return alias.face;
   // Another family (one a font dialog offered from the machine): its kind from its name.
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string family(name);
+  const auto has = [&](const char* word) { return FindTextNoCase(family.c_str(), word) != nullptr; };
   for (const char* mono : {"mono", "courier", "console", "fixed", "typewriter"})
-    if (lower.find(mono) != std::string::npos) return ProgramFace::kMono;
-  if (lower.find("serif") != std::string::npos && lower.find("sans") == std::string::npos) return ProgramFace::kSerif;
-  if (lower.find("times") != std::string::npos || lower.find("roman") != std::string::npos) return ProgramFace::kSerif;
+    if (has(mono)) return ProgramFace::kMono;
+  if ((has("serif") && !has("sans")) || has("times") || has("roman")) return ProgramFace::kSerif;
   return fixedPitch ? ProgramFace::kMono : ProgramFace::kSans;
 }
 
@@ -145,10 +137,6 @@ QString ProgramFamily(ProgramFace face) {
   for (const FaceFiles& f : kFaces)
     if (f.face == face) return QString::fromLatin1(f.family);
   return QString::fromLatin1(kFaces[0].family);
-}
-
-QString ProgramFamilyOf(std::string_view faceName, bool fixedPitch) {
-  return ProgramFamily(ProgramFaceOf(faceName, fixedPitch));
 }
 
 QFont ProgramFont(std::string_view faceName, bool fixedPitch) {

@@ -19,9 +19,6 @@ enum class ProgramFace { kSans, kMono, kSerif };
 // font. Call once the QApplication exists; later calls do nothing. False when a face's file
 // was not found (the program then draws with whatever Qt finds, and says so on stderr).
 bool UseProgramFonts();
-// The folders searched for the font files, in order: the program folder's fonts/, then
-// the system folders of the free faces.
-QStringList ProgramFontFolders();
 
 // The face a stored face name is drawn with: known sans, fixed-pitch and serif Windows
 // names (compared without case) map to their face; another family name by its kind
@@ -30,7 +27,6 @@ QStringList ProgramFontFolders();
 ProgramFace ProgramFaceOf(std::string_view faceName, bool fixedPitch = false);
 // The Qt family of a face ("Liberation Sans").
 QString ProgramFamily(ProgramFace face);
-QString ProgramFamilyOf(std::string_view faceName, bool fixedPitch = false);
 // A font of the face a stored name maps to, with the program's hinting, so that nothing of
 // the machine's font configuration changes how it is drawn.
 QFont ProgramFont(std::string_view faceName, bool fixedPitch = false);

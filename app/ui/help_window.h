@@ -16,7 +16,8 @@ void ShowHelpContents();
 void ShowHelpIndex();
 // The viewer when it is open (tests), else null.
 QWidget* HelpWindow();
-// The page and anchor the viewer shows ("page.html#h6002"), empty when it is closed.
+// Test seam: the page and anchor the viewer shows ("page.html#h6002"), empty when it is
+// closed.
 std::string HelpWindowLocation();
 
 }  // namespace qv

@@ -91,9 +91,7 @@ void CCompSaveDlg::OnOK() {
 
 bool RunTranslateComponentLibrary(ComponentLibraryFile& library, QWidget* parent) {
   // The translation of a library the program ships is offered in the user's data folder.
-  const std::string proposed =
-      IsInProgramDirectory(library.stamp.path) ? UserCopyOfProgramFile(library.stamp.path) : library.stamp.path;
-  CCompSaveDlg dialog(parent, kTranslateComponentDialog, proposed, kComponentFilter);
+  CCompSaveDlg dialog(parent, kTranslateComponentDialog, WritablePathOf(library.stamp.path), kComponentFilter);
   if (dialog.DoModal() != kIdOk || dialog.fileName.empty()) return false;
   const MessageId result = TranslateComponentLibrary(library, dialog.fileName, dialog.ChosenVersion());
   if (result != kMsgOk && !IsSilentMessage(result)) ReportMessage("E", result, dialog.fileName.c_str());

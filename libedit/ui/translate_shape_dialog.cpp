@@ -8,8 +8,7 @@ namespace qv {
 
 bool RunTranslateShapeDialog(QWidget* parent, std::string& path, int& version) {
   // The translation of a library the program ships is offered in the user's data folder.
-  CCompSaveDlg dialog(parent, kTranslateShapeDialog, IsInProgramDirectory(path) ? UserCopyOfProgramFile(path) : path,
-                      kShapeFilter);
+  CCompSaveDlg dialog(parent, kTranslateShapeDialog, WritablePathOf(path), kShapeFilter);
   dialog.setObjectName("TranslateShape");
   if (dialog.DoModal() != kIdOk || dialog.fileName.empty()) return false;
   path = dialog.fileName;

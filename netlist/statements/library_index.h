@@ -97,7 +97,7 @@ void SetFolderWritableTest(std::function<bool(const std::string& folder)> test);
 // How many indexes were built since start (benchmarks and tests tell a rebuild by it).
 int LibraryIndexBuildCount();
 
-// Forgets the indexes and texts kept in memory.
+// Test seam: forgets the indexes and texts kept in memory.
 void ForgetLibraryIndexes();
 
 }  // namespace qv

@@ -45,7 +45,7 @@ TEST(ProgramFonts, FaceNamesMapToTheirMetricCompatibleFace) {
       {"Nimbus Sans", true, "Liberation Mono"},
       {"Arial", true, "Liberation Sans"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ProgramFamilyOf(c.stored, c.fixedPitch).toStdString(), c.family) << c.stored;
+  for (const Case& c : cases) EXPECT_EQ(ProgramFamily(ProgramFaceOf(c.stored, c.fixedPitch)).toStdString(), c.family) << c.stored;
 }
 
 TEST(ProgramFonts, TheFacesComeFromTheProgramsFontFiles) {
@@ -53,8 +53,8 @@ TEST(ProgramFonts, TheFacesComeFromTheProgramsFontFiles) {
   for (const char* stored : {"Arial", "Courier New", "Times New Roman"}) {
     QFont font = ProgramFont(stored);
     font.setPixelSize(20);
-    EXPECT_EQ(QFontInfo(font).family(), ProgramFamilyOf(stored)) << stored;
-    EXPECT_EQ(QRawFont::fromFont(font).familyName(), ProgramFamilyOf(stored)) << stored;
+    EXPECT_EQ(QFontInfo(font).family(), ProgramFamily(ProgramFaceOf(stored))) << stored;
+    EXPECT_EQ(QRawFont::fromFont(font).familyName(), ProgramFamily(ProgramFaceOf(stored))) << stored;
   }
   // The windows' controls use the program's sans face as well.
   EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Liberation Sans");
