@@ -14,6 +14,7 @@
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
 #include "circuit/ui/component_translate_dialog.h"
+#include "core/paths.h"
 #include "core/state_registry.h"
 #include "libedit/ui/component_editor.h"
 #include "tests/platform/dialog_controls.h"
@@ -91,6 +92,48 @@ TEST(ComponentEditorTranslate, WritesTheLibraryInTheChosenVersionUnderTheNameGiv
   EXPECT_EQ(reread.definitions.size(), ComponentLibraries().g_componentLibraries.front().definitions.size());
   EXPECT_EQ(ComponentLibraries().g_componentLibraries.front().stamp.path, components.string());
   EXPECT_EQ(test::ReadBytes(components), before) << "the library's own file is untouched";
+  ResetAllState();
+}
+
+// The library the program ships is read-only to it: Translate proposes the user's own copy
+// in the data folder, and OK writes that copy, leaving the shipped file as installed.
+TEST(ComponentEditorTranslate, AShippedLibraryIsTranslatedIntoTheUsersDataFolder) {
+  ResetAllState();
+  test::TempHome home;
+  test::RecordingUi ui;
+  SetProgramDirectory(QV_PROGRAM_DATA_DIR);
+  const fs::path shipped = fs::path(QV_PROGRAM_DATA_DIR) / "Demo.cmp";
+  const int s = AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
+  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)],
+                             QV_PROGRAM_DATA_DIR "/Standard.shp", false),
+            kMsgOk);
+  ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
+  ASSERT_EQ(ReadComponentLibrary(library, shipped.string(), false), kMsgOk);
+  library.stamp.path = shipped.string();
+  const std::string before = test::ReadBytes(shipped);
+  const fs::path copy = fs::path(DefaultDataPath()) / "Demo.cmp";
+  {
+    CComponentEditorDlg editor(nullptr);
+    editor.show();
+    std::string proposed;
+    test::WhenModalShows([&](QWidget* dialog) {
+      auto* translate = dynamic_cast<CCompSaveDlg*>(dialog);
+      ASSERT_TRUE(translate);
+      proposed = translate->NameEdit()->text().toStdString();
+      test::PressButton(dialog, kIdOk);
+    });
+    QAction* action = editor.findChild<QAction*>("Translate");
+    ASSERT_TRUE(action);
+    action->trigger();
+    EXPECT_EQ(fs::path(proposed).lexically_normal(), copy.lexically_normal()) << "the user's copy is proposed";
+    ui.buttonsToPress = {kButtonNo};
+    editor.CloseEditor();
+  }
+  ComponentLibraryFile reread;
+  ASSERT_EQ(ReadComponentLibrary(reread, copy.string(), false), kMsgOk);
+  EXPECT_FALSE(reread.definitions.empty());
+  EXPECT_EQ(test::ReadBytes(shipped), before) << "the shipped library is untouched";
+  FreeProgramDirectories();
   ResetAllState();
 }
 
