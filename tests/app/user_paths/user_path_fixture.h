@@ -39,7 +39,10 @@ class UserPathTest : public EditingWindowTest {
  public:
   void SetUp() override {
     EditingWindowTest::SetUp();
-    // NOM.LIB of the program, where the parts' models are found.
+    // NOM.LIB of the program, where the parts' models are found. The built data folder is
+    // the program's own, as installed: what the program derives from its libraries (their
+    // indexes) goes to the user's folder, never beside them.
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);
     Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
   }
 
