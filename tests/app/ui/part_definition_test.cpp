@@ -173,6 +173,7 @@ TEST_F(PartDefinitionTest, InfoModeOnAPartWhoseModelIsMissingOpensItsInformation
   CCirView* view = OpenDefinitionExample();
   ASSERT_NE(view, nullptr);
   // The libraries the program installs are on the library path.
+  SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // as installed: library indexes go to the user folder
   Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
   SetAttributeValue(view->Doc().circuit, *PartNamed(*view, "R1"), kAttrModel, std::string_view("NOSUCH"));
   view->Doc().OnDocumentChanged();

@@ -31,6 +31,7 @@ class AttributePlotWindowTest : public EditingWindowTest {
  protected:
   void SetUp() override {
     EditingWindowTest::SetUp();
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // as installed: library indexes go to the user folder
     Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
     view = NewSchematic();
     ASSERT_NE(view, nullptr);

@@ -79,6 +79,7 @@ class X11AttributeScenario : public ::testing::Test {
     ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     Preferences().quitWarning = 0;
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // as installed: library indexes go to the user folder
     Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
     CDoc* document = NewDocumentOfKind(kWindowSchematic);
     ASSERT_NE(document, nullptr);

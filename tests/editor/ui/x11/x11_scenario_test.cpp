@@ -579,6 +579,7 @@ class X11AttributeDialog : public X11Drawing {
 };
 
 TEST_F(X11AttributeDialog, APulseATypedValueAndAPickedModelReachTheRun) {
+  SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // as installed: library indexes go to the user folder
   Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
   std::vector<std::string> boxes;
   QTimer answer;
