@@ -37,7 +37,9 @@ TEST_F(HelpPagesTest, EveryTopicTheProgramAsksForHasItsHeading) {
     // a type name (the memories) still has a title to find it by.
     EXPECT_FALSE(topic->title.empty()) << "kind " << row;
     const std::string title = ", " + topic->title + ",";
-    if (*e.typeName) EXPECT_NE(title.find(", " + std::string(e.typeName) + ","), std::string::npos) << topic->title;
+    if (*e.typeName) {
+      EXPECT_NE(title.find(", " + std::string(e.typeName) + ","), std::string::npos) << topic->title;
+    }
     EXPECT_TRUE(topic->page.ends_with("parts.html"));
   }
   for (const DotCommandEntry& row : DotCommandTable) {
