@@ -1,5 +1,8 @@
 #include "app/ui/help_window.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,7 +88,15 @@ class HelpViewer : public QWidget {
     search_->setFocus();
     search_->selectAll();
   }
+  // Open until the user closes it (a window hidden along with its owner stays open).
+  bool open = false;
   std::string Location() const { return browser_->source().fileName().toStdString() + (browser_->source().hasFragment() ? "#" + browser_->source().fragment().toStdString() : ""); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    open = false;
+    QWidget::closeEvent(event);
+  }
 
  private:
   void FillTopics() {
@@ -123,8 +134,42 @@ bool HelpInstalled() {
   return false;
 }
 
+// A dialog that runs modally blocks every window that is not its own, and the window
+// manager keeps it above them: a help window owned by the main window would open under the
+// dialog that asked for it, and take no clicks. So while a modal dialog is up the help
+// window belongs to that dialog (it stands above it and answers), and goes back to the main
+// window, still open, when the dialog closes.
+class ModalOwnerWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && g_viewer && g_viewer->parentWidget() == watched) {
+      watched->removeEventFilter(this);
+      MoveTo(MainFrame());
+    }
+    return false;
+  }
+  // Gives the viewer to owner; an open viewer stays open where it stood.
+  static void MoveTo(QWidget* owner) {
+    if (!g_viewer || g_viewer->parentWidget() == owner) return;
+    const bool open = g_viewer->open;
+    const QRect where = g_viewer->geometry();
+    g_viewer->setParent(owner, Qt::Window);
+    g_viewer->setGeometry(where);
+    if (open) g_viewer->show();
+  }
+};
+
 HelpViewer& Viewer() {
-  if (!g_viewer) g_viewer = new HelpViewer(MainFrame());
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = MainFrame();
+  if (owner != MainFrame() && (!g_viewer || g_viewer->parentWidget() != owner)) {
+    static ModalOwnerWatch* watch = new ModalOwnerWatch(qApp);
+    owner->installEventFilter(watch);
+  }
+  if (!g_viewer) g_viewer = new HelpViewer(owner);
+  ModalOwnerWatch::MoveTo(owner);
+  g_viewer->open = true;
   g_viewer->show();
   g_viewer->raise();
   g_viewer->activateWindow();

@@ -106,9 +106,64 @@ bool ServerPosition(xcb_connection_t* connection, QWidget* window, QPoint& at) {
   std::free(reply);
   return true;
 }
+
+// The window among the root's children (a window manager's frame, or the window itself
+// without one) that holds native.
+xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t native) {
+  for (;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, native), nullptr);
+    if (!tree) return XCB_WINDOW_NONE;
+    const bool atRoot = tree->parent == tree->root;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (atRoot || parent == XCB_WINDOW_NONE) return native;
+    native = parent;
+  }
+}
+
+// The highest mapped child of the root that is a window of its own (a program's window,
+// or a window manager's frame around one): the root lists its children bottom to top.
+// Override-redirect windows (tool tips, the window manager's own helpers) are left out.
+xcb_window_t TopmostShown(xcb_connection_t* connection) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+  if (!tree) return XCB_WINDOW_NONE;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  xcb_window_t top = XCB_WINDOW_NONE;
+  for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && top == XCB_WINDOW_NONE; --i) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+      top = children[i];
+    std::free(attributes);
+  }
+  std::free(tree);
+  return top;
+}
 #endif
 
 }  // namespace
+
+bool WaitUntilOnTop(QWidget* widget) {
+  if (!widget) return false;
+  QWidget* window = widget->window();
+#ifdef QV_HAVE_XCB
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (connection) {
+    const QDeadlineTimer guard(60000);
+    while (!guard.hasExpired()) {
+      SyncWithXServer();
+      if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
+          TopmostShown(connection) == TopLevelOf(connection, static_cast<xcb_window_t>(window->winId())))
+        return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return false;
+  }
+#endif
+  return window->isVisible();
+}
 
 bool WaitUntilPlaced(QWidget* widget) {
 #ifdef QV_HAVE_XCB

@@ -20,5 +20,9 @@ void SyncWithXServer();
 QPoint PlacedGlobalPoint(QWidget* widget, QPoint local);
 // Waits until the server has the widget's window where Qt has it (true at once offscreen).
 bool WaitUntilPlaced(QWidget* widget);
+// Waits until the server shows the widget's window above every other window on the screen
+// (the window manager stacks a window some time after it was asked to); false when it
+// stays under another one. Offscreen, where nothing is stacked, whether it is shown.
+bool WaitUntilOnTop(QWidget* widget);
 
 }  // namespace qv::test

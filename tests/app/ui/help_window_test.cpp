@@ -4,6 +4,9 @@
 // the user is told which file is missing.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <QTextBrowser>
 
 #include "app/help_topics.h"
@@ -13,6 +16,8 @@
 #include "editor/ui/schematic_area.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/qt_input.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/platform/x_event_sync.h"
 
 namespace qv::test_ui {
 namespace {
@@ -62,16 +67,35 @@ TEST_F(HelpWindowTest, HelpMenuOpensTheContentsAndTheTopicList) {
   EXPECT_TRUE(Shows("program.html#h17802")) << HelpWindowLocation();
 }
 
-// F1 in a dialog, and its Help button, show the dialog's own topic.
+// F1 in a dialog, and its Help button, show the dialog's own topic. The help window
+// opened from a modal dialog stands above it and takes the user's clicks while the dialog
+// is up, and stays open after it closes.
 TEST_F(HelpWindowTest, ADialogsHelpShowsItsTopic) {
-  WhenModalShows([](QWidget* dialog) {
+  bool shown = false, onTop = false, answers = false;
+  WhenModalShows([&](QWidget* dialog) {
     test::FocusForInput(dialog);
     test::PressKey(dialog, Qt::Key_F1);
-    test::LetEventsArrive();
+    shown = Shows("dialogs.html#h11100");
+    if (QWidget* help = HelpWindow()) {
+      onTop = test::WaitUntilOnTop(help);
+      // Contents, clicked as a user clicks it: a window the dialog blocks drops the click.
+      // Offscreen the click goes through the window, as the window system's would.
+      for (auto* button : help->findChildren<QPushButton*>()) {
+        if (button->text() != "&Contents") continue;
+        if (test::OnRealX()) test::ClickMouse(button, button->rect().center());
+        else QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, button->mapTo(help, button->rect().center()));
+      }
+      answers = Shows("index.html");
+    }
     static_cast<QDialog*>(dialog)->reject();
   });
   window->Command(cmd::kPaths);
-  EXPECT_TRUE(Shows("dialogs.html#h11100")) << HelpWindowLocation();
+  EXPECT_TRUE(shown) << HelpWindowLocation();
+  EXPECT_TRUE(onTop) << "the help window is not the top window over the dialog";
+  EXPECT_TRUE(answers) << "the help window took no click while the dialog was up: " << HelpWindowLocation();
+  ASSERT_TRUE(HelpWindow());
+  EXPECT_TRUE(test::ProcessEventsUntil([] { return HelpWindow() && HelpWindow()->isVisible(); }, 60000))
+      << "the help window closed with the dialog";
   CDialog2 dialog(20400, static_cast<PointValue*>(nullptr), window->Frame());
   dialog.DispatchCommand(kIdHelp);
   EXPECT_TRUE(Shows("dialogs.html#h20400")) << HelpWindowLocation();
