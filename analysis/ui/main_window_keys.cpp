@@ -10,8 +10,9 @@
 namespace qv {
 namespace {
 
-// The system menu of a document window has its own keys (Ctrl+W closes it on X11); those
-// act on that window, not on the program's commands.
+// The system menu of a document window has its own keys (Ctrl+F4 closes it; the frame drops
+// the Ctrl+W that Qt adds on X11, which is the program's Watch key); those act on that
+// window, not on the program's commands.
 bool InsideDocumentWindow(const QObject* object) {
   for (; object; object = object->parent())
     if (qobject_cast<const QMdiSubWindow*>(object)) return true;

@@ -108,7 +108,7 @@ TEST_F(BatchRunTest, ListGrammarRowsMessagesAndTotals) {
   EXPECT_NE(report.find("Missing nodes."), std::string::npos) << report;
   EXPECT_NE(report.find("broken.ckt: line 3"), std::string::npos) << report;
   EXPECT_NE(report.find("rc.ckt              Did not specify what to run."), std::string::npos) << report;
-  EXPECT_NE(report.find("Printing needs the window version"), std::string::npos);
+  EXPECT_NE(report.find("A batch run does not print"), std::string::npos);
   EXPECT_NE(report.find("Probe mode needs the schematic window"), std::string::npos);
   // Circuits: my rc, rc, broken, rc again (the lines after it reuse it); missing fails.
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 4) << report;
@@ -210,17 +210,17 @@ TEST_F(BatchRunTest, AnOutlierDoesNotMaskAChangedCurve) {
 TEST_F(BatchRunTest, CommandLineSwitchesApplyToEveryLine) {
   Write("rc.ckt", kGoodCircuit);
   // /SAVE writes each circuit back after its line (the program's own line ends) and
-  // closes it; /P asks every line for printing, which needs the window version.
+  // closes it; /P asks every line for printing, which a batch run does not do.
   test::ProgramRun run = RunList("rc.ckt /T\n/A\n", "/SAVE /P");
   EXPECT_EQ(run.exitStatus, 1) << run.messages;  // the /A line had no circuit
   std::string report = Report();
   EXPECT_EQ(RowsOf(report), std::vector<std::string>{"rc.ckt /T"}) << report;
   EXPECT_NE(report.find("There is no circuit to run"), std::string::npos);  // the /A line: closed
-  EXPECT_EQ(CountOf(report, "Printing needs the window version"), 2);
+  EXPECT_EQ(CountOf(report, "A batch run does not print"), 2);
   std::string saved = test::ReadFileText(home.path() / "rc.ckt");
   std::erase(saved, '\r');
   EXPECT_EQ(saved, kGoodCircuit);
-  // /PROBE: probe mode needs the window version; a line with /NOPROBE is skipped.
+  // /PROBE: probe mode needs the schematic window; a line with /NOPROBE is skipped.
   run = RunList("rc.ckt /T\nrc.ckt /A /NOPROBE\n", "/PROBE");
   report = Report();
   EXPECT_NE(report.find("Probe mode needs the schematic window"), std::string::npos);
