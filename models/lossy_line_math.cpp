@@ -253,6 +253,18 @@ MessageId RcCoefficients(LineCoefficients& out, double c, double k, double t, co
   return 0;
 }
 
+namespace {
+
+// The integral over a piece of the given width of the straight line from y1 to y2, once
+// and twice (each from the piece's start). Formed from the piece's own width: formed from
+// its end times as differences of squares and cubes (IntegrateLinear and
+// IntegrateLinearTwice), it lost as many digits as the times are wider than the piece,
+// eight of sixteen for a nanosecond step ten microseconds back, and cost a division.
+double IntegratedPiece(double width, double y1, double y2) { return width * (y1 + y2) / 2.0; }
+double TwiceIntegratedPiece(double width, double y1, double y2) { return width * width * (2.0 * y1 + y2) / 6.0; }
+
+}  // namespace
+
 MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double beta, double t, const double* times,
                           int n) {
   if (n >= out.capacity) return 15002;
@@ -291,8 +303,8 @@ MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double 
     double D = X - T;
     if (D == 0.0) D = 1e-12;
     RlcH2AndH3(X, T, alpha, beta, decayAtDelay, h2Here, h3Here);
-    out.h2First = IntegrateLinearTwice(T, X, T, h2AtDelay, h2Here, T, X) / D;
-    out.h3First = IntegrateLinear(T, X, 0.0, h3Here, T, X) / D;
+    out.h2First = TwiceIntegratedPiece(X - T, h2AtDelay, h2Here) / D;
+    out.h3First = IntegratedPiece(X - T, 0.0, h3Here) / D;
   }
   double s1 = out.h1First, u = out.h2First, o = out.h3First;
   for (int i = n; i >= 1; --i) {
@@ -307,12 +319,13 @@ MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double 
     if (i > a) continue;
     double h2Below, h3Below;
     RlcH2AndH3(x(i - 1), T, alpha, beta, decayAtDelay, h2Below, h3Below);
-    const double ui = IntegrateLinearTwice(x(i), x(i - 1), x(i), h2Here, h2Below, x(i), x(i - 1)) / d;
+    const double width = x(i - 1) - x(i);
+    const double ui = TwiceIntegratedPiece(width, h2Here, h2Below) / d;
     const double lower = i == n ? 0.0 : x(i + 1);
     const double lowerValue = i == a ? h2AtDelay : h2Above;
-    out.h2[i] = ui - u + IntegrateLinear(lower, x(i), lowerValue, h2Here, lower, x(i));
+    out.h2[i] = ui - u + IntegratedPiece(x(i) - lower, lowerValue, h2Here);
     u = ui;
-    const double oi = IntegrateLinear(x(i), x(i - 1), h3Here, h3Below, x(i), x(i - 1)) / d;
+    const double oi = IntegratedPiece(width, h3Here, h3Below) / d;
     out.h3[i] = oi - o;
     o = oi;
     h2Above = h2Here;
