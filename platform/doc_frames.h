@@ -121,7 +121,6 @@ class CMDIView : public QWidget {
   virtual void Clear() {}
   virtual void SelectAll() {}
   virtual void ShowProperties() {}
-  virtual void PrintDocument() {}
   virtual void OnKey(int key);
   // Commands a view handles itself (Zoom-In, Zoom-Out, Go To Flag ...): true when handled.
   virtual bool HandleCommand(int id) {

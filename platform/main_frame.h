@@ -62,7 +62,6 @@ class CMainFrame : public QMainWindow {
   int ShowModePrompt(int id);
   void UpdateModePane();
   void ToggleStatusBar();
-  void RestoreLinePaneWidth();
   void UpdateClockTimer();
   void ShowClock(int hour, int minute);
 

@@ -45,7 +45,6 @@ class CMessageBoxDlg : public CDialog2 {
   void OnCancel() override;
 
   QPushButton* Button(int id) const;
-  bool HelpShown() const { return helpShown_; }
   bool AutoCloseRunning() const;
 
  protected:

@@ -48,7 +48,6 @@ class CLimitsGrid : public QWidget {
 
   int Kind() const { return kind_; }
   int RowCount() const;
-  int ScrollPosition() const { return scroll_; }
   int LineHeight() const { return lineHeight_; }
   int HeaderHeight() const;
   int ZonesWidth() const { return zoneWidth_ * zoneCount_ + 2; }

@@ -156,7 +156,6 @@ class CCirView : public CMDIView {
   int TabBarWidth(int pane) const;
   void SetTabBarWidth(int pane, int width);
   CPageTabBar* TabBar(int pane) const { return tabs_[static_cast<std::size_t>(pane)]; }
-  QScrollBar* HorizontalBar(int pane) const { return hbars_[static_cast<std::size_t>(pane)]; }
   QScrollBar* VerticalBar(int pane) const { return vbars_[static_cast<std::size_t>(pane)]; }
   // The text editor control of a text or info page (null before a pane showed the page),
   // and that of the active pane's page (null when the pane shows a drawing).

@@ -57,7 +57,6 @@ class DerivedColorPage : public CPropertyPage2 {
   // The colours as the page shows them, in entry order.
   std::vector<int> Colors() const;
   QListWidget* Objects() const { return objects_; }
-  ColorChooser* Chooser() const { return chooser_; }
 
  protected:
   // Below the list and the grid: the page's own controls.
