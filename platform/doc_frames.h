@@ -60,6 +60,7 @@ struct DocumentTemplate {
   std::function<bool(CDoc&)> completeDocument;    // e.g. the analysis document of a circuit
 };
 void RegisterDocumentTemplate(DocumentTemplate documentTemplate);
+// Test seam.
 void ClearDocumentTemplates();
 
 // The empty schematic made at start-up (closed when the first circuit file opens).
@@ -141,6 +142,7 @@ class CMDIView : public QWidget {
   void GetFramePlacement(WindowPlacement& out) const;
   bool IsOtherFrameMaximized() const;
   RectValue GetDrawRect(const DrawContext& context) const;
+  // Test seam.
   bool ShouldPaintBackground(const DrawContext& context);
   // On monochrome output (or a black-and-white document) every colour but "none" becomes
   // black, or white when the background is printed and is black; false when unchanged.

@@ -45,6 +45,7 @@ class CMessageBoxDlg : public CDialog2 {
   void OnCancel() override;
 
   QPushButton* Button(int id) const;
+  // Test seam.
   bool AutoCloseRunning() const;
 
  protected:

@@ -36,7 +36,7 @@ class CPromptStatusBar : public QStatusBar {
   // The bar's font (the status-bar font preference); barHeight follows it.
   void SetBarFont(const QFont& font);
 
-  // Pane 0 shows the text, when the bar is shown and not locked.
+  // Test seam: pane 0 shows the text, when the bar is shown and not locked.
   void ShowText(std::string_view text);
   // The prompt of an id in pane 0 (cut at its first line feed on a one-line bar).
   void ShowPrompt(int id);

@@ -52,6 +52,7 @@ class CLimitsGrid : public QWidget {
   int HeaderHeight() const;
   int ZonesWidth() const { return zoneWidth_ * zoneCount_ + 2; }
   int ZoneWidth() const { return zoneWidth_; }
+  // Test seam.
   const std::array<int, 5>& ColumnWidths() const { return widths_; }
   // Lines shown: the visible lines, at most the rows (at least 1).
   int ShownLines() const;

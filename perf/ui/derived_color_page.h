@@ -56,6 +56,7 @@ class DerivedColorPage : public CPropertyPage2 {
   void SaveAsDefaults() override;
   // The colours as the page shows them, in entry order.
   std::vector<int> Colors() const;
+  // Test seam.
   QListWidget* Objects() const { return objects_; }
 
  protected:

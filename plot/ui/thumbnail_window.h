@@ -39,6 +39,7 @@ class ThumbnailWindow : public CPlotDlg {
   void Refresh();
   void Close() override;
   // The visible region of the source in the thumbnail's pixels.
+  // Test seam.
   QRect Region() const { return region_; }
   QImage Picture() const { return image_; }
 
