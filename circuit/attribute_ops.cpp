@@ -52,6 +52,8 @@ bool IsDefaultAttributeOfType(int electricalType, int keyId) {
   return false;
 }
 
+bool IsSmallStringEmpty(const std::string& text) { return text.empty(); }
+
 MessageId SetAttributeNodeKey(AttributeRecord& attribute, AttributeKeyRef key) {
   try {
     if (key.id != 0 || key.name.empty()) {

@@ -87,4 +87,6 @@ AttributeNumberFunction GetAttributeNumberFunction();
 double GetSwitchStateResistance(const CircuitElement& part, MessageId& status);
 double GetSwitchContactResistance(const CircuitElement& part, MessageId& status, int contact);
 
+bool IsSmallStringEmpty(const std::string& text);
+
 }  // namespace qv

@@ -57,6 +57,11 @@ int GetComponentPinCount(const ComponentDefinition& definition) {
   }
 }
 
+std::string_view GetPinAttachedText(const ComponentDefinition& definition, int n) {
+  if (!definition.PinHasText(n)) return {};
+  return definition.pins[n].attachedText;
+}
+
 namespace {
 
 std::string StringTableText(int id) {

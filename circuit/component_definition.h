@@ -62,6 +62,9 @@ void InitComponentDefinition(ComponentDefinition& definition);
 // The pin count the type requires, -1 when data1/data2 give no valid layout.
 int GetComponentPinCount(const ComponentDefinition& definition);
 
+// The text after a hidden pin's name; empty when the pin has none.
+std::string_view GetPinAttachedText(const ComponentDefinition& definition, int n);
+
 // Names the pins of one definition. The gate rule names outputs after the inputs seen so
 // far, so the namer walks the pins in order; asking for a pin out of order first walks the
 // pins before it, so a name never depends on earlier calls for other components.

@@ -48,6 +48,8 @@ class CDoc {
   virtual UndoStep* BeginUndoStep(int kind, const char* label);
   // A step of kind 12 holding the box region; families add snapshots of their content.
   virtual void SaveUndo(const char* label);
+  // Kind 12 applied: the box region and the step's box change places.
+  virtual void RestoreBoxFromUndo();
   // Kind 7 steps of one object: the families keep and swap a copy.
   virtual void SaveObjectUndo(void* object, const char* label);
   virtual void SwapWithUndoCopy(void* object);

@@ -230,6 +230,11 @@ bool KeyedFile::OpenDocumentPage(void* document, int pageIndex, int startLine, l
   return document != nullptr;
 }
 
+bool KeyedFile::OpenPage(int pageIndex) {
+  AttachSource(0, 0, 0, pageIndex);
+  return sourceDocument != nullptr;
+}
+
 MessageId KeyedFile::OpenReadPreferDocument(std::string_view name, int startLine, long long startOffset,
                                             long long endOffset, int pageIndex) {
   errno = 0;

@@ -60,6 +60,8 @@ class KeyedFile : public FileBase {
   MessageId CreateOnStream(std::FILE* stream, std::string_view name);
   // Reads from a document's text page; true when a document was given.
   bool OpenDocumentPage(void* document, int page, int startLine, long long startOffset);
+  // Another page of the same document; true when a source document is set.
+  bool OpenPage(int page);
   // Reads a file, but from the open document that holds it when there is one.
   MessageId OpenReadPreferDocument(std::string_view name, int startLine, long long startOffset,
                                    long long endOffset, int page);

@@ -36,7 +36,6 @@ struct NumberTextState {
   std::uint32_t lastSeedTick = 0;     // tick count last used by SeedRandom
   std::uint32_t seedRepeatCount = 1;  // SeedRandom calls within one tick
 };
-// Test seam.
 NumberTextState& NumberTextGlobals();
 
 // Reads a number in SPICE notation. Sets *error (when given) to 1 when the text holds no

@@ -380,6 +380,7 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
 bool CompileDocument::IsSchematic() const { return circuit && circuit->IsSchematic(); }
 
 CompilePipelineHooks& PipelineHooks() { return g_hooks; }
+bool PipelineExpandMacros() { return g_flatten.expandMacros; }
 const FlattenRequest& PipelineFlattenRequest() { return g_flatten; }
 
 MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int mode) {

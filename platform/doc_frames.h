@@ -60,7 +60,6 @@ struct DocumentTemplate {
   std::function<bool(CDoc&)> completeDocument;    // e.g. the analysis document of a circuit
 };
 void RegisterDocumentTemplate(DocumentTemplate documentTemplate);
-// Test seam.
 void ClearDocumentTemplates();
 
 // The empty schematic made at start-up (closed when the first circuit file opens).
@@ -122,6 +121,7 @@ class CMDIView : public QWidget {
   virtual void Clear() {}
   virtual void SelectAll() {}
   virtual void ShowProperties() {}
+  virtual void PrintDocument() {}
   virtual void OnKey(int key);
   // Commands a view handles itself (Zoom-In, Zoom-Out, Go To Flag ...): true when handled.
   virtual bool HandleCommand(int id) {
@@ -142,7 +142,6 @@ class CMDIView : public QWidget {
   void GetFramePlacement(WindowPlacement& out) const;
   bool IsOtherFrameMaximized() const;
   RectValue GetDrawRect(const DrawContext& context) const;
-  // Test seam.
   bool ShouldPaintBackground(const DrawContext& context);
   // On monochrome output (or a black-and-white document) every colour but "none" becomes
   // black, or white when the background is printed and is black; false when unchanged.

@@ -57,6 +57,11 @@ std::string CPromptStatusBar::PaneText(int index) const {
   return pane ? pane->text().toStdString() : std::string();
 }
 
+int CPromptStatusBar::PaneWidth(int index) const {
+  const QLabel* pane = Pane(index);
+  return pane ? pane->minimumWidth() : 0;
+}
+
 void CPromptStatusBar::Attach(QWidget* ownerWindow, int paneCount, int lines, bool growOwner) {
   lineCount = lines;
   owner = ownerWindow;

@@ -66,9 +66,9 @@ class RunStore {
   // The stored value's address; null when nothing is stored there.
   const double* Find(int column, int index) const;
 
-  // Test seam: bytes of values held in memory now (in-memory blocks and cached file blocks).
+  // Bytes of values held in memory now (in-memory blocks and cached file blocks).
   std::size_t MemoryBytes() const;
-  // Test seam: the page file's path; empty while nothing was paged out.
+  // The page file's path; empty while nothing was paged out.
   const std::string& PageFilePath() const { return pagePath_; }
 
   std::vector<BranchRecord> branches;
