@@ -40,8 +40,8 @@ TEST(DialogNumbers, ValuesAreTakenOnlyWithinTheirRange) {
   ReadDlgItemIntInRange(&d.dialog, count, 1205, 0, 10);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(d.edit->text(), "2");
-  SetDlgItemText(&d.dialog, 1205, "1/4");
-  EXPECT_EQ(d.edit->text(), "1/4");
+  SetDlgItemText(&d.dialog, 1205, "250m");
+  EXPECT_EQ(d.edit->text(), "250m");
   MessageId error = 0;
   EXPECT_EQ(GetDlgItemValue(&d.dialog, 1205, &error), 0.25);
   EXPECT_EQ(error, 0);

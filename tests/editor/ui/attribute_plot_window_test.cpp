@@ -86,8 +86,9 @@ TEST_F(AttributePlotWindowTest, PlotDrawsTheDiodeCurveOfTheChosenModel) {
     // The window opened beside the dialog, on the side of the screen with more room (as
     // placed; on X the window manager may still add its frame).
     ASSERT_NE(d.screen(), nullptr);
-    if (QGuiApplication::platformName() == "offscreen")
+    if (QGuiApplication::platformName() == "offscreen") {
       EXPECT_EQ(window->geometry(), SmallPlotWindowPlacement(d.screen()->availableGeometry(), d.frameGeometry(), 0, 0));
+    }
     CG2DDoc& plot = window->Document().Plot();
     ASSERT_EQ(plot.PanelCount(), 1);
     ASSERT_EQ(plot.BranchCount(), 1);
