@@ -6,7 +6,8 @@
 // printed, F3 and Ctrl+S; then a copy of the saved file opened afresh, Alt+8 and F2 run
 // it. For x = A sin(wt) the harmonics are closed form:
 //   H1 = A + 3 c A^3 / 4,  H2 = b A^2 / 2,  H3 = c A^3 / 4,
-// and the plotted and printed harmonics, and the THD curve, are checked against them.
+// and the plotted and printed harmonics and their percentages of the fundamental are
+// checked against them.
 #include "tests/app/user_paths/user_path_fixture.h"
 
 #include <QComboBox>
@@ -120,8 +121,13 @@ TEST_F(DistortionUserPathTest, TheDistortionLimitsWindowRunsThePolynomialStageHa
   EXPECT_NEAR(YAt(analysis, harm, 2000), kH2, 1e-4 * kH2);
   EXPECT_NEAR(YAt(analysis, harm, 3000), kH3, 1e-4 * kH3);
   EXPECT_LT(YAt(analysis, harm, 4000), 1e-6);
+  // Each harmonic in percent of the fundamental.
+  const int ihd = PanelOfRow(analysis, 1);
+  ASSERT_GE(ihd, 0) << "no plot of the individual distortion";
+  EXPECT_NEAR(YAt(analysis, ihd, 2000), 100 * kH2 / kH1, 1e-4 * 100 * kH2 / kH1);
+  EXPECT_NEAR(YAt(analysis, ihd, 3000), 100 * kH3 / kH1, 1e-4 * 100 * kH3 / kH1);
   if (thd >= 0) {
-    // THD in percent, all harmonics counted from the third on.
+    // The total in percent, every harmonic up to the point counted.
     const double total = 100 * std::hypot(kH2, kH3) / kH1;
     EXPECT_NEAR(YAt(analysis, thd, 5000), total, 1e-3 * total);
   }
