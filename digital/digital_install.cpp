@@ -66,7 +66,9 @@ void EndRun(MessageId result) {
   ReportDigitalWarningCount(result != 0);
 }
 
-MessageId Replay(EmitTimePoint emit, void* context) { return ReplayDigitalChanges(emit, context); }
+MessageId Replay(EmitTimePoint emit, void* context, const DigitalStatesRead* only) {
+  return ReplayDigitalChanges(emit, context, only);
+}
 
 }  // namespace
 

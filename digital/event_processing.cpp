@@ -1,7 +1,9 @@
 #include "digital/event_processing.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "core/state_registry.h"
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
 #include "digital/evaluate_primitive.h"
@@ -235,18 +237,66 @@ void UndoDigitalTransitions() {
   }
 }
 
-MessageId ReplayDigitalChanges(EmitDigitalPoint emit, void* context) {
+namespace {
+
+// The nodes whose states a replay's reader reads, as a mask by node, made again only when
+// the states read change (a run asks before every tick).
+struct ReadNodeMask {
+  std::vector<const void*> states;  // as last asked
+  const std::int16_t* base = nullptr;
+  std::size_t nodes = 0;
+  std::vector<std::uint8_t> read;  // by node
+  bool usable = false;             // every state read is a node's state
+};
+ReadNodeMask g_readMask;
+const bool g_readMaskRegistered = RegisterStateReset([] { g_readMask = ReadNodeMask{}; });
+
+// The mask of `only`, or null when some state read is none of the node states.
+const std::uint8_t* ReadMaskOf(const DigitalStatesRead& only) {
+  DigitalStore& d = Digital();
+  ReadNodeMask& m = g_readMask;
+  const std::size_t count = static_cast<std::size_t>(std::max(only.count, 0));
+  const bool same = m.base == d.states.data() && m.nodes == d.states.size() && m.states.size() == count &&
+                    std::equal(m.states.begin(), m.states.end(), only.states);
+  if (!same) {
+    m.usable = false;
+    m.states.assign(only.states, only.states + count);
+    m.base = d.states.data();
+    m.nodes = d.states.size();
+    m.read.assign(m.nodes, 0);
+    m.usable = true;
+    for (const void* state : m.states) {
+      const auto* at = static_cast<const std::int16_t*>(state);
+      if (at < m.base || at >= m.base + m.nodes) {
+        m.usable = false;
+        break;
+      }
+      m.read[static_cast<std::size_t>(at - m.base)] = 1;
+    }
+  }
+  return m.usable ? m.read.data() : nullptr;
+}
+
+}  // namespace
+
+MessageId ReplayDigitalChanges(EmitDigitalPoint emit, void* context, const DigitalStatesRead* only) {
   DigitalStore& d = Digital();
   auto& log = d.resolutionLog;
   if (log.empty()) return 0;
+  const std::uint8_t* read = only ? ReadMaskOf(*only) : nullptr;
   for (auto it = log.rbegin(); it != log.rend(); ++it)
     if (it->node >= 1 && it->node <= d.nodeCount) d.states[it->node] = it->stateBefore;
   MessageId result = 0;
   std::size_t i = 0;
+  bool emitted = false;
+  std::int32_t emittedTick = 0;  // the tick of the last point emitted
   for (; i < log.size(); ++i) {
     const ResolutionLogEntry& e = log[i];
     if (e.node < 1 || e.node > d.nodeCount) continue;
     d.states[e.node] = e.value;
+    if (read && !read[e.node] && emitted && e.tick == emittedTick) continue;
+    emitted = true;
+    emittedTick = e.tick;
     if ((result = emit(static_cast<double>(e.tick) * DigitalTick(), context))) break;
   }
   // Whatever an error left unreplayed still takes its final state.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/message_id.h"
+#include "solver/digital_run_hooks.h"
 
 namespace qv {
 
@@ -26,9 +27,11 @@ void ApplyInitialDigitalEvents();
 void UndoDigitalTransitions();
 
 // The changes since the last accepted point, one at a time at their own ticks: restores
-// the states before them, then applies each and calls emit(time, context). Returns the
+// the states before them, then applies each and calls emit(time, context). With `only`
+// (null: every change), a change is emitted when its node's state is one of those read or
+// it is the first change of its tick; the others are applied without a point. Returns the
 // first error of emit.
 using EmitDigitalPoint = MessageId (*)(double time, void* context);
-MessageId ReplayDigitalChanges(EmitDigitalPoint emit, void* context);
+MessageId ReplayDigitalChanges(EmitDigitalPoint emit, void* context, const DigitalStatesRead* only = nullptr);
 
 }  // namespace qv

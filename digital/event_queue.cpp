@@ -30,6 +30,15 @@ ChangeBuckets::iterator ChangeBuckets::Remove(iterator it) {
   return ticks_.erase(it);
 }
 
+void ChangeBuckets::MakeRoom(ChangeBucket& full) {
+  if (free_.empty()) return;
+  ChangeBucket& spare = buckets_[static_cast<std::size_t>(free_.back())];
+  if (spare.capacity() <= full.size()) return;
+  spare.assign(full.begin(), full.end());  // within its capacity: no allocation
+  spare.swap(full);
+  spare.clear();
+}
+
 void ChangeBuckets::clear() {
   for (auto it = ticks_.begin(); it != ticks_.end(); ++it) {
     buckets_[static_cast<std::size_t>(it->value)].clear();
@@ -98,6 +107,7 @@ MessageId QueueChange(std::int32_t tick, const QueuedChange& change, bool mayRep
           c = change;
           return 0;
         }
+    if (bucket->size() == bucket->capacity()) g_pending.MakeRoom(*bucket);
     bucket->push_back(change);
     if (fresh) {
       const MessageId r = MarkDigitalTick(tick);

@@ -43,6 +43,11 @@ class ChangeBuckets {
   std::pair<iterator, bool> Open(std::int32_t tick);
   // Removes a tick with its bucket (whose storage is kept for another tick); the next tick.
   iterator Remove(iterator it);
+  // Makes room for one more change in a full bucket from the storage of a removed bucket
+  // when that is larger (it takes the full one's smaller storage): ticks scheduled long
+  // ahead (a clock's edges) fill up when their time comes, each growing step by step
+  // otherwise while the storage of the ticks just taken lies unused.
+  void MakeRoom(ChangeBucket& full);
   void clear();
 
  private:

@@ -47,6 +47,7 @@ class G2DRunSink final : public RunSink {
   MessageId BeginRun(RunKind kind) override;
   void BeginBranch(const RunPoint& first) override;
   MessageId AcceptPoint(const RunPoint& point) override;
+  const std::vector<const void*>* OnlyDigitalStatesRead() const override;
   void EndRun(MessageId result) override;
   void SetUpBreakpoints() override;
   MessageId PrepareNoise(NoiseRequest& request) override;  // plot/noise_request.cpp
@@ -245,6 +246,10 @@ class CG2DDoc : public CAPDoc {
   int runningPointWork = kPointCommit | kPointDelayRecord | kPointExtremes;
   // Whether some panel's Y checks for difference errors, found with runningPointWork.
   bool differenceCurves = true;
+  // The digital states that are all the branch's points read (plot/digital_states_read.h),
+  // found with runningPointWork; the branch number they serve, -1: none.
+  std::vector<const void*> digitalStatesRead;
+  int digitalStatesBranch = -1;
   // The values of the current point.
   int pointKind = 0;         // RunKind of the point
   double analysisVariable = 0.0;

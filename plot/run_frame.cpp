@@ -22,6 +22,7 @@
 #include "plot/case_workers.h"
 #include "plot/data_point_reduction.h"
 #include "plot/difference_errors.h"
+#include "plot/digital_states_read.h"
 #include "plot/fft_preparation.h"
 #include "plot/g2d_doc.h"
 #include "plot/numeric_output_devices.h"
@@ -447,6 +448,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
     UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
     d.runningPointWork = AcceptedPointWork(d.runningExpressions);
     d.differenceCurves = HasDifferenceCurves(d);
+    FindDigitalStatesRead(d);
   }
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
@@ -464,6 +466,13 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   if (work & kPointExtremes) CommitRunningExtremes(d.runningExpressions);
   // The watch window and the breakpoints see the accepted point; a breakpoint may pause here.
   return AfterAcceptedPoint(d);
+}
+
+const std::vector<const void*>* G2DRunSink::OnlyDigitalStatesRead() const {
+  const PlotRunState& run = PlotRun();
+  const CG2DDoc& d = doc_;
+  if (!d.branchOpen || run.g_branchPointIndex < 0 || d.digitalStatesBranch != run.g_currentBranchNumber) return nullptr;
+  return &d.digitalStatesRead;
 }
 
 void G2DRunSink::SetUpBreakpoints() { UpdateRunningExpressions(doc_.runningExpressions, kRunEventDelayBreakpoints); }

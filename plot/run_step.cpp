@@ -34,6 +34,10 @@ bool BreakpointsActive(const CG2DDoc& document) {
          !document.compiledBreakpoints.empty();
 }
 
+bool EveryPointWatched(const CG2DDoc& document) {
+  return !QuietRun(document) && (g_hooks.pointAccepted || BreakpointsActive(document));
+}
+
 MessageId AfterAcceptedPoint(CG2DDoc& document) {
   RunStepState& s = RunStep();
   const double previous = s.lastPoint;

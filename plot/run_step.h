@@ -36,6 +36,9 @@ RunStepState& RunStep();
 // Whether the run's breakpoints are tested: a run that is not quiet (dynamic, hidden or
 // background), not a probe run, with a way to pause.
 bool BreakpointsActive(const CG2DDoc& document);
+// Whether something outside the document looks at every accepted point one by one (the
+// windows' point hook, breakpoints): a run that is not quiet with such a hook.
+bool EveryPointWatched(const CG2DDoc& document);
 
 // After the point is stored (G2DRunSink::AcceptPoint). 15056 when the user stopped the
 // run during a pause (the run also gets its stop request), else 0.

@@ -9,10 +9,18 @@ namespace qv {
 
 using EmitTimePoint = MessageId (*)(double time, void* context);
 
+// The digital node states (their addresses) that are all a run's output reads at a point.
+struct DigitalStatesRead {
+  const void* const* states = nullptr;
+  int count = 0;
+};
+
 struct DigitalRunHookTable {
   // For each change since the last accepted point, in time order: the states as they were
-  // just after it, then emit(change time, context). Returns the first error of emit.
-  MessageId (*replayChanges)(EmitTimePoint emit, void* context) = nullptr;
+  // just after it, then emit(change time, context). Returns the first error of emit. With
+  // `only`, a change is emitted when its node is one of those states or it is the first
+  // of its tick: the others would give points that show what the point before them shows.
+  MessageId (*replayChanges)(EmitTimePoint emit, void* context, const DigitalStatesRead* only) = nullptr;
   // The changes replayed so far are dropped: a run without analog nodes never rejects a
   // point, so each digital point's changes are replayed and forgotten at once and the logs
   // hold one tick's changes instead of a whole analog step's.

@@ -41,6 +41,11 @@ class RunSink {
   virtual void BeginBranch(const RunPoint& /*first*/) {}
   // An accepted point; a non-zero result ends the run.
   virtual MessageId AcceptPoint(const RunPoint& point) = 0;
+  // The digital node states (addresses) that are all the sink reads at a point, when its
+  // points differ only where one of them or the time changes; nullptr: it reads more. A
+  // transient run then hands over a digital change of another node only when it is the
+  // first change of its instant. Asked before each group of digital changes.
+  virtual const std::vector<const void*>* OnlyDigitalStatesRead() const { return nullptr; }
   // A point the driver could not solve and left out (a gap in the curve).
   virtual void SkippedPoint(const RunPoint& /*point*/, MessageId /*why*/) {}
   virtual void EndRun(MessageId result) = 0;

@@ -16,6 +16,7 @@
 #include "solver/point_interpolation.h"
 #include "solver/run_counts.h"
 #include "solver/run_log.h"
+#include "solver/saved_data.h"
 #include "solver/solver_hooks.h"
 #include "solver/solution_vectors.h"
 #include "solver/solver_options.h"
@@ -80,7 +81,13 @@ MessageId ReplayDigitalChanges(DigitalReplay& replay) {
   replay.step.time = time;
   replay.saved = false;
   s.g_pointKind = 1;
-  const MessageId r = DigitalRunHooks().replayChanges(EmitDigitalPoint, &replay);
+  // A sink that reads only some digital states needs no point per change of the others
+  // (a 10 000-inverter chain changes 15 million times for one plotted node); a run that
+  // saves its points keeps them all.
+  const std::vector<const void*>* read = SavedData().saveMode == 1 ? nullptr : replay.sink->OnlyDigitalStatesRead();
+  DigitalStatesRead only;
+  if (read) only = {read->data(), static_cast<int>(read->size())};
+  const MessageId r = DigitalRunHooks().replayChanges(EmitDigitalPoint, &replay, read ? &only : nullptr);
   s.g_time = time;
   s.g_pointKind = kind;
   if (replay.saved) CopyRealSolution(replay.solved, s.g_solution);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "digital/digital_state.h"
+#include "plot/run_state.h"
+#include "plot/run_step.h"
 #include "tests/app/text_circuit_fixture.h"
 
 namespace qv {
@@ -59,6 +63,52 @@ TEST_F(DigitalCurvePoints, ACurveKeepsItsOwnChangesAndItsEnd) {
       EXPECT_EQ(state, before);
     }
     before = state;
+  }
+}
+
+// Every stored point of every panel of the run's first branch, (x, y) in panel order, and
+// then the extents of its data with the points of the least and the greatest x.
+std::vector<std::vector<std::pair<double, double>>> Curves(CG2DDoc& a) {
+  std::vector<std::vector<std::pair<double, double>>> curves;
+  for (int p = 0; p < a.PanelCount(); ++p) {
+    curves.emplace_back();
+    for (int i = 0; i < a.BranchPointCount(p, 0); ++i)
+      curves.back().emplace_back(a.BranchPointValue(p, 0, kAxisX, i), a.BranchPointValue(p, 0, kAxisY, i));
+    const PlotPanel& panel = a.Panel(p);
+    curves.back().emplace_back(panel.dataExtent[kExtentXMin], panel.xMinIndex);
+    curves.back().emplace_back(panel.dataExtent[kExtentXMax], panel.xMaxIndex);
+    curves.back().emplace_back(panel.dataExtent[kExtentYMin], panel.dataExtent[kExtentYMax]);
+  }
+  return curves;
+}
+
+// The same circuit, plotting N3 and FAST, and N3 alone: a run whose points only these
+// curves read gets no point for a change that no curve shows (but the first of its
+// instant), and its curves are the very points of a run that gets a point per change
+// (one whose accepted points a window looks at one by one).
+TEST_F(DigitalCurvePoints, ChangesNoCurveShowsMakeNoPointsAndLeaveTheCurvesAsTheyWere) {
+  for (const char* plot : {".PLOT TRAN D(N3)\n", ".PLOT TRAN D(N3)\n.PLOT TRAN D(FAST)\n"}) {
+    std::string text = kSlowAndFast;
+    text.replace(text.find(".PLOT TRAN D(N3)\n"), 17, plot);
+    SCOPED_TRACE(plot);
+    CG2DDoc& every = [&]() -> CG2DDoc& {
+      RunStepHooks& hooks = RunStepHookTable();
+      const RunStepHooks saved = hooks;
+      hooks.pointAccepted = [](CG2DDoc&) {};
+      CG2DDoc& a = Run(text, 0);
+      hooks = saved;
+      return a;
+    }();
+    const auto all = Curves(every);
+    const int allPoints = PlotRun().g_enginePointCounter;
+    CG2DDoc& shown = Run(text, 0);
+    EXPECT_EQ(Curves(shown), all);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].size(), 22u + 3u);
+    // Each instant keeps a point; FAST alone changes 400 times, the inverters 60 times.
+    const int points = PlotRun().g_enginePointCounter;
+    EXPECT_LT(points, allPoints);
+    EXPECT_GE(points, 200);
   }
 }
 
