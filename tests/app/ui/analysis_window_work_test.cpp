@@ -31,6 +31,7 @@
 #include "tests/plot/ui/property_sheet_pages.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/qt_input.h"
+#include "tests/platform/x_event_sync.h"
 
 namespace qv::test_ui {
 namespace {
@@ -57,21 +58,26 @@ const char* const kAllAnalyses =
     ".PRINT DC V(OUT)\r\n"
     ".END\r\n";
 
-// Does the action once, when the running analysis's time first passes the value (checked
-// as the run pumps the window's events); a guard stops a run that nothing else stopped.
+// Does the action once, when the analysis run started after the watch was made has first
+// passed the time (checked each time the run pumps the window's events), and, where a
+// condition is given, it holds too; a guard stops a run that nothing else stopped. A run
+// is told from the one before by its start stamp, and its time is read only once it has
+// taken a point of its own (until then the time is the last run's end): a fast run may
+// pass the time before the first check, and is still seen.
 class WhenRunPasses {
  public:
-  WhenRunPasses(double time, std::function<void()> action) {
-    QObject::connect(&poll_, &QTimer::timeout, [this, time, action = std::move(action)] {
-      if (done || !PlotRun().g_runActive) return;
-      // The time of this run: first seen below the value (the last run's end is above).
-      if (RunData().vars.time < time) armed_ = true;
-      if (!armed_ || RunData().vars.time < time) return;
+  WhenRunPasses(double time, std::function<void()> action, std::function<bool()> after = {})
+      : lastRunStart_(PlotRun().g_runStartSeconds) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, time, action = std::move(action), after = std::move(after)] {
+      const PlotRunState& run = PlotRun();
+      if (done || !run.g_runActive || run.g_runStartSeconds == lastRunStart_ || run.g_enginePointCounter <= 0)
+        return;
+      if (RunData().vars.time < time || (after && !after())) return;
       done = true;
       poll_.stop();
       action();
     });
-    poll_.start(5);
+    poll_.start(0);  // at every pump of the run
     QObject::connect(&guard_, &QTimer::timeout, [] { StopRun(); });
     guard_.setSingleShot(true);
     guard_.start(120000);
@@ -79,7 +85,7 @@ class WhenRunPasses {
   bool done = false;
 
  private:
-  bool armed_ = false;
+  double lastRunStart_;
   QTimer poll_, guard_;
 };
 
@@ -94,10 +100,21 @@ class AnalysisWindowWorkTest : public MainWindowTest {
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     CMDIView* view = GetTopDocumentView();
     QWidget* target = view ? static_cast<QWidget*>(view) : static_cast<QWidget*>(window->Frame());
-    test::FocusForInput(target);
+    GiveFocus(target);
     test::PressKey(target, key, modifiers);
     test::LetEventsArrive();
     window->OnIdle();
+  }
+  // The user's focus on the widget's window. On X a window manager gives the focus to a
+  // window it has just framed (the limits window an analysis opens) once it gets to it:
+  // each window the program shows is waited for until the manager has placed it, so the
+  // focus given here comes after that.
+  static void GiveFocus(QWidget* target) {
+    for (QWidget* shown : QApplication::topLevelWidgets())
+      if (shown != target->window() && shown->isVisible() && !shown->isMinimized() && shown->windowHandle() &&
+          (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog))
+        test::WaitUntilPlaced(shown);
+    test::FocusForInput(target);
   }
   // The circuit's window brought to the top with a click on its title (as a user does).
   void BringForward(CDoc* document) {
@@ -127,6 +144,18 @@ TEST_F(AnalysisWindowWorkTest, AnalysisKeysActOnTheCircuitTheUserWorksOn) {
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
   EXPECT_NE(StatusText().find("Transient Analysis of a.ckt is open"), std::string::npos) << StatusText();
   EXPECT_NE(StatusText().find("F3"), std::string::npos) << StatusText();
+  // Alt+2 typed while a field of the limits window has the focus is the same command: it
+  // says why, and no "2" lands in the field.
+  window->Frame()->ShowStatusText("");
+  CAnalysisLimitsDlg* limits = LimitsWindow();
+  ASSERT_TRUE(limits);
+  auto* range = qobject_cast<QLineEdit*>(limits->FieldControl(kTranTimeRange));
+  ASSERT_TRUE(range);
+  const QString rangeText = range->text();
+  test::FocusForInput(range);
+  test::PressKey(range, Qt::Key_2, Qt::AltModifier);
+  EXPECT_EQ(range->text(), rangeText);
+  EXPECT_NE(StatusText().find("Transient Analysis of a.ckt is open"), std::string::npos) << StatusText();
   // The same analysis asked for from its circuit's window brings its plot forward.
   BringForward(a);
   Press(Qt::Key_1, Qt::AltModifier);
@@ -220,10 +249,13 @@ TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
     for (int i = 0; i < 20 && menu->isVisible(); ++i) test::LetEventsArrive();
     menuClosedByEsc = !menu->isVisible();
   });
-  WhenRunPasses stopped(20e-3, [&] {
-    test::FocusForInput(plot);
-    test::PressKey(plot, Qt::Key_Escape);
-  });
+  WhenRunPasses stopped(
+      20e-3,
+      [&] {
+        test::FocusForInput(plot);
+        test::PressKey(plot, Qt::Key_Escape);
+      },
+      [&] { return opened.done && RunData().vars.time > timeAtMenu; });
   Press(Qt::Key_F2);
   EXPECT_TRUE(menuOpened);
   EXPECT_TRUE(menuClosedByEsc);
@@ -375,9 +407,7 @@ TEST_F(AnalysisWindowWorkTest, ToolTipsAreWordsAndACurveNameClickSelectsIt) {
 // A live plot follows its run: the X axis spans the analysis range from the run's start
 // (also after the range grew), and the plot can be zoomed while the run draws; the zoom
 // stays to the end of the run.
-// Disabled while it fails on the merged work: the second run ends before the test's
-// watches see it pass 1 ms; to be found and enabled again.
-TEST_F(AnalysisWindowWorkTest, DISABLED_TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
+TEST_F(AnalysisWindowWorkTest, TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
   CDoc* text = Open(WriteCircuit("live.ckt",
                                  "Live RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
                                  ".TRAN 50U 20M 0 5U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
@@ -411,10 +441,14 @@ TEST_F(AnalysisWindowWorkTest, DISABLED_TheLivePlotFollowsTheRunAndZoomsWhileItD
     test::DragMouse(plot, QPoint(left, r.top + 5), QPoint(right, r.bottom - 5));
     zoomedHigh = analysis.Panel(0).high[kAxisX];
   });
-  WhenRunPasses stop(10e-3, [&] {
-    test::FocusForInput(plot);
-    test::PressKey(plot, Qt::Key_Escape);
-  });
+  // Esc once the run went on after the zoom (not within the zoom's own event pumps).
+  WhenRunPasses stop(
+      10e-3,
+      [&] {
+        test::FocusForInput(plot);
+        test::PressKey(plot, Qt::Key_Escape);
+      },
+      [&] { return zoom.done && RunData().vars.time > timeAtZoom; });
   Press(Qt::Key_F2);
   ASSERT_TRUE(zoom.done && stop.done);
   EXPECT_NEAR(highAtStart, 5.0, 1e-9) << "the X axis of the live plot spans the new range from the start";
