@@ -19,5 +19,5 @@ write_ring "101-stage CMOS ring oscillator, BSIM1 MOSFETs" 5 "$models" ".TRAN 0.
 # NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
 if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
 ours() { "$program" "$netlist" /T; }
-theirs() { ngspice -b "$netlist"; }
+theirs() { ngspice_batch "$netlist"; }
 compare_medians "$runs" "$work"

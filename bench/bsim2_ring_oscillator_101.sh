@@ -24,5 +24,5 @@ sed 's/(LEVEL=5 /(LEVEL=5 TEMP=27.15 /' "$netlist" > "$work/ring101_ngspice.cir"
 # NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
 if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
 ours() { "$program" "$netlist" /T; }
-theirs() { ngspice -b "$work/ring101_ngspice.cir"; }
+theirs() { ngspice_batch "$work/ring101_ngspice.cir"; }
 compare_medians "$runs" "$work"

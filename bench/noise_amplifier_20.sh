@@ -62,7 +62,7 @@ circuit() {
 
 . "$here/whole_process.sh"
 ours() { "$program" "$work/amp20.cir" /A; }
-theirs() { ngspice -b "$work/amp20_ngspice.cir"; }
+theirs() { ngspice_batch "$work/amp20_ngspice.cir"; }
 compare_medians "$runs" "$work"
 
 # The printed rows (frequency, ONOISE, INOISE) against ngspice's, point by point.

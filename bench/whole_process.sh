@@ -14,6 +14,31 @@ seconds() {
 
 median() { sort -g "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
+# ngspice in batch mode on one netlist. Its BSIM3 and BSIM4 loads run on OpenMP threads, as
+# many as its variable num_threads says: 2 unless set. NGSPICE_THREADS=n sets it through a
+# .spiceinit in a folder of its own, which ngspice reads from the folder it starts in (its
+# other models run on one thread whatever the count). On a busy machine its waiting threads
+# spin: with other work on every core its 2-thread runs take several times their idle CPU
+# time, so compare CPU time against NGSPICE_THREADS=1 as well.
+ngspice_batch() { (cd "$(ngspice_folder)" && ngspice -b "$@"); }
+
+# The folder ngspice starts in: the caller's work folder ($work), or with NGSPICE_THREADS a
+# folder in it whose .spiceinit sets the count.
+ngspice_folder() {
+  folder=${work:-$(pwd)}
+  if [ -n "${NGSPICE_THREADS:-}" ]; then
+    folder=$folder/ngspice_threads_$NGSPICE_THREADS
+    mkdir -p "$folder"
+    echo "set num_threads=$NGSPICE_THREADS" > "$folder/.spiceinit"
+  fi
+  echo "$folder"
+}
+
+# The thread counts of a comparison, printed before its figures.
+thread_counts() {
+  echo "threads: quasivolt ${QUASIVOLT_THREADS:-chosen by the program}, ngspice num_threads ${NGSPICE_THREADS:-2 (its default)}"
+}
+
 compare_medians() {
   : > "$2/ours.times"
   : > "$2/theirs.times"
@@ -25,6 +50,7 @@ compare_medians() {
     timed theirs "$2/theirs.times" "$2/theirs.cpu"
     n=$((n + 1))
   done
+  thread_counts
   ours_median=$(median "$2/ours.times")
   theirs_median=$(median "$2/theirs.times")
   echo "quasivolt median: $ours_median s"
@@ -112,7 +138,7 @@ transient_against_ngspice() {
   bench_ours=$4
   bench_theirs=${5:-$4}
   ours() { "$bench_program" "$bench_ours" /T; }
-  theirs() { ngspice -b "$bench_theirs"; }
+  theirs() { ngspice_batch "$bench_theirs"; }
   compare_medians "$2" "$3"
-  [ "${PEAK:-yes}" = no ] || peak_memory "$3" "\"$bench_program\" \"$bench_ours\" /T" "ngspice -b \"$bench_theirs\""
+  [ "${PEAK:-yes}" = no ] || peak_memory "$3" "\"$bench_program\" \"$bench_ours\" /T" "cd \"$(ngspice_folder)\" && ngspice -b \"$bench_theirs\""
 }

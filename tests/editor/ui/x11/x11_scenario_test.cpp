@@ -324,6 +324,12 @@ class X11Drawing : public X11Scenario {
     ASSERT_TRUE(XDo({"mouseup", "1"}));
     ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0; }));
   }
+  // A saved circuit's text up to its analysis sections (the drawing, its pages and texts).
+  static std::string DrawingPart(const std::string& text) {
+    std::size_t end = text.size();
+    for (const char* section : {"\n[Transient]", "\n[Limits]", "\n[Watch]"}) end = std::min(end, text.find(section));
+    return text.substr(0, end);
+  }
   std::string Saved(const fs::path& path) {
     auto& doc = view->Doc();
     RenumberNodesIfDirty(doc.circuit, false);
@@ -411,10 +417,7 @@ class X11Drawing : public X11Scenario {
   bool shotDuringWire = false;
 };
 
-// Disabled while it fails on the merged work: after the run, Ctrl+Z typed on the display
-// no longer reaches the schematic (each undo waits out its guard); to be found and enabled
-// again.
-TEST_F(X11Drawing, DISABLED_AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
+TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
   // Message boxes are answered with their first button, as Enter would.
   QTimer boxes;
   AnswerMessageBoxes(boxes, [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
@@ -478,17 +481,24 @@ TEST_F(X11Drawing, DISABLED_AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
   // The output's three decimals round by up to 5e-4.
   EXPECT_LT(worst, 1e-3) << "largest difference from 1 - exp(-t/RC)";
 
+  // The run keeps its analysis window's settings and its watches in the circuit file, after
+  // the drawing's pages, where undoing the drawing leaves them: the steps compare drawings.
+  const std::string afterRun = Saved(file);
+  EXPECT_NE(afterRun.find("[Transient]"), std::string::npos);
+  ASSERT_EQ(DrawingPart(afterRun), DrawingPart(states.back())) << "the run changed the drawing";
+  for (std::string& state : states) state = DrawingPart(state);
+
   // Undo back to the empty page and Redo forward again, with the keys.
   view->ActivateFrame();
   view->Area()->setFocus();
   const std::size_t steps = states.size();
   for (std::size_t i = steps - 1; i > 0; --i) {
     ASSERT_TRUE(XDo({"key", "ctrl+z"}));
-    EXPECT_TRUE(WaitFor([&] { return Saved(file) == states[i - 1]; })) << "undo to step " << i - 1;
+    EXPECT_TRUE(WaitFor([&] { return DrawingPart(Saved(file)) == states[i - 1]; })) << "undo to step " << i - 1;
   }
   for (std::size_t i = 1; i < steps; ++i) {
     ASSERT_TRUE(XDo({"key", "ctrl+y"}));
-    EXPECT_TRUE(WaitFor([&] { return Saved(file) == states[i]; })) << "redo to step " << i;
+    EXPECT_TRUE(WaitFor([&] { return DrawingPart(Saved(file)) == states[i]; })) << "redo to step " << i;
   }
   // Select mode: a box around the resistor, then the resistor dragged (pictures of both
   // while the button is held; the move is undone again before saving).
@@ -515,7 +525,7 @@ TEST_F(X11Drawing, DISABLED_AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
   ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0; }));
   EXPECT_EQ(resistor->y1, r0.y + 4) << "the drag moved the resistor";
   ASSERT_TRUE(XDo({"key", "ctrl+z"}));
-  ASSERT_TRUE(WaitFor([&] { return Saved(file) == states.back(); })) << "the move undone";
+  ASSERT_TRUE(WaitFor([&] { return DrawingPart(Saved(file)) == states.back(); })) << "the move undone";
 
   // Closed and opened again, it gives the same numbers.
   ASSERT_EQ(doc.SaveToPath(&path), 0);
