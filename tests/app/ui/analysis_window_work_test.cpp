@@ -3,6 +3,7 @@
 // analyses among several open circuits, runs that leave the circuit unchanged, automatic
 // ranges on log axes, Esc during a run, and the colours of a stepped family.
 #include <QMenu>
+#include <QScreen>
 #include <QMdiArea>
 #include <QComboBox>
 #include <QMenuBar>
@@ -493,6 +494,19 @@ TEST_F(AnalysisWindowWorkTest, PropertyPagesHoldTheirControlsAndApplyThem) {
     ASSERT_TRUE(scales);
     for (int id : {1622, 1623, 1624, 1625, 20229, 20230, 1465, 1466, 20224, 1467, 20218, 20220, 20219, 20223, 1635})
       EXPECT_TRUE(FindControl(scales, id)) << "control " << id;
+    // The sheet fits on the screen (800 pixels high on X); the page's last field, the
+    // Smith chart's factor, is reached with Tab and then in sight.
+    test::WaitUntilPlaced(sheet);
+    EXPECT_LE(sheet->frameGeometry().height(), sheet->screen()->availableGeometry().height());
+    QWidget* smith = FindControl(scales, 1635);
+    ASSERT_TRUE(smith);
+    test::FocusForInput(FindControl(scales, 20212));
+    for (int i = 0; i < 80 && QApplication::focusWidget() != smith; ++i)
+      test::PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), smith);
+    const QRect seen(smith->mapTo(sheet, QPoint(0, 0)), smith->size());
+    EXPECT_TRUE(sheet->rect().contains(seen)) << seen.y() << " " << sheet->height();
+    EXPECT_FALSE(smith->visibleRegion().isEmpty());
     auto* yUnits = FindControlAs<QComboBox>(scales, 1625);
     ASSERT_TRUE(yUnits);
     yUnits->setFocus();
