@@ -12,6 +12,7 @@
 #include "core/state_registry.h"
 #include "netlist/reader/statement_tables.h"
 #include "tests/app/program_run.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
@@ -36,7 +37,9 @@ TEST_F(HelpPagesTest, EveryTopicTheProgramAsksForHasItsHeading) {
     // a type name (the memories) still has a title to find it by.
     EXPECT_FALSE(topic->title.empty()) << "kind " << row;
     const std::string title = ", " + topic->title + ",";
-    if (*e.typeName) EXPECT_NE(title.find(", " + std::string(e.typeName) + ","), std::string::npos) << topic->title;
+    if (*e.typeName) {
+      EXPECT_NE(title.find(", " + std::string(e.typeName) + ","), std::string::npos) << topic->title;
+    }
     EXPECT_TRUE(topic->page.ends_with("parts.html"));
   }
   for (const DotCommandEntry& row : DotCommandTable) {
@@ -57,6 +60,21 @@ TEST_F(HelpPagesTest, EveryTopicTheProgramAsksForHasItsHeading) {
   // Each number is one topic.
   std::set<int> ids;
   for (const HelpTopic& t : HelpTopics()) EXPECT_TRUE(ids.insert(t.id).second) << t.id << " " << t.title;
+}
+
+// The user guide of the source tree (docs/user-guide.md) is a page of the help, linked from
+// its contents, with its Markdown turned into HTML: headings, paragraphs, code blocks,
+// code spans; pictures and links to other Markdown files leave no Markdown behind.
+TEST_F(HelpPagesTest, TheUserGuideIsAHelpPageLinkedFromTheContents) {
+  const std::string contents = test::ReadBytes(HelpContentsPage());
+  EXPECT_NE(contents.find("<a href=\"guide.html\">User guide</a>"), std::string::npos);
+  const std::string guide = test::ReadBytes(std::filesystem::path(HelpFolder()) / "guide.html");
+  ASSERT_FALSE(guide.empty()) << HelpFolder();
+  EXPECT_NE(guide.find("<h1>Quasivolt user guide</h1>"), std::string::npos);
+  EXPECT_NE(guide.find("<h2>Running from the command line</h2>"), std::string::npos);
+  EXPECT_NE(guide.find("<pre>Two-bit ripple counter\n"), std::string::npos);
+  EXPECT_NE(guide.find("<code>$QUASIVOLT_HOME</code>"), std::string::npos);
+  for (const char* markdown : {"](", "**", "\n## ", "```"}) EXPECT_EQ(guide.find(markdown), std::string::npos) << markdown;
 }
 
 TEST_F(HelpPagesTest, TopicsAreHeadingsWithAnAnchor) {

@@ -4,7 +4,13 @@
 // statement table. Each topic is a heading "<h2><a name="hN"></a>title</h2>" whose N is
 // the context number a Help button, Help mode or the Syntax button asks for.
 //
-//   make_help_pages topics.txt output-folder
+//   make_help_pages topics.txt output-folder [user-guide.md]
+//
+// The user guide (docs/user-guide.md) becomes guide.html, so the help window shows the same
+// text a reader of the source tree reads. Its Markdown is the plain kind: headings (#, ##,
+// ###), paragraphs, "- " list items (with indented continuation lines), fenced code
+// blocks, `code`, **bold** and links; pictures are left out (the help folder holds none)
+// and links to other .md files keep only their text.
 //
 // The topics file: lines starting with "#" before the first block are comments; a line
 // starting with "@" opens a block:
@@ -179,11 +185,104 @@ std::string PartText(int row, const std::map<std::string, const Block*>& parts) 
   return out;
 }
 
+// One line of Markdown text as HTML: escaped, then code spans, bold and links.
+std::string InlineMarkdown(const std::string& line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '`') {
+      const std::size_t end = line.find('`', i + 1);
+      if (end != std::string::npos) {
+        out += "<code>" + Escape(line.substr(i + 1, end - i - 1)) + "</code>";
+        i = end + 1;
+        continue;
+      }
+    }
+    if (line.compare(i, 2, "**") == 0) {
+      const std::size_t end = line.find("**", i + 2);
+      if (end != std::string::npos) {
+        out += "<b>" + InlineMarkdown(line.substr(i + 2, end - i - 2)) + "</b>";
+        i = end + 2;
+        continue;
+      }
+    }
+    const bool picture = line.compare(i, 2, "![") == 0;
+    if (line[i] == '[' || picture) {
+      const std::size_t close = line.find("](", i);
+      const std::size_t end = close == std::string::npos ? close : line.find(')', close);
+      if (end != std::string::npos) {
+        const std::string text = line.substr(i + (picture ? 2 : 1), close - i - (picture ? 2 : 1));
+        const std::string target = line.substr(close + 2, end - close - 2);
+        const bool web = target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0;
+        if (!picture && web) out += "<a href=\"" + Escape(target) + "\">" + InlineMarkdown(text) + "</a>";
+        else if (!picture) out += InlineMarkdown(text);
+        i = end + 1;
+        continue;
+      }
+    }
+    out += Escape(std::string(1, line[i]));
+    ++i;
+  }
+  return out;
+}
+
+// The user guide's Markdown as a help page.
+std::string GuidePage(const char* path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::string title = "User guide", body, paragraph;
+  bool list = false, code = false, item = false;
+  const auto flush = [&] {
+    if (!paragraph.empty()) body += (item ? "<li>" : "<p>") + InlineMarkdown(paragraph) + (item ? "</li>\n" : "</p>\n");
+    paragraph.clear();
+    item = false;
+  };
+  const auto endList = [&] {
+    flush();
+    if (list) body += "</ul>\n", list = false;
+  };
+  for (const std::string& line : lines) {
+    if (line.rfind("```", 0) == 0) {
+      endList();
+      body += code ? "</pre>\n" : "<pre>";
+      code = !code;
+    } else if (code) {
+      body += Escape(line) + "\n";
+    } else if (line.rfind("# ", 0) == 0) {
+      endList();
+      title = line.substr(2);
+    } else if (line.rfind("## ", 0) == 0 || line.rfind("### ", 0) == 0) {
+      endList();
+      const int level = line[2] == '#' ? 3 : 2;
+      body += "<h" + std::to_string(level) + ">" + InlineMarkdown(line.substr(level + 1)) + "</h" +
+              std::to_string(level) + ">\n";
+    } else if (line.rfind("- ", 0) == 0) {
+      flush();
+      if (!list) body += "<ul>\n", list = true;
+      paragraph = line.substr(2);
+      item = true;
+    } else if (line.empty()) {
+      endList();
+    } else {
+      const std::size_t text = line.find_first_not_of(' ');
+      if (list && !item && text == 0) endList();
+      if (!paragraph.empty()) paragraph += ' ';
+      paragraph += line.substr(text);
+    }
+  }
+  endList();
+  if (code) body += "</pre>\n";
+  return PageHead(title) + body + "</body></html>\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_help_pages topics.txt output-folder\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_help_pages topics.txt output-folder [user-guide.md]\n");
     return 2;
   }
   const std::vector<Block> blocks = ReadBlocks(argv[1]);
@@ -262,6 +361,7 @@ int main(int argc, char** argv) {
 
   bool ok = Write(folder / "parts.html", partsPage) && Write(folder / "statements.html", statementsPage);
   for (Page& page : pages) ok = ok && Write(folder / (page.file + ".html"), page.text + "</body></html>\n");
+  if (argc == 4) ok = ok && Write(folder / "guide.html", GuidePage(argv[3]));
   if (!ok) {
     std::fprintf(stderr, "make_help_pages: cannot write into %s\n", folder.string().c_str());
     return 1;
