@@ -60,11 +60,49 @@ struct DtoaSaved {
 std::vector<DtoaSaved> g_dtoaSaved;
 std::vector<std::int32_t> g_atodSaved;  // the last applied entry of each A/D bridge
 
+// The input voltage of each A/D bridge at the last accepted points since the last restart
+// of the integration (newest first), for the truncation error of its waveform.
+struct AtodHistory {
+  double time[3], volts[3];
+  int count = 0;
+};
+std::vector<AtodHistory> g_atodHistory;
+// Each local truncation error of an input's waveform is held to this fraction of RELTOL x
+// max(|threshold|, 1): the errors of the steps before a crossing add up.
+constexpr double kAtodErrorShare = 0.1;
+
 bool BeforeFirstPoint() { return DigitalRun().acceptedPoints == 0; }
 
 double InputVoltage(const std::vector<double>& x, const AtodBridge& b) {
   auto at = [&](int node) { return node > 0 && static_cast<std::size_t>(node) < x.size() ? x[node] : 0.0; };
   return std::clamp(at(b.plus) - at(b.minus), -100.0, 100.0);
+}
+
+// The step for which the local truncation error of the bridge's input waveform over the
+// step being solved stays within its share of RELTOL x max(|threshold|, 1), the threshold
+// being the nearer one of the present state's range (the one its next crossing is at). The error comes from the divided difference of
+// order+1 through the new point and the accepted ones behind it (none before enough
+// points lie behind the last restart, where the waveform may have a corner).
+double InputErrorStep(const AtodBridge& b, const AtodHistory& history) {
+  const SolverState& s = Solver();
+  const int order = s.g_integrationOrder;
+  if (order < 1 || order > 2 || history.count < order + 1) return 1e30;
+  const double t[4] = {s.g_time, history.time[0], history.time[1], history.time[2]};
+  double dd[4] = {InputVoltage(s.g_solution, b), history.volts[0], history.volts[1], history.volts[2]};
+  const double h = t[0] - t[1];
+  if (!(h > 0.0)) return 1e30;
+  for (int level = 1; level <= order + 1; ++level)
+    for (int i = 0; i + level <= order + 1; ++i) dd[i] = (dd[i] - dd[i + 1]) / (t[i] - t[i + level]);
+  // x^(order+1) = (order+1)! x DD; error constants of backward Euler, the trapezoidal
+  // rule and second-order Gear.
+  const double constant = order == 1 ? 0.5 : s.g_integrationMethod == 1 ? 1.0 / 12.0 : 2.0 / 9.0;
+  const double error = std::fabs(constant * std::pow(h, order + 1) * (order == 1 ? 2.0 : 6.0) * dd[0]);
+  const AtodStateEntry& last = b.entries[b.lastApplied];
+  const double v = InputVoltage(s.g_solution, b);
+  const double threshold = std::fabs(v - last.low) < std::fabs(v - last.high) ? last.low : last.high;
+  const double tolerance = kAtodErrorShare * Options().RELTOL * std::max(std::fabs(threshold), 1.0);
+  if (error <= 0.0) return 1e30;
+  return h * std::pow(tolerance / error, 1.0 / (order + 1));
 }
 
 int StartEntry(const char* names, int count) {
@@ -178,6 +216,7 @@ int FindAtodStateEntry(AtodBridge& b, bool reportHazard) {
 MessageId ResetInterfaceBridges() {
   ResetConverters();
   g_atodSaved.clear();
+  g_atodHistory.clear();
   for (AtodBridge* b : Devices<AtodBridge>(DeviceKind::AtodBridge)) {
     char names[kBridgeStateCount];
     for (int i = 0; i < b->count; ++i) names[i] = b->entries[i].name;
@@ -186,6 +225,7 @@ MessageId ResetInterfaceBridges() {
     b->present = b->lastApplied = start;
     b->hazard = 0;
     g_atodSaved.push_back(start);
+    g_atodHistory.emplace_back();
   }
   g_dtoaSaved.clear();
   for (DtoaBridge* b : Devices<DtoaBridge>(DeviceKind::DtoaBridge)) {
@@ -243,8 +283,13 @@ MessageId LoadAtodBridges() {
   SolverState& s = Solver();
   const double reltol = Options().RELTOL;
   s.g_atodStepFactor = 1e30;
+  AtodErrorStep() = 1e30;
   DigitalStore& d = Digital();
+  std::size_t k = 0;
   for (AtodBridge* b : Devices<AtodBridge>(DeviceKind::AtodBridge)) {
+    if (!s.g_dcSolution && k < g_atodHistory.size())
+      AtodErrorStep() = std::min(AtodErrorStep(), InputErrorStep(*b, g_atodHistory[k]));
+    ++k;
     const int entry = FindAtodStateEntry(*b, false);
     const int level = LevelOfName(b->entries[entry].name);
     if (level == 0xFF) return kMsgIllegalStateChar;
@@ -271,6 +316,19 @@ MessageId LoadAtodBridges() {
   return 0;
 }
 
+namespace {
+// An accepted point joins the input's history; a restart of the integration (a breakpoint)
+// starts it afresh.
+void RecordInput(AtodHistory& history, double volts) {
+  const SolverState& s = Solver();
+  if (s.g_smoothPoints <= 1 || s.g_dcSolution) history.count = 0;
+  for (int i = 2; i > 0; --i) history.time[i] = history.time[i - 1], history.volts[i] = history.volts[i - 1];
+  history.time[0] = s.g_time;
+  history.volts[0] = volts;
+  history.count = std::min(history.count + 1, 3);
+}
+}  // namespace
+
 MessageId AcceptBridgePoint(bool* nodeChanged) {
   SolverState& s = Solver();
   DigitalStore& d = Digital();
@@ -293,6 +351,7 @@ MessageId AcceptBridgePoint(bool* nodeChanged) {
     }
     b->present = b->lastApplied = entry;
     if (k < g_atodSaved.size()) g_atodSaved[k] = entry;
+    if (k < g_atodHistory.size()) RecordInput(g_atodHistory[k], InputVoltage(s.g_solution, *b));
     ++k;
   }
   if (any && d.primitiveCount > 0) {

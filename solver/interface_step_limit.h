@@ -13,5 +13,8 @@ double& DtoaStepLimit();
 // order Gear rule overshoots the new level while the node still closes in on it after
 // the transition's end.
 bool& InterfaceFirstOrder();
+// The step the truncation error of the A/D bridges' input voltages allows for the step
+// being solved (1e30 when none limits it), set by each load pass of the bridges.
+double& AtodErrorStep();
 
 }  // namespace qv

@@ -342,6 +342,10 @@ MessageId StepThroughTime(RunSink& sink) {
         // node switches at the crossing; a proposal of 0.9 h or more does not excuse it.
         const bool crossing = DeviceCount(DeviceKind::AtodBridge) > 0 && s.g_atodStepFactor < 1.0;
         if (crossing) proposal = std::min(proposal, s.g_atodStepFactor * h);
+        // The A/D inputs' waveforms are integrated to a share of that tolerance, so the
+        // threshold found is the waveform's own within it (a step of 2 % of the run let
+        // an RC into an inverter switch up to 50 ps early under Gear's rule).
+        if (DeviceCount(DeviceKind::AtodBridge) > 0) proposal = std::min(proposal, AtodErrorStep());
         if ((proposal >= 0.9 * h && !crossing) || (crossing && crossingCuts >= kMaxCrossingCuts)) {
           accept = true;
           next = proposal;

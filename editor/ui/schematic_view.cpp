@@ -869,10 +869,16 @@ void CCirView::AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
 }
 
 void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
+  // A double click opens an object only in Select mode, or with Ctrl or Shift held. In the
+  // other modes it is two clicks: the window system delivers its second press as the double
+  // click, and that press places the part or begins the wire as any click does (a click
+  // into the window right before a placement click would otherwise be lost).
+  if (Mode() != cirview::kModeSelect && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    AreaPress(point, Qt::LeftButton, modifiers);
+    return;
+  }
   const int pane = PaneFromPoint(point);
   if (pane < 0 || !PaneShowsSchematic(pane) || operation_ != kOperationNone) return;
-  // Only in Select mode, or with Ctrl or Shift held.
-  if (Mode() != cirview::kModeSelect && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) return;
   const GridRect r = PaneRect(pane);
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
   const PointedObject object = HitTestPage(doc_, PanePage(pane), fine, 0, Measure());

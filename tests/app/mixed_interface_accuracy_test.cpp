@@ -121,12 +121,15 @@ class MixedInterfaceTest : public test::CompiledCircuitTest {
 struct Method {
   const char* option;
   double maxStep;  // 0: the default, 2 % of the run
+  double stop = 80e-9;
 };
 void PrintTo(const Method& m, std::ostream* out) { *out << m.option << " maximum step " << m.maxStep; }
 std::string MethodName(const ::testing::TestParamInfo<Method>& info) {
-  return std::string(info.param.option) + (info.param.maxStep > 0 ? "HalfNanosecondStep" : "DefaultStep");
+  return std::string(info.param.option) + (info.param.maxStep > 0 ? "HalfNanosecondStep" : "DefaultStep") +
+         (info.param.stop > 100e-9 ? "To200ns" : "");
 }
-const Method kMethods[] = {{"TRAP", 0.5e-9}, {"GEAR", 0.5e-9}, {"TRAP", 0.0}, {"GEAR", 0.0}};
+const Method kMethods[] = {{"TRAP", 0.5e-9}, {"GEAR", 0.5e-9}, {"TRAP", 0.0}, {"GEAR", 0.0},
+                           {"TRAP", 0.0, 200e-9}, {"GEAR", 0.0, 200e-9}};
 
 // A 5 V pulse charges 1 kohm and 10 pF (and the interface's own 0.01 pF) into an inverter
 // (3 ns rising, 5 ns falling) that drives 1 kohm.
@@ -136,7 +139,9 @@ std::string RcIntoInverter(const char* method, const std::string& extra = "") {
                      "RL OUT 0 1K\n") +
          extra + ".OPTIONS METHOD=" + method + "\n.END\n";
 }
-const std::vector<std::pair<double, double>> kPulse = {{0, 0}, {10e-9, 0}, {10.1e-9, 5}, {40.1e-9, 5}, {40.2e-9, 0}};
+const std::vector<std::pair<double, double>> kPulse = {{0, 0},         {10e-9, 0},    {10.1e-9, 5},
+                                                        {40.1e-9, 5},   {40.2e-9, 0},  {110e-9, 0},
+                                                        {110.1e-9, 5},  {140.1e-9, 5}, {140.2e-9, 0}};
 const double kRcTau = 1e3 * (10e-12 + kInterfaceFarads);
 
 class AtodThresholdTest : public MixedInterfaceTest, public ::testing::WithParamInterface<Method> {};
@@ -144,32 +149,36 @@ class AtodThresholdTest : public MixedInterfaceTest, public ::testing::WithParam
 // The A/D bridge takes its new state at the point where V(RC) crosses 2.5 V: that point
 // lies past the threshold by no more than RELTOL x 2.5 V (the step is cut back to it), the
 // digital node shows the new state from that very point on, and the inverter it feeds
-// switches its own delay later. Where the analog waveform itself is accurate (a maximum
-// step of 0.5 ns) the switching lies within 10 ps of the closed form's crossing.
+// switches its own delay later. The switching lies within 10 ps of the closed form's
+// crossing (2.5 mV of the RC's slope there) with a maximum step of 0.5 ns and with the
+// default one (2 % of the run: 1.6 ns, and 4 ns over two periods of the pulse), where the
+// waveform of V(RC) itself is integrated to a share of that tolerance.
 TEST_P(AtodThresholdTest, AnAtoDInputSwitchesWhereTheRcCrossesItsThreshold) {
   const Method& m = GetParam();
-  Run(RcIntoInverter(m.option), 80e-9, m.maxStep, {"RC$ATOD", "OUT$DTOA"});
+  Run(RcIntoInverter(m.option), m.stop, m.maxStep, {"RC$ATOD", "OUT$DTOA"});
   if (HasFatalFailure()) return;
   const auto rc = static_cast<std::size_t>(Node("RC"));
   const std::vector<Change> input = ChangesOf(mixed.points, 0), output = ChangesOf(mixed.points, 1);
-  ASSERT_EQ(input.size(), 2u) << "a rise and a fall";
-  ASSERT_EQ(output.size(), 2u);
+  const std::size_t periods = m.stop > 100e-9 ? 2 : 1;
+  ASSERT_EQ(input.size(), 2 * periods) << "a rise and a fall each period";
+  ASSERT_EQ(output.size(), 2 * periods);
   auto exact = [](double t) { return RcResponse(kPulse, kRcTau, t); };
-  const double closed[] = {Crossing(exact, 10e-9, 40e-9, kThreshold), Crossing(exact, 40.2e-9, 80e-9, kThreshold)};
-  for (std::size_t k = 0; k < 2; ++k) {
-    SCOPED_TRACE(k == 0 ? "rising" : "falling");
+  for (std::size_t k = 0; k < input.size(); ++k) {
+    const bool rising = k % 2 == 0;
+    const double start = 100e-9 * static_cast<double>(k / 2);
+    const double closed = rising ? Crossing(exact, start + 10e-9, start + 40e-9, kThreshold)
+                                 : Crossing(exact, start + 40.2e-9, start + 80e-9, kThreshold);
+    SCOPED_TRACE(rising ? "rising" : "falling");
     const Change& c = input[k];
-    EXPECT_EQ(c.after->states[0], k == 0 ? '1' : '0');
+    EXPECT_EQ(c.after->states[0], rising ? '1' : '0');
     // The new state shows at the very point the crossing was found at.
     EXPECT_EQ(c.after->time, c.before->time);
     const double v = c.before->solution[rc];
     EXPECT_LE(std::fabs(v - kThreshold), kReltol * kThreshold) << v;
-    EXPECT_EQ(k == 0, v >= kThreshold) << v;
-    if (m.maxStep > 0) {
-      EXPECT_NEAR(c.after->time, closed[k], 10e-12);
-    }
+    EXPECT_EQ(rising, v >= kThreshold) << v;
+    EXPECT_NEAR(c.after->time, closed, 10e-12);
     // The inverter falls 5 ns after its input rose and rises 3 ns after it fell.
-    EXPECT_NEAR(output[k].after->time - c.after->time, k == 0 ? 5e-9 : 3e-9, 1e-15);
+    EXPECT_NEAR(output[k].after->time - c.after->time, rising ? 5e-9 : 3e-9, 1e-15);
   }
 }
 INSTANTIATE_TEST_SUITE_P(Methods, AtodThresholdTest, ::testing::ValuesIn(kMethods), MethodName);

@@ -74,10 +74,9 @@ TEST_F(NewUserOnXTest, AFreshStartPlacesAResistorTurnedBySpaceWithItsPackage) {
 
 // A dialog opened and closed with keys leaves the keyboard with the schematic: Ctrl+Z
 // takes the part back at once. Once with the test display's window manager, once on a
-// display without one.
-// Disabled while it fails: the placement without Space shows no part dialog on the test
-// display (the keys after Ctrl+D are suspected); to be found and enabled again.
-TEST_F(NewUserOnXTest, DISABLED_TheKeysComeBackToTheSchematicAfterADialog) {
+// display without one. The placing click follows the click into the window at once, as
+// the second click of a double click.
+TEST_F(NewUserOnXTest, TheKeysComeBackToTheSchematicAfterADialog) {
   const auto undoAfterDialog = [this](const std::string& on) {
     test::TempHome own;
     test::ExampleOnX example(on, own.path());

@@ -147,6 +147,11 @@ bool WindowRect(const std::string& display, const std::string& pattern, int rect
 }
 
 void MovePointer(const std::string& display, int x, int y) {
+  // xdotool's --sync waits for the pointer to move, and one already at the point never
+  // does: the wait would last until xdotool gives up (some 15 s).
+  std::string where;
+  RunXdotool(display, {"getmouselocation", "--shell"}, &where);
+  if (where.rfind("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n", 0) == 0) return;
   RunXdotool(display, {"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 

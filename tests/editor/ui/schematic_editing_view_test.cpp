@@ -73,6 +73,26 @@ TEST_F(EditingWindowTest, TheComponentMenuChoosesWhatAClickPlacesAndTheDragPutsI
   EXPECT_EQ(GetAttributeValue(Elements(view, kElementPart)[1], kAttrPart), "R2");
 }
 
+// A click into the window and, at once, the placing click at the same spot: the window
+// system makes the second press a double click. Outside Select mode it is still a click:
+// it places the part.
+TEST_F(EditingWindowTest, APlacingClickThatEndsADoubleClickStillPlacesThePart) {
+  CCirView* view = NewSchematic();
+  ASSERT_NE(view, nullptr);
+  PlacementComponent() = Component("Resistor");
+  ASSERT_NE(PlacementComponent(), nullptr);
+  ValuesAs(view, "1k");
+  Press(view, {20, 20});
+  Release(view, {20, 20});
+  view->SetMode(cirview::kModeComponent);
+  QTest::mouseDClick(view->Area(), Qt::LeftButton, {}, At(view, {20, 20}));
+  Release(view, {20, 20});
+  const std::vector<CircuitElement*> parts = Elements(view, kElementPart);
+  ASSERT_EQ(parts.size(), 1u) << "the second click placed the resistor";
+  EXPECT_EQ(Origin(*parts[0]), (GridPoint{20, 20}));
+  EXPECT_EQ(view->Operation(), kOperationNone);
+}
+
 TEST_F(EditingWindowTest, AWireFollowsTheFirstMovementAndARightClickFlipsItsCorner) {
   CCirView* view = NewSchematic();
   ASSERT_NE(view, nullptr);
