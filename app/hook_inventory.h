@@ -14,16 +14,17 @@ struct HookRow {
   const char* name;      // as the code names it: "Hooks().partName", "SetNodeNameTest"
   bool (*installed)();   // whether it is set now
 };
-// The hooks in layer order.
+// Test seam: the hooks in layer order.
 std::span<const HookRow> EngineHooks();
 
 struct WaitingHooks {
   const char* feature;                  // what is not built yet
   std::span<const char* const> hooks;   // the rows of EngineHooks() waiting for it
 };
+// Test seam: the hooks that wait, by the feature they wait for.
 std::span<const WaitingHooks> HooksWaitingForFeatures();
 
-// The feature a hook waits for; null when it must be installed.
+// Test seam: the feature a hook waits for; null when it must be installed.
 const char* FeatureAwaitedBy(std::string_view hook);
 
 // ---- Compile settings ----
@@ -37,14 +38,15 @@ struct CompileSettingRow {
   const char* source;     // the preference's key, or the fact of the program that feeds it
   bool (*connected)();    // null for a row that waits for a feature not built yet
 };
+// Test seams: the rows, the settings that wait (by the feature they wait for), and the
+// feature one setting waits for.
 std::span<const CompileSettingRow> CompileSettingRows();
-// The settings that wait, by the feature they wait for.
 std::span<const WaitingHooks> SettingsWaitingForFeatures();
 const char* FeatureAwaitedBySetting(std::string_view setting);
 
 // Hooks only windows can answer (message owners, a view's frame and file path): the
 // window layer installs them when the program has a display (platform/window_layer.h);
-// a headless program leaves them unset.
+// a headless program leaves them unset. Test seams.
 std::span<const char* const> HooksInstalledByWindowLayer();
 bool InstalledByWindowLayer(std::string_view hook);
 

@@ -19,11 +19,6 @@ void ResetPrinting() {
 }
 const bool g_registered = RegisterStateReset(&ResetPrinting);
 
-void TrimRight(std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-}
-
 }  // namespace
 
 PrintSettings& Printing() {
@@ -63,20 +58,6 @@ std::string ExpandTitleField(const CCirDoc& document, int fieldIndex, int pageIn
   ReplaceAllText(text, "$sheet", one ? "n\\a" : std::to_string(sheet));
   ReplaceAllText(text, "$maxsheet", one ? "n\\a" : std::to_string(maxSheet));
   return text;
-}
-
-std::vector<std::string> BuildTitleBlockLines(const CCirDoc& document, int pageIndex, int maxPage, int sheet,
-                                              int maxSheet, int (*measure)(const std::string&), int& width) {
-  std::vector<std::string> lines;
-  width = 0;
-  for (int i = 0; i < 5; ++i) {
-    std::string line = ExpandTitleField(document, i, pageIndex, maxPage, sheet, maxSheet);
-    TrimRight(line);
-    const int size = measure ? measure(line) : static_cast<int>(line.size());
-    width = std::max(width, i == 0 ? size : size / 2);
-    lines.push_back(std::move(line));
-  }
-  return lines;
 }
 
 std::string StoredTextToEditText(const std::string& stored) {

@@ -45,10 +45,6 @@ void ExpandPageMacros(std::string& text, const std::string& fileName, int page, 
 // with one title per page).
 std::string ExpandTitleField(const CCirDoc& document, int fieldIndex, int pageIndex, int maxPage, int sheet,
                              int maxSheet);
-// The five expanded fields without trailing blanks, and the widest of them by the given
-// measure (the second to fifth lines count half).
-std::vector<std::string> BuildTitleBlockLines(const CCirDoc& document, int pageIndex, int maxPage, int sheet,
-                                              int maxSheet, int (*measure)(const std::string&), int& width);
 
 // A stored text for an edit control (CR LF line breaks) and back.
 std::string StoredTextToEditText(const std::string& stored);

@@ -133,11 +133,6 @@ bool ScreenDiffers(int width, int height) {
 
 }  // namespace
 
-SettingsSection* SettingsSectionTable() {
-  (void)g_registered;
-  return g_sections;
-}
-
 bool SetSettingsSectionHandler(std::string_view name, SettingsSectionHandler handler) {
   for (SettingsSection& row : g_sections)
     if (EqualNoCase(row.name, name)) {

@@ -42,8 +42,6 @@ struct SettingsSection {
   char firstLetter;
 };
 
-// The 34 rows in file order.
-SettingsSection* SettingsSectionTable();
 // Installs the handler of a row (name compared without regard to case); false when no
 // row has that name.
 bool SetSettingsSectionHandler(std::string_view name, SettingsSectionHandler handler);

@@ -53,6 +53,4 @@ void CloseVerboseLog() {
 void SetVerboseLogViewer(VerboseLogViewer viewer) { g_viewer = viewer; }
 VerboseLogViewer GetVerboseLogViewer() { return g_viewer; }
 
-bool VerboseLogOn() { return g_verboseLogOn; }
-
 }  // namespace qv

@@ -15,7 +15,6 @@ void OpenVerboseLog(bool on);
 void WriteVerboseLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Turns the log off; it is never reopened in the same run.
 void CloseVerboseLog();
-bool VerboseLogOn();
 
 // The window that shows the log's latest line ("Debug"): shown with each line, closed
 // (line null) when the log closes. Set by the window start-up; unset without windows.

@@ -66,11 +66,6 @@ void SetTextStyleAt(int index, const TextStyle& style) {
   styles[static_cast<std::size_t>(index)] = style;
 }
 
-void RemoveAllTextStyles() {
-  g_stylesReady = true;
-  g_styles.clear();
-}
-
 void ParseTextStyle(const std::string& value, TextStyle& style) {
   const std::string name = Unquoted(GetListItemValue(value, "StyleName"));
   if (!name.empty()) style.name = name;

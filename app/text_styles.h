@@ -24,7 +24,6 @@ void RestoreDefaultTextStyles();
 int AddTextStyle(const TextStyle& style);
 // Stores a style at an index, growing the list when the index is past its end.
 void SetTextStyleAt(int index, const TextStyle& style);
-void RemoveAllTextStyles();
 
 // The value of a "Style" line: StyleName="..." (quotes removed; kept only when not empty)
 // and the font items (Height, FStyle, Color, Name in quotes).

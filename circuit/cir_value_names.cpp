@@ -131,13 +131,6 @@ struct PlotFlagWord {
 constexpr PlotFlagWord kPlotFlagWords[3] = {{0x20, "OUTPUT"}, {0x40, "LINEARX"}, {0x80, "LINEARY"}};
 }  // namespace
 
-MessageId WritePlotFlagsKey(KeyedFile& file, std::string_view key, unsigned flags) {
-  std::string words;
-  for (const PlotFlagWord& w : kPlotFlagWords)
-    if (flags & w.bit) words += (words.empty() ? "" : ",") + std::string(w.word);
-  return WriteKeyValue(file, key, words);
-}
-
 unsigned ParsePlotFlagWords(std::string_view text) {
   unsigned flags = 0;
   std::string_view cursor = text;
@@ -148,11 +141,6 @@ unsigned ParsePlotFlagWords(std::string_view text) {
       if (EqualNoCase(word, w.word)) flags |= w.bit;
   }
   return flags;
-}
-
-MessageId WriteSweepTextKey(KeyedFile& file, std::int32_t v, std::string_view key, std::string_view text) {
-  if (v < 0x80000 && EqualNoCase(text, "AutoAlways")) return WriteKeyValue(file, key, "Auto");
-  return WriteKeyValue(file, key, text);
 }
 
 MessageId WriteNumberFormatKey(KeyedFile& file, std::int32_t v, std::string_view key, std::string_view format) {

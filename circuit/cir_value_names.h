@@ -47,10 +47,7 @@ void FixOldDcSweepTypes(DcSweepTypes& dc);
 void ParseMinMaxField(int& mode, double& value, std::string_view& cursor);
 std::string FormatMinMaxField(int mode, double value);
 
-MessageId WritePlotFlagsKey(KeyedFile& file, std::string_view key, unsigned flags);
 unsigned ParsePlotFlagWords(std::string_view text);
-MessageId WriteSweepTextKey(KeyedFile& file, std::int32_t fileVersion, std::string_view key,
-                            std::string_view text);
 MessageId WriteNumberFormatKey(KeyedFile& file, std::int32_t fileVersion, std::string_view key,
                                std::string_view format);
 

@@ -29,7 +29,8 @@ bool IsProtectedCircuitImage(const char* bytes, std::size_t length);
 // program's header (the caller then reads the file as an ordinary one).
 MessageId ReadProtectedCircuitFile(KeyedFile& file, const char* password);
 
-// The protected image of a circuit file's text (password at most 20 characters).
+// Test seam: the protected image of a circuit file's text (password at most 20
+// characters); the program only reads such files.
 std::string ProtectCircuitText(std::string_view text, std::string_view password);
 
 // The password prompt of an interactive load (the window layer's dialog 261): true with

@@ -93,7 +93,6 @@ MessageId BinaryFile::Open(std::string_view name, const char* openMode) {
 
 MessageId BinaryFile::OpenRead(std::string_view name) { return Open(name, "rb"); }
 MessageId BinaryFile::OpenWrite(std::string_view name) { return Open(name, "wb"); }
-MessageId BinaryFile::OpenUpdate(std::string_view name) { return Open(name, "wb+"); }
 
 MessageId BinaryFile::Close() {
   if (handle) {
@@ -253,7 +252,6 @@ MessageId BinaryFile::ReadHeader(std::string_view expectedSignature, std::int32_
 
 std::FILE* OpenBinaryFileRead(std::string_view name) { return OpenLocked(name, "rb"); }
 std::FILE* OpenBinaryFileWrite(std::string_view name) { return OpenLocked(name, "wb"); }
-std::FILE* OpenBinaryFileUpdate(std::string_view name) { return OpenLocked(name, "wb+"); }
 
 void WriteShortStringToFile(std::string_view text, std::FILE* file) {
   if (!file) return;

@@ -29,7 +29,6 @@ class BinaryFile : public FileBase {
   MessageId Open(std::string_view name, const char* openMode);
   MessageId OpenRead(std::string_view name);    // "rb"
   MessageId OpenWrite(std::string_view name);   // "wb"
-  MessageId OpenUpdate(std::string_view name);  // "wb+"
   // Closes the handle; 15978 when the close fails, else the kept error.
   MessageId Close();
 
@@ -72,7 +71,6 @@ class BinaryFile : public FileBase {
 // last-error text and open with write sharing denied; null on failure.
 std::FILE* OpenBinaryFileRead(std::string_view name);
 std::FILE* OpenBinaryFileWrite(std::string_view name);
-std::FILE* OpenBinaryFileUpdate(std::string_view name);
 // An int16 length and the characters; nothing is reported.
 void WriteShortStringToFile(std::string_view text, std::FILE* file);
 

@@ -63,7 +63,7 @@ T* ReallocHandle(T*& handle, std::size_t size) {
 // only its first step; one with 2 or fewer loses its whole undo list.
 void ReleaseDocumentCaches();
 
-// Test hook: after `skip` successful requests, the next `count` requests to the
+// Test seam: after `skip` successful requests, the next `count` requests to the
 // underlying heap fail as if memory were exhausted (0 restores normal behaviour).
 void FailNextHeapRequestsForTest(int count, int skip = 0);
 

@@ -20,8 +20,6 @@ class OutputLock {
   OutputLock(const OutputLock&) = delete;
   OutputLock& operator=(const OutputLock&) = delete;
 
-  bool Held() const { return descriptor_ >= 0; }
-
  private:
   std::string path_;
   int descriptor_ = -1;

@@ -1144,8 +1144,6 @@ double* RunAxisStart() {
 }
 
 
-int CompileDepth() { return g_compileDepth; }
-
 MessageId ReportCompileError(const CompileContext& context, MessageId id, const std::string& a1,
                              const std::string& a2, const std::string& a3,
                              const std::string& a4) {
@@ -1256,10 +1254,6 @@ MessageId CompileExpressionTextOutsideRun(CompiledExpression& expression, std::s
   InitCompileContext(context, copy, &expression, bit | 0x80, 0x840);
   context.owner = owner;
   return CompileExpression(context);
-}
-
-void FreeCompileScratchTables() {
-  for (std::vector<InfixItem>& table : g_scratchTables) std::vector<InfixItem>().swap(table);
 }
 
 }  // namespace qv

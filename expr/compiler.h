@@ -46,8 +46,6 @@ MessageId ReportCompileError(const CompileContext& context, MessageId id,
                              const std::string& a1 = {}, const std::string& a2 = {},
                              const std::string& a3 = {}, const std::string& a4 = {});
 
-void FreeCompileScratchTables();
-
 // The circuit's attribute expander (defines, parameters and braces substituted), installed
 // by the netlist side. It writes the expanded text to out and returns 0, 15002 when memory
 // runs out (reported here), or another id it has reported itself. Without a hook texts
@@ -64,9 +62,6 @@ ApplySteppingValuesFunction GetApplySteppingValuesHook();
 
 // Makes the core's EvaluateNumberText fall back to this engine (done at start-up).
 void InstallExpressionNumberEvaluator();
-
-// Compilation nesting depth (g_compileDepth).
-int CompileDepth();
 
 // Phases after parsing (compile_phases.cpp).
 MessageId RewriteConditionals(CompileWork& work);

@@ -16,7 +16,6 @@ Cx FromCore(ComplexNumber a) { return {a.re, a.im}; }
 double ExprSafeExp(double x) { return SafeExp(x); }
 double ExprSafePow(double base, double exponent) { return SafePow(base, exponent); }
 double ExprSafeLog(bool natural, double x) { return SafeLog(natural ? 1 : 0, x); }
-double ExprSafeReciprocal(double x) { return SafeReciprocal(x); }
 
 Cx CxMultiply(Cx a, Cx b) {
   ComplexNumber r = ToCore(a);
@@ -72,6 +71,5 @@ Cx CxElementary(int opcode, Cx z) {
 }
 
 double ExprNextRandom() { return NextRandom(); }
-std::uint32_t ExprSetRandomSeed(std::uint32_t seed) { return SetRandomSeed(seed); }
 
 }  // namespace qv

@@ -15,7 +15,6 @@ struct Cx {
 double ExprSafeExp(double x);
 double ExprSafePow(double base, double exponent);
 double ExprSafeLog(bool natural, double x);
-double ExprSafeReciprocal(double x);
 
 Cx CxMultiply(Cx a, Cx b);
 Cx CxDivide(Cx a, Cx b);            // guarded: real 0 divisor gives re(a)*1e50
@@ -32,6 +31,5 @@ Cx CxElementary(int opcode, Cx z);
 
 // The program's linear congruential random generator (seed shared with the number code).
 double ExprNextRandom();
-std::uint32_t ExprSetRandomSeed(std::uint32_t seed);
 
 }  // namespace qv

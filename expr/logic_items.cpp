@@ -77,13 +77,6 @@ TickTriple CompleteMinTypMax(double min, double typ, double max, double tick) {
   return {TicksOf(min, tick), TicksOf(typ, tick), TicksOf(max, tick)};
 }
 
-TickTriple CompleteMinTypMaxPlain(double min, double typ, double max, double tick) {
-  if (min < 0) min = 0;
-  if (max < 0) max = typ > 0 ? typ : min;
-  if (typ < 0) typ = (min + max) / 2;
-  return {TicksOf(min, tick), TicksOf(typ, tick), TicksOf(max, tick)};
-}
-
 void ResolveDelayItems(std::vector<LogicItem>& items, double tick) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     LogicItem& item = items[i];

@@ -42,8 +42,6 @@ struct TickTriple {
 // Timing-model triples: a value below 0 is missing and is completed from the others
 // with the scale factors DIGMNTYSCALE and DIGTYMXSCALE; then divided by the tick.
 TickTriple CompleteMinTypMax(double min, double typ, double max, double tick);
-// The simpler rule for other delays.
-TickTriple CompleteMinTypMaxPlain(double min, double typ, double max, double tick);
 
 // Op 8 items start triples resolved by CompleteMinTypMax; op 130 items become ticks.
 void ResolveDelayItems(std::vector<LogicItem>& items, double tick);

@@ -473,30 +473,6 @@ struct Initialiser {
 };
 const Initialiser g_initialiser;
 
-// Upper-case comparison of a row name with a name.
-bool NamesEqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
-// First row from the name's first-letter index on that matches the name and the test.
-template <typename Test>
-const SymbolEntry* FindNamedRow(const char* name, Test test) {
-  if (!name || !*name) return nullptr;
-  unsigned char first = static_cast<unsigned char>(*name);
-  if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - 32);
-  for (int i = FirstSymbolRowFor(first); i < kSymbolCount; ++i) {
-    const SymbolEntry& e = g_symbolTable[i];
-    if (NamesEqualNoCase(e.name, name) && test(e)) return &e;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void InitRuntimeSymbols() {
@@ -576,37 +552,6 @@ bool IsOperatorOpcode(int opcode) {
     if (g_symbolTable[i].opcode == opcode && g_symbolTable[i].kind == kKindOperator) return true;
   }
   return false;
-}
-
-bool OpcodeTakesArguments(int opcode) {
-  if (opcode <= 0 || opcode >= kOpcodeCount || g_opcodeToSymbol[opcode] < 0) return false;
-  return g_symbolTable[g_opcodeToSymbol[opcode]].minArgs != 0;
-}
-
-bool IsNodeArgumentFunction(const char* name) {
-  return FindNamedRow(name, [](const SymbolEntry& e) { return (e.kind & 0x100) != 0; });
-}
-
-std::uint32_t DeviceKindsOfFunction(const char* name) {
-  const SymbolEntry* e = FindNamedRow(name, [](const SymbolEntry& r) { return r.minArgs != 0; });
-  return e ? e->deviceKinds : 0;
-}
-
-bool IsFunctionOrSpecialName(const char* name) {
-  return FindNamedRow(name, [](const SymbolEntry& e) {
-    return e.minArgs != 0 || (e.kind & kKindSpecial) != 0;
-  });
-}
-
-int MinArgsOfName(const char* name) {
-  const SymbolEntry* e = FindNamedRow(name, [](const SymbolEntry&) { return true; });
-  return e ? e->minArgs : 0;
-}
-
-bool IsDeviceFunctionName(const char* name) {
-  return FindNamedRow(name, [](const SymbolEntry& e) {
-    return (e.kind & (0x100 | 0x400)) != 0 && e.minArgs != 0;
-  });
 }
 
 bool IsFunctionName(const char* text) {

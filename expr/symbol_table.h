@@ -60,13 +60,6 @@ const char* SymbolNameOfOpcode(int opcode);
 const char* SymbolNameOfVariable(const void* address);
 int MaxArgsOfOpcode(int opcode);
 bool IsOperatorOpcode(int opcode);
-bool OpcodeTakesArguments(int opcode);
-
-bool IsNodeArgumentFunction(const char* name);
-std::uint32_t DeviceKindsOfFunction(const char* name);
-bool IsFunctionOrSpecialName(const char* name);
-int MinArgsOfName(const char* name);
-bool IsDeviceFunctionName(const char* name);
 bool IsFunctionName(const char* text);
 // True when a function of the name reads names in its argument list (nodes, parts, pins,
 // the index variable of SERIES and PROD, the variable of DER), which a text expansion must

@@ -35,7 +35,4 @@ MessageId LoadAcSources(int powerPass);
 MessageId SpiceSourceValue(SpiceSource* source, double t, double* value);
 MessageId SampledSourceValue(SpiceSource* source, double t, double* value);
 
-// Frees what a SPICE source owns (destroy routine).
-void FreeSpiceSource(DeviceInstance* instance);
-
 }  // namespace qv

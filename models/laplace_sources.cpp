@@ -232,11 +232,6 @@ double ConvolutionMaxStep() {
   return 2.0 * Solver().g_stopTime / ConvolutionPoints(Options().RELTOL);
 }
 
-void FreeConvolutionBuffers() {
-  FreeBuffers(g_laplaceBuffers);
-  FreeBuffers(g_table3Buffers);
-}
-
 const double* LaplaceImpulseResponse(int row) {
   const ConvolutionBuffers& b = g_laplaceBuffers;
   if (!b.ready || row < 0 || row >= static_cast<int>(b.impulses.size())) return nullptr;

@@ -35,8 +35,7 @@ std::int32_t ConvolutionPoints(double reltol);
 // The step of the responses and histories, 2 stop / N; the transient step never exceeds
 // it while Laplace or frequency-table sources exist (0 when there are none).
 double ConvolutionMaxStep();
-void FreeConvolutionBuffers();
-// The impulse response of one Laplace source (tests): N + 2 samples at j * step, or null.
+// Test seam: the impulse response of one Laplace source (tests): N + 2 samples at j * step, or null.
 const double* LaplaceImpulseResponse(int row);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -18,31 +19,52 @@ bool LineThrough(double y1, double y2, double t1, double t2, double& b, double& 
   return true;
 }
 
-// e^(-|x|) I0(x) and e^(-|x|) I1(x): the polynomials of Abramowitz and Stegun 9.8.1 to
-// 9.8.4, scaled so that products with decaying exponentials stay finite.
+// The polynomials of Abramowitz and Stegun 9.8.1 to 9.8.4 for I0 and I1: of t = (x/3.75)^2
+// up to 3.75, of t = 3.75/|x| above (there times e^(-|x|) sqrt(|x|)).
+double SmallI0Polynomial(double t) {
+  return 1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+}
+double SmallI1Polynomial(double t) {
+  return 0.5 + t * (0.87890594 + t * (0.51498869 + t * (0.15084934 + t * (0.02658733 + t * (0.00301532 + t * 0.00032411)))));
+}
+double LargeI0Polynomial(double t) {
+  return 0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 + t * (-0.02057706 +
+         t * (0.02635537 + t * (-0.01647633 + t * 0.00392377)))))));
+}
+double LargeI1Polynomial(double t) {
+  return 0.39894228 + t * (-0.03988024 + t * (-0.00362018 + t * (0.00163801 + t * (-0.01031555 +
+         t * (0.02282967 + t * (-0.02895312 + t * (0.01787654 - t * 0.00420059)))))));
+}
+
+// e^(-|x|) I0(x) and e^(-|x|) I1(x), scaled so that products with decaying exponentials
+// stay finite.
 double ScaledI0(double x) {
   const double ax = std::fabs(x);
-  if (ax <= 3.75) {
-    const double t = (x / 3.75) * (x / 3.75);
-    return std::exp(-ax) *
-           (1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
-  }
-  const double t = 3.75 / ax;
-  return (0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 + t * (-0.02057706 +
-          t * (0.02635537 + t * (-0.01647633 + t * 0.00392377)))))))) / std::sqrt(ax);
+  if (ax <= 3.75) return std::exp(-ax) * SmallI0Polynomial((x / 3.75) * (x / 3.75));
+  return LargeI0Polynomial(3.75 / ax) / std::sqrt(ax);
 }
 
 double ScaledI1(double x) {
   const double ax = std::fabs(x);
-  if (ax <= 3.75) {
-    const double t = (x / 3.75) * (x / 3.75);
-    return std::exp(-ax) * x *
-           (0.5 + t * (0.87890594 + t * (0.51498869 + t * (0.15084934 + t * (0.02658733 + t * (0.00301532 + t * 0.00032411))))));
-  }
-  const double t = 3.75 / ax;
-  const double v = (0.39894228 + t * (-0.03988024 + t * (-0.00362018 + t * (0.00163801 + t * (-0.01031555 +
-                   t * (0.02282967 + t * (-0.02895312 + t * (0.01787654 - t * 0.00420059)))))))) / std::sqrt(ax);
+  if (ax <= 3.75) return std::exp(-ax) * x * SmallI1Polynomial((x / 3.75) * (x / 3.75));
+  const double v = LargeI1Polynomial(3.75 / ax) / std::sqrt(ax);
   return x < 0.0 ? -v : v;
+}
+
+// Both at once: they share the exponential below 3.75 and the square root above it (the
+// same values as the two calls, to the bit, at half their cost).
+void ScaledI0AndI1(double x, double& i0, double& i1) {
+  const double ax = std::fabs(x);
+  if (ax <= 3.75) {
+    const double t = (x / 3.75) * (x / 3.75), e = std::exp(-ax);
+    i0 = e * SmallI0Polynomial(t);
+    i1 = e * x * SmallI1Polynomial(t);
+    return;
+  }
+  const double t = 3.75 / ax, root = std::sqrt(ax);
+  i0 = LargeI0Polynomial(t) / root;
+  const double v = LargeI1Polynomial(t) / root;
+  i1 = x < 0.0 ? -v : v;
 }
 
 // e^(-beta t) I0(y) and e^(-beta t) I1(y) / y without forming the large factors.
@@ -53,10 +75,18 @@ double DecayedI1OverY(double beta, double t, double y) {
   return SafeExp(std::fabs(y) - beta * t) * ScaledI1(y) / y;
 }
 
+// x (e^(-beta x) I0(beta x) + e^(-beta x) I1(beta x)) - x. For a positive finite beta x
+// the exponential factors are e^0 = 1, so only the scaled functions are evaluated.
 double G1(double x, double beta) {
   if (x == 0.0) return 0.0;
   if (beta == 0.0) return x;
-  return x * (DecayedI0(beta, x, beta * x) + SafeExp(beta * x - beta * x) * ScaledI1(beta * x)) - x;
+  const double y = beta * x;
+  if (y > 0.0 && y <= std::numeric_limits<double>::max()) {
+    double i0, i1;
+    ScaledI0AndI1(y, i0, i1);
+    return x * (i0 + i1) - x;
+  }
+  return x * (DecayedI0(beta, x, y) + SafeExp(y - y) * ScaledI1(y)) - x;
 }
 
 }  // namespace
@@ -156,6 +186,22 @@ double RlcH3dashIntegral(double t, double T, double beta) {
   return DecayedI0(beta, t, beta * std::sqrt(t * t - T * T)) - SafeExp(-beta * T);
 }
 
+// For the usual line (alpha = beta, the Bessel argument above 3.75) both responses take
+// e^(y - beta t) and the square root of y, so they are evaluated once.
+void RlcH2AndH3(double t, double T, double alpha, double beta, double decayAtDelay, double& h2, double& h3) {
+  if (alpha == beta && beta != 0.0 && t > T) {
+    const double y = alpha * std::sqrt(t * t - T * T);
+    if (y > 3.75 && y <= std::numeric_limits<double>::max()) {
+      const double decay = SafeExp(y - beta * t), u = 3.75 / y, root = std::sqrt(y);
+      h2 = alpha * alpha * T * (decay * (LargeI1Polynomial(u) / root) / y);
+      h3 = decay * (LargeI0Polynomial(u) / root) - decayAtDelay;
+      return;
+    }
+  }
+  h2 = RlcH2(t, T, alpha, beta);
+  h3 = RlcH3dashIntegral(t, T, beta);
+}
+
 double RlcH1dashTwiceIntegral(double t, double beta) { return G1(t, beta); }
 
 double RcH2TwiceIntegral(double t, double k) {
@@ -171,26 +217,32 @@ MessageId RcCoefficients(LineCoefficients& out, double c, double k, double t, co
     const double arg = k / (4.0 * x);
     return arg >= 100.0 ? 0.0 : ComplementaryErrorFunction(std::sqrt(arg));
   };
-  auto F2 = [&](double x) {
-    if (x <= 0.0) return 0.0;
-    return (x + k / 2.0) * erfcTerm(x) - SafeExp(-k / (4.0 * x)) * std::sqrt(x * k * 0.3183098861837907);
+  // The three responses at one time: F2 and F3 share their exponential and erfc term.
+  struct Responses {
+    double f1, f2, f3;
   };
-  auto F3 = [&](double x) {
-    if (x <= 0.0) return 0.0;
-    return (2.0 * SafeExp(-k / (4.0 * x)) * std::sqrt(x * 0.3183098861837907) - erfcTerm(x) * std::sqrt(k)) *
-           std::sqrt(c);
+  auto F = [&](double x) -> Responses {
+    if (x <= 0.0) return {F1(x), 0.0, 0.0};
+    const double decay = SafeExp(-k / (4.0 * x)), erfc = erfcTerm(x);
+    return {F1(x), (x + k / 2.0) * erfc - decay * std::sqrt(x * k * 0.3183098861837907),
+            (2.0 * decay * std::sqrt(x * 0.3183098861837907) - erfc * std::sqrt(k)) * std::sqrt(c)};
   };
   double delta = t - times[n];
   if (delta == 0.0) delta = 1e-12;
-  out.h1First = F1(delta) / delta;
-  out.h2First = F2(delta) / delta;
-  out.h3First = F3(delta) / delta;
+  const Responses first = F(delta);
+  out.h1First = first.f1 / delta;
+  out.h2First = first.f2 / delta;
+  out.h3First = first.f3 / delta;
   double s1 = out.h1First, s2 = out.h2First, s3 = out.h3First;
+  // Each time's responses serve the step above it and the step below it: computed once
+  // and carried down the loop.
+  Responses here = F(t - times[n]);
   for (int i = n; i >= 1; --i) {
     double d = times[i] - times[i - 1];
     if (d == 0.0) d = 1e-12;
-    const double a = t - times[i - 1], b = t - times[i];
-    const double n1 = (F1(a) - F1(b)) / d, n2 = (F2(a) - F2(b)) / d, n3 = (F3(a) - F3(b)) / d;
+    const Responses below = F(t - times[i - 1]);
+    const double n1 = (below.f1 - here.f1) / d, n2 = (below.f2 - here.f2) / d, n3 = (below.f3 - here.f3) / d;
+    here = below;
     out.h1[i] = n1 - s1;
     out.h2[i] = n2 - s2;
     out.h3[i] = n3 - s3;
@@ -200,6 +252,18 @@ MessageId RcCoefficients(LineCoefficients& out, double c, double k, double t, co
   }
   return 0;
 }
+
+namespace {
+
+// The integral over a piece of the given width of the straight line from y1 to y2, once
+// and twice (each from the piece's start). Formed from the piece's own width: formed from
+// its end times as differences of squares and cubes (IntegrateLinear and
+// IntegrateLinearTwice), it lost as many digits as the times are wider than the piece,
+// eight of sixteen for a nanosecond step ten microseconds back, and cost a division.
+double IntegratedPiece(double width, double y1, double y2) { return width * (y1 + y2) / 2.0; }
+double TwiceIntegratedPiece(double width, double y1, double y2) { return width * width * (2.0 * y1 + y2) / 6.0; }
+
+}  // namespace
 
 MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double beta, double t, const double* times,
                           int n) {
@@ -221,8 +285,8 @@ MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double 
   }
   a = std::max(a, 0);
   out.auxiliaryIndex = a;
+  const double decayAtDelay = SafeExp(-beta * T);
   auto H2 = [&](double x) { return RlcH2(x, T, alpha, beta); };
-  auto H3 = [&](double x) { return RlcH3dashIntegral(x, T, beta); };
   auto x = [&](int i) { return t - times[i]; };
   // Each response value is computed once and carried down the loop: a point's values
   // serve the step above it and the step below it (the same values as computed afresh,
@@ -238,10 +302,9 @@ MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double 
     const double X = x(a);
     double D = X - T;
     if (D == 0.0) D = 1e-12;
-    h2Here = H2(X);
-    h3Here = H3(X);
-    out.h2First = IntegrateLinearTwice(T, X, T, h2AtDelay, h2Here, T, X) / D;
-    out.h3First = IntegrateLinear(T, X, 0.0, h3Here, T, X) / D;
+    RlcH2AndH3(X, T, alpha, beta, decayAtDelay, h2Here, h3Here);
+    out.h2First = TwiceIntegratedPiece(X - T, h2AtDelay, h2Here) / D;
+    out.h3First = IntegratedPiece(X - T, 0.0, h3Here) / D;
   }
   double s1 = out.h1First, u = out.h2First, o = out.h3First;
   for (int i = n; i >= 1; --i) {
@@ -254,13 +317,15 @@ MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double 
     s1 = si;
     out.h2[i] = out.h3[i] = 0.0;
     if (i > a) continue;
-    const double h2Below = H2(x(i - 1)), h3Below = H3(x(i - 1));
-    const double ui = IntegrateLinearTwice(x(i), x(i - 1), x(i), h2Here, h2Below, x(i), x(i - 1)) / d;
+    double h2Below, h3Below;
+    RlcH2AndH3(x(i - 1), T, alpha, beta, decayAtDelay, h2Below, h3Below);
+    const double width = x(i - 1) - x(i);
+    const double ui = TwiceIntegratedPiece(width, h2Here, h2Below) / d;
     const double lower = i == n ? 0.0 : x(i + 1);
     const double lowerValue = i == a ? h2AtDelay : h2Above;
-    out.h2[i] = ui - u + IntegrateLinear(lower, x(i), lowerValue, h2Here, lower, x(i));
+    out.h2[i] = ui - u + IntegratedPiece(x(i) - lower, lowerValue, h2Here);
     u = ui;
-    const double oi = IntegrateLinear(x(i), x(i - 1), h3Here, h3Below, x(i), x(i - 1)) / d;
+    const double oi = IntegratedPiece(width, h3Here, h3Below) / d;
     out.h3[i] = oi - o;
     o = oi;
     h2Above = h2Here;

@@ -31,6 +31,11 @@ double BesselI1OverX(double x);
 
 double RlcH2(double t, double T, double alpha, double beta);
 double RlcH3dashIntegral(double t, double T, double beta);
+// RlcH2 and RlcH3dashIntegral of one time together (decayAtDelay is e^(-beta T), an
+// exponent below -350 taken as -350 as the responses take it), with
+// the same values to the bit at about half the cost: the convolution coefficients take
+// both at every history point.
+void RlcH2AndH3(double t, double T, double alpha, double beta, double decayAtDelay, double& h2, double& h3);
 double RlcH1dashTwiceIntegral(double t, double beta);
 double RcH2TwiceIntegral(double t, double k);
 

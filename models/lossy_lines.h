@@ -38,7 +38,7 @@ int NumberLossyLineBranches(DeviceInstance* d, int last);
 void DestroyLossyLine(DeviceInstance* d);
 // Where the first line of a lossy model is kept (the head of its chain of lines).
 DeviceInstance** FirstLossyLineOf(const ModelInstance& model);
-// Entries of the accepted-time history of the present run (tests, benchmarks).
+// Test seam: entries of the accepted-time history of the present run (tests, benchmarks).
 int LossyLineHistorySize();
 
 void InstallLossyLines();

@@ -19,13 +19,7 @@ MessageId LoadCapacitors();
 MessageId LoadAcResistors(int powerPass);
 MessageId LoadAcCapacitors(int powerPass);
 
-// Working value = value for every capacitor, inductor and resistor.
-void ResetPassiveWorkingValues();
-
 // A model's working value (its table default when the slot is missing).
 double ModelValue(const ModelInstance* model, int index, double fallback);
-
-// Frees the expressions a passive value owns (destroy routines).
-void FreePassiveValue(PassiveValue& v);
 
 }  // namespace qv

@@ -15,12 +15,4 @@ double ModelValue(const ModelInstance* model, int index, double fallback) {
   return IsNotGiven(value) ? fallback : value;
 }
 
-void FreePassiveValue(PassiveValue& v) { ReleasePassiveValue(v); }
-
-void ResetPassiveWorkingValues() {
-  for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) c->v.workingValue = c->v.value;
-  for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor)) l->v.workingValue = l->v.value;
-  for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) r->v.workingValue = r->v.value;
-}
-
 }  // namespace qv

@@ -216,6 +216,4 @@ MessageId SampledSourceValue(SpiceSource* s, double t, double* value) {
   return 0;
 }
 
-void FreeSpiceSource(DeviceInstance* instance) { ReleaseSpiceSource(instance); }
-
 }  // namespace qv

@@ -41,7 +41,7 @@ double LineDelay(const TransmissionLine* line);
 
 // The wave leaving a port at the present solution: v(plus) - v(minus) + ZO i(port).
 double PortWave(int plus, int minus, int internal);
-// Number of waves a line's history holds (tests).
+// Test seam: number of waves a line's history holds (tests).
 int LineHistorySize(const TransmissionLine* line);
 
 }  // namespace qv

@@ -42,7 +42,7 @@ bool ExpandCurrentCircuitExpression(const char* text, std::string* expanded, Mes
 // definitions substituted; the text as given when no circuit is current.
 MessageId ExpandExpressionTextOfCircuit(const void* owner, std::string_view text, std::string& out);
 
-// The published circuit, its part table made (for tests).
+// Test seam: the published circuit, its part table made (for tests).
 const ExprCircuit& PublishedCircuit();
 
 }  // namespace qv

@@ -24,7 +24,6 @@ class RunExpression {
   // The value in run `run`; false when it cannot be computed there (a performance
   // function finds nothing, a division by zero).
   bool Evaluate(int run, double& value);
-  bool Compiled() const { return compiled_; }
 
  private:
   CompiledExpression expression_;

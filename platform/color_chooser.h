@@ -21,6 +21,7 @@ class ColorChooser : public QWidget {
   int Value() const { return value_; }
   void SetValue(int colour);
   std::function<void(int)> changed;  // a user's choice
+  // Test seam.
   QAbstractButton* Swatch(int colour) const;
   // Paints the swatches again: from the palette being edited, or the committed one.
   void RefreshColours(bool editedPalette);

@@ -51,12 +51,6 @@ std::string GetDlgItemText(QWidget* dialog, int id) {
   return {};
 }
 
-void SetDlgItemDouble(QWidget* dialog, int id, double value) { SetDlgItemText(dialog, id, Formatted("%.8g", value)); }
-
-void SetDlgItemFormatted(QWidget* dialog, int id, const char* format, double value) {
-  SetDlgItemText(dialog, id, Formatted(format, value));
-}
-
 double GetDlgItemValue(QWidget* dialog, int id, MessageId* error) {
   const std::string text = GetDlgItemText(dialog, id);
   if (!error) return EvaluateNumberTextOrZero(text.c_str());
@@ -78,40 +72,6 @@ void ReadDlgItemIntInRange(QWidget* dialog, int& value, int id, int min, int max
   SetDlgItemText(dialog, id, std::to_string(value));
 }
 
-void ComboSetSelOneBased(QComboBox* combo, int index) {
-  if (index == -1) {
-    combo->setCurrentIndex(-1);
-    return;
-  }
-  const int row = index - 1;
-  combo->setCurrentIndex(row >= 0 && row < combo->count() ? row : 0);
-}
-
-int ComboGetSelOneBased(const QComboBox* combo) {
-  const int row = combo->currentIndex();
-  return row < 0 ? -1 : row + 1;
-}
-
-void ComboFillNumbers(QComboBox* combo, int n, int select) {
-  for (int i = 1; i <= n; ++i) combo->addItem(QString::number(i));
-  if (select >= 0) ComboSetSelOneBased(combo, select);
-}
-
-int ComboAddStringWithData(QComboBox* combo, const std::string& text, long long data) {
-  combo->addItem(Utf8(text), QVariant::fromValue(data));
-  return combo->count() - 1;
-}
-
-long long ComboGetSelectedData(const QComboBox* combo) {
-  return combo->currentIndex() < 0 ? -1 : combo->currentData().toLongLong();
-}
-
-int ComboSelectString(QComboBox* combo, const std::string& text) {
-  const int row = combo->findText(Utf8(text), Qt::MatchExactly);
-  if (row >= 0) combo->setCurrentIndex(row);
-  return row;
-}
-
 int ListAddStringWithData(QListWidget* list, const std::string& text, long long data) {
   auto* item = new QListWidgetItem(Utf8(text), list);
   item->setData(Qt::UserRole, QVariant::fromValue(data));
@@ -123,33 +83,6 @@ long long ListGetSelectedData(const QListWidget* list) {
   return item && item->isSelected() ? item->data(Qt::UserRole).toLongLong() : -1;
 }
 
-int ListGetSelectedText(const QListWidget* list, std::string& text) {
-  const int row = list->currentRow();
-  const QListWidgetItem* item = row >= 0 ? list->item(row) : nullptr;
-  text = item && item->isSelected() ? item->text().toStdString() : std::string();
-  return item && item->isSelected() ? row : -1;
-}
-
-int ListOrComboAddText(const ListComboPair& pair, const std::string& text) {
-  if (pair.list) {
-    pair.list->addItem(Utf8(text));
-    return pair.list->count() - 1;
-  }
-  if (!pair.combo) return -1;
-  pair.combo->addItem(Utf8(text));
-  return pair.combo->count() - 1;
-}
-
-int ListOrComboAddString(const ListComboPair& pair, const std::string& text, long long data) {
-  if (pair.list) return ListAddStringWithData(pair.list, text, data);
-  return pair.combo ? ComboAddStringWithData(pair.combo, text, data) : -1;
-}
-
-long long ListOrComboGetSelectedData(const ListComboPair& pair) {
-  if (pair.list) return ListGetSelectedData(pair.list);
-  return pair.combo ? ComboGetSelectedData(pair.combo) : -1;
-}
-
 CMultiSelectListBox::CMultiSelectListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::MultiSelection);
 }
@@ -159,11 +92,6 @@ bool CMultiSelectListBox::ReadSelection() {
   for (int row = 0; row < count(); ++row)
     if (item(row)->isSelected()) selection.push_back(row);
   return !selection.empty();
-}
-
-int ListViewGetFocusedItem(const QTreeWidget* list) {
-  const QTreeWidgetItem* current = list->currentItem();
-  return current ? list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current)) : -1;
 }
 
 void ListViewSelectItem(QTreeWidget* list, int index) {
@@ -184,8 +112,6 @@ void SelectAllEditText(QLineEdit* edit) {
   edit->selectAll();
   edit->setCursorPosition(edit->text().size());
 }
-
-void SelectAllRichText(QTextEdit* edit) { edit->selectAll(); }
 
 void CSheetEscapeEdit::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_Escape) {

@@ -1,7 +1,7 @@
 #pragma once
 // Small operations on the controls of the program's dialogs (numbers in edit fields read
-// through the expression engine with range checks and written back, one-based combo
-// selections, item data of list and combo boxes, list-view selection) and a few control
+// through the expression engine with range checks and written back, item data of list
+// boxes, list-view selection) and a few control
 // classes: a multi-selection list, an edit whose Esc cancels its sheet, a list view that
 // selects a whole row on a click, and text edits that colour matching parentheses.
 #include <QComboBox>
@@ -20,8 +20,6 @@ namespace qv {
 // ---- Numbers in edit fields (the control with the id in the dialog) ----
 void SetDlgItemText(QWidget* dialog, int id, const std::string& text);
 std::string GetDlgItemText(QWidget* dialog, int id);
-void SetDlgItemDouble(QWidget* dialog, int id, double value);  // "%.8g"
-void SetDlgItemFormatted(QWidget* dialog, int id, const char* format, double value);
 // The item's text evaluated as a number or expression; the error (when asked for).
 double GetDlgItemValue(QWidget* dialog, int id, MessageId* error = nullptr);
 // The value is taken only when it evaluates without error within [min, max]; the field
@@ -29,27 +27,9 @@ double GetDlgItemValue(QWidget* dialog, int id, MessageId* error = nullptr);
 void ReadDlgItemDoubleInRange(QWidget* dialog, double& value, int id, double min, double max);
 void ReadDlgItemIntInRange(QWidget* dialog, int& value, int id, int min, int max);
 
-// ---- Combo and list boxes ----
-// Selects entry index - 1; when there is none, the first entry; -1 selects nothing.
-void ComboSetSelOneBased(QComboBox* combo, int index);
-int ComboGetSelOneBased(const QComboBox* combo);  // selection + 1, or -1
-// Adds "1" .. "n", then selects like ComboSetSelOneBased (a negative select leaves it).
-void ComboFillNumbers(QComboBox* combo, int n, int select);
-int ComboAddStringWithData(QComboBox* combo, const std::string& text, long long data);
-long long ComboGetSelectedData(const QComboBox* combo);  // -1 when none
-int ComboSelectString(QComboBox* combo, const std::string& text);  // exact match; -1 none
+// ---- List boxes ----
 int ListAddStringWithData(QListWidget* list, const std::string& text, long long data);
 long long ListGetSelectedData(const QListWidget* list);
-int ListGetSelectedText(const QListWidget* list, std::string& text);  // index, -1 none
-
-// A control that is a list box in some dialogs and a combo box in others.
-struct ListComboPair {
-  QListWidget* list = nullptr;
-  QComboBox* combo = nullptr;
-};
-int ListOrComboAddText(const ListComboPair& pair, const std::string& text);
-int ListOrComboAddString(const ListComboPair& pair, const std::string& text, long long data);
-long long ListOrComboGetSelectedData(const ListComboPair& pair);
 
 class CMultiSelectListBox : public QListWidget {
  public:
@@ -60,7 +40,6 @@ class CMultiSelectListBox : public QListWidget {
 };
 
 // ---- List views (report lists) ----
-int ListViewGetFocusedItem(const QTreeWidget* list);
 void ListViewSelectItem(QTreeWidget* list, int index);
 
 class CRowSelectListCtrl : public QTreeWidget {
@@ -74,7 +53,6 @@ class CRowSelectListCtrl : public QTreeWidget {
 
 // ---- Edit controls ----
 void SelectAllEditText(QLineEdit* edit);
-void SelectAllRichText(QTextEdit* edit);
 
 // Esc cancels the sheet that holds the edit's page.
 class CSheetEscapeEdit : public QLineEdit {

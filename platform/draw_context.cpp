@@ -73,17 +73,8 @@ QPen DrawContext::SelectColorPen(int index) {
 }
 
 void DrawContext::SetTextColorIndex(int index) { textColor_ = GetColorRef(index); }
-void DrawContext::SetBkColorIndex(int index) { painter->setBackground(GetColorBrush(index)); }
 
 void DrawContext::FillRectWithColor(const QRect& rect, int index) { painter->fillRect(rect, GetColorBrush(index)); }
-
-void DrawContext::DrawFilledRect(const RectValue& rect, int fillIndex, int outlineIndex) {
-  const QPen pen = SelectColorPen(outlineIndex);
-  const QBrush brush = SelectColorBrush(fillIndex);
-  Rectangle(rect.left, rect.top, rect.right, rect.bottom);
-  painter->setPen(pen);
-  painter->setBrush(brush);
-}
 
 void DrawContext::MoveTo(int x, int y) { current_ = QPoint(x, y); }
 
@@ -186,16 +177,6 @@ bool DrawContext::ClipSegment(int& x1, int& y1, int& x2, int& y2, bool keepSlope
     }
   }
   return finish();
-}
-
-void DrawContext::DrawClippedSegment(int x1, int y1, int x2, int y2, bool asRectangle) {
-  if (!ClipSegment(x1, y1, x2, y2, asRectangle, false)) return;
-  if (asRectangle) {
-    Rectangle(x1, y1, x2, y2);
-  } else {
-    MoveTo(x1, y1);
-    LineTo(x2, y2);
-  }
 }
 
 void DrawContext::DrawTextInRect(std::string_view text, const RectValue& rect, int flags) {

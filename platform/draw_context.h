@@ -56,10 +56,7 @@ class DrawContext {
   QBrush SelectColorBrush(int index);  // the previous brush
   QPen SelectColorPen(int index);      // the previous pen
   void SetTextColorIndex(int index);
-  void SetBkColorIndex(int index);
   void FillRectWithColor(const QRect& rect, int index);
-  // Outline in one colour, fill in another; the painter's pen and brush are restored.
-  void DrawFilledRect(const RectValue& rect, int fillIndex, int outlineIndex);
 
   // Lines and rectangles in the old device's pixel rules.
   void MoveTo(int x, int y);
@@ -74,7 +71,6 @@ class DrawContext {
   // Clips a segment in place; false when nothing is left to draw. keepSlope clamps each
   // coordinate alone (rectangles); force16Bit clips to 0..32757 on any platform.
   bool ClipSegment(int& x1, int& y1, int& x2, int& y2, bool keepSlope, bool force16Bit) const;
-  void DrawClippedSegment(int x1, int y1, int x2, int y2, bool asRectangle);
 
   // Text.
   void DrawTextInRect(std::string_view text, const RectValue& rect, int flags);
@@ -112,7 +108,6 @@ class DashedLineWriter {
   QPen CreateIndexedPen(DrawContext& context, bool roundCaps, int width, int lineType, int colorIndex);
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
-  const std::vector<int>& Pattern() const { return pattern_; }
 
  private:
   void DrawDashed(int x, int y);

@@ -42,13 +42,6 @@ QFont CreateFontFromSpec(const FontSpec& fontSpec, int pitchAndFamily) {
   return QFontFromLogFont(font);
 }
 
-QFont CreateDeviceScaledFont(const FontSpec& fontSpec, const DrawContext& context) {
-  LogFontRecord font = FontSpecToLogFont(fontSpec);
-  const int dpi = context.painter && context.painter->device() ? context.painter->device()->logicalDpiY() : ScreenDpiY();
-  font.height = -MulDiv(fontSpec.height, dpi, 720);
-  return QFontFromLogFont(font);
-}
-
 void SelectedFontCache::Select(DrawContext& context, const FontSpec& fontSpec) {
   if (selected_ && current_.height == fontSpec.height && current_.faceIndex == fontSpec.faceIndex &&
       current_.style == fontSpec.style)
@@ -64,12 +57,6 @@ void SelectedFontCache::Release(DrawContext& context) {
   if (!selected_) return;
   context.painter->setFont(displaced_);
   selected_ = false;
-}
-
-void MakeControlFontBold(QWidget* control) {
-  QFont font = control->font();
-  font.setWeight(QFont::Bold);
-  control->setFont(font);
 }
 
 }  // namespace qv

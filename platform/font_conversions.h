@@ -26,8 +26,6 @@ void InitDefaultFontsFromScreen();
 QFont QFontFromLogFont(const LogFontRecord& font);
 // With pitchAndFamily 1 (fixed pitch) the font is monospaced, as text windows ask.
 QFont CreateFontFromSpec(const FontSpec& fontSpec, int pitchAndFamily = 0);
-// The height taken in tenths of a point of the context's device.
-QFont CreateDeviceScaledFont(const FontSpec& fontSpec, const DrawContext& context);
 
 // Drawing many texts: a font is made and selected only when height, face or style change.
 class SelectedFontCache {
@@ -41,8 +39,5 @@ class SelectedFontCache {
   FontSpec current_;
   QFont displaced_;
 };
-
-// Gives a control a bold copy of its font.
-void MakeControlFontBold(QWidget* control);
 
 }  // namespace qv

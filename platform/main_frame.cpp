@@ -202,11 +202,6 @@ void CMainFrame::ToggleStatusBar() {
   UpdateModePane();
 }
 
-void CMainFrame::RestoreLinePaneWidth() {
-  if (!bar_ || !lineOption || !bar_->Shown()) return;
-  if (QWidget* pane = bar_->Pane(bar_->PaneIndex(kPaneLine))) pane->setMinimumWidth(LastFittedPaneWidth());
-}
-
 // Timer 2 of the main window: the clock pane every two seconds while the option is on.
 void CMainFrame::UpdateClockTimer() {
   if (clockOption && !clock_) {

@@ -57,12 +57,12 @@ class CMainFrame : public QMainWindow {
   void SetStatusIndicators();
   int ShowPrompt(int id);
   void ShowStatusText(std::string_view text);
+  // Test seam.
   std::string GetStatusText() const;
   int ShowModeText(std::string_view text);
   int ShowModePrompt(int id);
   void UpdateModePane();
   void ToggleStatusBar();
-  void RestoreLinePaneWidth();
   void UpdateClockTimer();
   void ShowClock(int hour, int minute);
 

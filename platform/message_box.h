@@ -45,7 +45,7 @@ class CMessageBoxDlg : public CDialog2 {
   void OnCancel() override;
 
   QPushButton* Button(int id) const;
-  bool HelpShown() const { return helpShown_; }
+  // Test seam.
   bool AutoCloseRunning() const;
 
  protected:

@@ -280,17 +280,6 @@ void CPropertySheet2::CreateInPage(CPropertyPage2* page) {
   show();
 }
 
-void CPropertySheet2::PlaceByRect(const RectValue& rect) {
-  if (!savedRect) savedRect = &placedRect_;
-  *savedRect = rect;
-  PlaceDialogWindow(this, nullptr, savedRect);
-}
-
-void CPropertySheet2::CloseSheet(int result) {
-  SaveWindowPosition();
-  done(result);
-}
-
 void CPropertySheet2::SaveWindowPosition() {
   SaveWindowRect(this, savedPosition, savedRect, promptBar_->attached ? promptBar_->barHeight : 0);
 }

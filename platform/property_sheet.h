@@ -104,8 +104,6 @@ class CPropertySheet2 : public QDialog, public PromptBarHost {
   virtual void OKAllPages();
   // The sheet as a child of a page of another sheet.
   void CreateInPage(CPropertyPage2* page);
-  void PlaceByRect(const RectValue& rect);
-  void CloseSheet(int result);
   void SaveWindowPosition();
   void PageModified();
 

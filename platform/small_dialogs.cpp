@@ -209,8 +209,6 @@ void CTextPromptDlg::OnCommand(int id) {
   }
 }
 
-QRect GetChildRectInParent(const QWidget* child) { return child ? child->geometry() : QRect(); }
-
 CSelectListDlg::CSelectListDlg(int dialogTemplate, QWidget* owner)
     : CDialog2(dialogTemplate, static_cast<PointValue*>(nullptr), owner) {
   auto* layout = new QVBoxLayout(Body());

@@ -61,7 +61,6 @@ class CTextPromptDlg : public CDialog2 {
   void OnInitDialog() override;
   void OnOK() override;
   void OnCommand(int id) override;
-  int Behaviour() const { return behaviour_; }
 
  private:
   void UpdateHiddenPin();
@@ -76,9 +75,6 @@ class CTextPromptDlg : public CDialog2 {
   std::vector<QRadioButton*> radios_;
   std::vector<QLabel*> pathLabels_;
 };
-
-// The rectangle of a child window in its parent's coordinates.
-QRect GetChildRectInParent(const QWidget* child);
 
 class CSelectListDlg : public CDialog2 {
  public:

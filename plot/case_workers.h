@@ -37,6 +37,7 @@ int CasePieceSize(int remaining, int workers);
 // Called in a worker before each case of its pieces runs (`ended` false) and after it
 // ended (true); tests use it to watch the hand-out and to make a worker fail.
 using CaseWorkerWatch = void (*)(int caseIndex, bool ended);
+// Test seam.
 void SetCaseWorkerWatch(CaseWorkerWatch watch);
 
 // How the value tables of the cases the workers ran were written in the run's process
@@ -46,6 +47,7 @@ struct CaseTableCounts {
   long long worker = 0;
   long long here = 0;
 };
+// Test seam.
 CaseTableCounts CaseTablesReplayed();
 
 // The recording of a worker's cases. Each case is one frame: a length, then the events.

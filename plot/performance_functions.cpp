@@ -524,11 +524,4 @@ MessageId EvaluatePerformanceFunction(PerformanceContext& context, int function,
   }
 }
 
-MessageId PerformanceYLevel(PerformanceContext& context, double n, double xLevel) {
-  context.result = PerformanceResult{};
-  if (!context.document || !context.panel) return kNotFound;
-  CurveScan s(*context.document, *context.panel, context.condition, context.branch);
-  return YLevel(s, n, xLevel, context.result);
-}
-
 }  // namespace qv

@@ -60,9 +60,6 @@ struct PerformanceContext {
 // Phase_Margin reports a missing companion curve itself and gives 15055.
 MessageId EvaluatePerformanceFunction(PerformanceContext& context, int function, const double values[3]);
 
-// The Y of the N'th crossing of an X level (the Y_Level function by itself).
-MessageId PerformanceYLevel(PerformanceContext& context, double n, double xLevel);
-
 // The plotted curve that completes a phase margin: the PH curve of a DB(x) curve, or the DB
 // curve of a PH(x) one, plotted in the same document; null after reporting 5450 (companion
 // not plotted) or 5451 (the curve is neither).

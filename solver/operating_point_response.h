@@ -38,7 +38,6 @@ class OperatingPointResponse {
   void End();
 
   const std::vector<double>& OperatingPoint() const { return x0_; }
-  int Unknowns() const { return unknowns_; }
 
  private:
   struct Saved {

@@ -49,7 +49,6 @@ class IbisSpiceWriter {
   void SolveSwitchingCoefficients(std::string& out, MDL& model);
 
   std::string ModelPrefix(const MDL& model) const;
-  double Gmin() const { return gmin_; }
 
  private:
   IBIS& root_;

@@ -92,13 +92,4 @@ MessageId WriteConvertedTouchstone(const TouchstoneData& data, const std::vector
   return kMsgOk;
 }
 
-MessageId ConvertTouchstoneFile(const std::string& from, char kind, int format, const std::string& to) {
-  TouchstoneData data;
-  data.path = from;
-  data.portCount = TouchstonePortCount(from);
-  std::vector<TouchstonePoint> points;
-  if (MessageId r = ReadTouchstoneFile(points, data)) return r;
-  return WriteConvertedTouchstone(data, points, kind, format, to);
-}
-
 }  // namespace qv

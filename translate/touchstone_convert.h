@@ -22,22 +22,6 @@ inline MessageId ConvertToY(const TouchstoneData& d, std::vector<TouchstonePoint
                             const std::vector<TouchstonePoint>& in) {
   return ConvertTouchstonePoints(d, 'Y', in, out);
 }
-inline MessageId ConvertToS(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
-                            const std::vector<TouchstonePoint>& in) {
-  return ConvertTouchstonePoints(d, 'S', in, out);
-}
-inline MessageId ConvertToZ(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
-                            const std::vector<TouchstonePoint>& in) {
-  return ConvertTouchstonePoints(d, 'Z', in, out);
-}
-inline MessageId ConvertToG(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
-                            const std::vector<TouchstonePoint>& in) {
-  return ConvertTouchstonePoints(d, 'G', in, out);
-}
-inline MessageId ConvertToH(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
-                            const std::vector<TouchstonePoint>& in) {
-  return ConvertTouchstonePoints(d, 'H', in, out);
-}
 
 }  // namespace qv
 
@@ -47,10 +31,5 @@ namespace qv {
 // with the data's unit and R. 0, or 15055 after reporting.
 MessageId WriteConvertedTouchstone(const TouchstoneData& data, const std::vector<TouchstonePoint>& points, char kind,
                                    int format, const std::string& to);
-
-// The conversion command's work: reads `from`, converts every point to `kind` and writes
-// `to` in `format` with the source's unit and R. H and G need one or two ports. 0, or
-// 15055 after reporting (read, conversion and write failures).
-MessageId ConvertTouchstoneFile(const std::string& from, char kind, int format, const std::string& to);
 
 }  // namespace qv

@@ -48,11 +48,11 @@ class CLimitsGrid : public QWidget {
 
   int Kind() const { return kind_; }
   int RowCount() const;
-  int ScrollPosition() const { return scroll_; }
   int LineHeight() const { return lineHeight_; }
   int HeaderHeight() const;
   int ZonesWidth() const { return zoneWidth_ * zoneCount_ + 2; }
   int ZoneWidth() const { return zoneWidth_; }
+  // Test seam.
   const std::array<int, 5>& ColumnWidths() const { return widths_; }
   // Lines shown: the visible lines, at most the rows (at least 1).
   int ShownLines() const;

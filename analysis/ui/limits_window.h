@@ -51,6 +51,7 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void OnCancel() override;
   void OnCommand(int id) override;
 
+  // Test seam.
   bool ProbeTemplate() const { return probe_; }
   // Reloads the top fields and the grid from the document.
   void FillRows(bool keepShown = false);

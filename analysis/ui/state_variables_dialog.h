@@ -35,10 +35,11 @@ class CStateVariablesDlg : public CDialog2 {
   // Shows the vectors as they are now.
   void Refresh();
   void Scroll(int position);
-  int ScrollPosition() const { return scroll_; }
   int RowCount() const { return rows_; }
+  // Test seams: what the tests read of the window.
   QLineEdit* VoltageEdit(int row) const { return voltages_[static_cast<std::size_t>(row)]; }
   QLabel* NodeLabel(int row) const { return nodeLabels_[static_cast<std::size_t>(row)]; }
+
   QLabel* Title() const { return title_; }
   bool stateChanged = false;
 

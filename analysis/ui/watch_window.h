@@ -46,6 +46,7 @@ class CWatchView : public CMDIView {
 
   CWatchListCtrl* List() const { return list_; }
   // The text of a line's column (0 "Expr", 1 "Value").
+  // Test seam.
   std::string LineText(int line, int column) const;
   int LineCount() const;
   // Starts editing a line's expression (with an initial text when given).

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "analysis/limits_fields.h"
@@ -18,6 +19,7 @@
 #include "plot/run_state.h"
 #include "plot/ui/analysis_window.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/thumbnail_window.h"
 
 namespace qv {
 namespace {
@@ -200,6 +202,9 @@ void InstallAttributePlotWindow(bool install) {
     if (!window) {
       if (!open) return;
       window = new CAttPlotFrameDlg(dialog);
+      // Beside the dialog, on the side of the screen with more room.
+      if (const QScreen* screen = dialog.screen())
+        window->setGeometry(SmallPlotWindowPlacement(screen->availableGeometry(), dialog.frameGeometry(), 0, 0));
       window->show();
     }
     window->Compute();

@@ -44,6 +44,7 @@ class CColorFontPage : public CFontPage {
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const ColorFontRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
   QListWidget* ObjectList() const { return list_; }
+  // Test seams: what the tests read of the window.
   QComboBox* StyleCombo() const { return styles_; }
   ColorChooser* Colours() const { return colours_; }
   // The style list offered again (after the styles changed).

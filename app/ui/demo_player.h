@@ -13,7 +13,7 @@ inline constexpr int kDemoMessageCommand = 3889;
 
 // Starts the demo of the command (its entry in the script), or the script's start for -1.
 void StartDemo(int commandId);
-// Ends the demo; with restore the user's documents and settings come back.
+// Test seam: ends the demo; with restore the user's documents and settings come back.
 void StopDemo(bool restore);
 // The demo winds down through its stop sequence (a file that cannot be opened ...).
 void RequestDemoStop();

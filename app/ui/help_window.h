@@ -14,7 +14,7 @@ void ShowHelpTopic(int contextId);
 void ShowHelpContents();
 // The topic list with its search field focused ("Search for Help On...").
 void ShowHelpIndex();
-// The viewer when it is open (tests), else null.
+// Test seam: the viewer when it is open (tests), else null.
 QWidget* HelpWindow();
 // Test seam: the page and anchor the viewer shows ("page.html#h6002"), empty when it is
 // closed.

@@ -50,6 +50,7 @@ class MainWindow : public QObject {
   QAction* Action(int id) const;
   QMenu* Menu(int menu) const;
   // Options > Mode.
+  // Test seam.
   QMenu* ModeMenu() const { return modeMenu_; }
   const std::vector<QToolBar*>& MainToolBars() const { return bars_; }
   // The nine component palettes ("Component-Bar0" ... "Component-Bar8").

@@ -30,6 +30,7 @@ struct PrintSummary {
   int sheetRows = 0;
   int textLinesPerPage = 0;
 };
+// Test seam.
 const PrintSummary& LastPrintSummary();
 
 }  // namespace qv

@@ -35,7 +35,7 @@ class CShowAllPathsDlg : public CDialog2 {
   bool filling_ = false;
 };
 
-// The dialog now open, or null.
+// Test seam: the dialog now open, or null.
 CShowAllPathsDlg* ShowAllPathsDialog();
 // Opens the dialog for the view's circuit (brings an open one to the front); a compile
 // error is reported and no dialog opens.

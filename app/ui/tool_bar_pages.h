@@ -95,6 +95,7 @@ class CMainToolBarPage : public CToolBarPage {
   void OnOK() override;
   void OnCancel() override;
   void LoadDefaults() override;
+  // Test seam.
   const std::array<ComponentGlyph, kComponentButtonCount>& WorkingGlyphs() const { return workingGlyphs_; }
 
  protected:

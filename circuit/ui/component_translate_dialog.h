@@ -33,6 +33,7 @@ class CCompSaveDlg : public CDialog2 {
   bool OlderChosen() const;  // QV6
 
   QRadioButton* Choice(int id) const { return id == kTranslateToQv6 ? qv6_ : id == kTranslateToQv7 ? qv7_ : nullptr; }
+  // Test seam.
   QLineEdit* NameEdit() const { return name_; }
 
  private:

@@ -30,6 +30,7 @@ class CSaveAsOldDlg : public CDialog2 {
   std::string path;
 
   QRadioButton* Choice(int id) const;
+  // Test seam.
   QLineEdit* PathEdit() const { return path_; }
 
  private:

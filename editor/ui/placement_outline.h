@@ -21,6 +21,7 @@ class PlacementOutline {
   void Hide(CCirView& view);
   bool Shown() const { return pane_ >= 0; }
   int Pane() const { return pane_; }
+  // Test seam.
   GridPoint World() const { return world_; }
   // Draws it over the view's area (client coordinates).
   void Draw(QPainter& painter, CCirView& view) const;

@@ -155,8 +155,8 @@ class CCirView : public CMDIView {
   void ToggleDrawingText();
   int TabBarWidth(int pane) const;
   void SetTabBarWidth(int pane, int width);
+  // Test seams: what the tests read of the window.
   CPageTabBar* TabBar(int pane) const { return tabs_[static_cast<std::size_t>(pane)]; }
-  QScrollBar* HorizontalBar(int pane) const { return hbars_[static_cast<std::size_t>(pane)]; }
   QScrollBar* VerticalBar(int pane) const { return vbars_[static_cast<std::size_t>(pane)]; }
   // The text editor control of a text or info page (null before a pane showed the page),
   // and that of the active pane's page (null when the pane shows a drawing).
@@ -182,6 +182,7 @@ class CCirView : public CMDIView {
   void RenderPaneRegion(int pane, const QRect& region);
   // The whole pane image (rendered first when stale).
   const QImage& PaneImage(int pane);
+  // Test seam.
   int RenderCount() const { return renderCount_; }
   // Draws one element again where the panes show it (an animated part that moves on its
   // own); panes whose images are stale are left to their next full drawing.
@@ -192,8 +193,10 @@ class CCirView : public CMDIView {
 
   // ---- crosshair and pointer ----
   bool CrosshairOn() const;
+  // Test seams: what the tests read of the window.
   QLine CrosshairHorizontal() const { return crossH_; }
   QLine CrosshairVertical() const { return crossV_; }
+
   void TrackPointer(QPoint areaPoint);
   void HideCrosshair();
   std::string PointerDescription() const { return description_; }
@@ -209,7 +212,7 @@ class CCirView : public CMDIView {
   void SelectAll() override;
   // The mouse operation under way (kOperation...).
   int Operation() const { return operation_; }
-  // The editor that new parts open (the part attribute dialog); tests set their own.
+  // Test seam: the editor that new parts open (the part attribute dialog); tests set their own.
   NewPartEditor& PartEditor() { return partEditor_; }
   // Opens the attribute editor of a part: true when it changed the part.
   bool EditPartAttributes(CircuitElement& part);
@@ -217,7 +220,7 @@ class CCirView : public CMDIView {
   // dialog at a world point, a part's attributes; nothing during an analysis.
   void ActivateObject(CircuitElement* element, GridTextRecord* text, GridPoint world = {0, 0});
   TextMeasure Measure() const;
-  // The attribute texts the view draws for a part (as its drawing keeps them).
+  // Test seam: the attribute texts the view draws for a part (as its drawing keeps them).
   const std::vector<AttributeTextBox>& ShownAttributeTexts(CircuitElement& part) {
     return textCache_.Texts(part, Measure());
   }
@@ -238,7 +241,7 @@ class CCirView : public CMDIView {
   void AreaLeft();
   // Shift or Ctrl went down or up over the area: the pointer and the placement outline follow.
   void AreaModifiers(Qt::KeyboardModifiers modifiers);
-  // The placement outline of Component mode.
+  // Test seam: the placement outline of Component mode.
   const PlacementOutline& Outline() const { return outline_; }
 
  private:

@@ -165,6 +165,7 @@ class FilterPlotWidget : public QWidget {
   };
   explicit FilterPlotWidget(QWidget* parent);
   void SetCurves(std::vector<Curve> curves, bool logX);
+  // Test seam.
   const std::vector<Curve>& Curves() const { return curves_; }
   int repaints = 0;
 
@@ -185,6 +186,7 @@ class FilterResponseWindow : public QDialog {
   int Kind() const { return kind_; }
   FilterPlotWidget* Plot() const { return plot_; }
   const FilterResponseColumns& Columns() const { return columns_; }
+  // Test seam.
   const FilterTimeColumns& TimeColumns() const { return timeColumns_; }
 
  protected:

@@ -53,6 +53,7 @@ class CComponentEditorDlg : public CDialog2 {
   void SelectDefinition(ComponentDefinition* definition);
   void SelectGroup(ComponentGroup* group);
   ComponentLibraryFile* CurrentLibrary() const;
+  // Test seam.
   bool Modified() const { return modified_; }
   void SetModified() { modified_ = true; }
   // Refills the tree and selects the current item.
@@ -74,6 +75,7 @@ class CComponentEditorDlg : public CDialog2 {
   }
   // How a written text (the parts list) is opened in a text window.
   std::function<void(const std::string&)> openText;
+  // Test seam.
   PinPlacementView* Placement() const { return placement_; }
   // The closing: asks "Save changes?" when modified; false when the user chose Cancel.
   bool CloseEditor();

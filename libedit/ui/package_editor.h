@@ -50,6 +50,7 @@ class CPackageEditorDlg : public CDialog2 {
   bool CloseEditor();
 
   PackageLibraryFile* CurrentFile() const;
+  // Test seam.
   PackageDefinition* CurrentPackage() const { return package_; }
   bool Modified() const { return modified_; }
   // Makes the package current: its file, tab, list line and fields.

@@ -37,6 +37,7 @@ class CShapeEditDlg : public CDialog2 {
   void OnCancel() override { Close(); }
 
   ShapeArea* Area() const { return area_; }
+  // Test seam.
   ShapeRecord* CurrentShape() const { return current_; }
   int CurrentLibrary() const { return library_; }
   ShapeEditList& Edited() { return edited_; }

@@ -28,7 +28,6 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
 // already set); each returns the channel current in the channel's own direction and
 // writes gm, gds, gmbs, von and vdsat (times the polarity) and the region where its law
 // says. v is the model's prepared value array.
-double Level1DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd);
 double Level2DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd);
 double Level3DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd);
 

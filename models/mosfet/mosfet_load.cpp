@@ -101,10 +101,6 @@ QV_LOAD_STEP double ChannelCurrent(Mosfet& d, const double* v, double vgs, doubl
 
 }  // namespace
 
-double Level1DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
-  return ShichmanHodges(d, v, vgs, vgd, vds, vbs, vbd);
-}
-
 void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox, double* capgs,
                        double* capgd, double* capgb) {
   const double vgst = vgs - von;

@@ -17,9 +17,6 @@ struct PolySource;
 
 inline constexpr int kOpampType = 19;
 
-// The builder of electrical type 19 (pins: + input, - input, VEE, output, VCC).
-MessageId BuildOpamp(CircuitElement& part, int electricalType, const std::string& value);
-
 // The level-3 macro model of the opamp between its five pin nodes; 0 or the first failure
 // (a condition of the model's parameters is returned unreported).
 MessageId BuildOpampMacroModel(int pin0, int pin1, int pin2, int pin3, int pin4, Opamp& opamp);

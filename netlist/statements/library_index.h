@@ -94,7 +94,7 @@ std::string SerializeLibraryIndex(const LibraryIndex& index);
 // Test seam: whether a folder may be written (default: access(W_OK)).
 void SetFolderWritableTest(std::function<bool(const std::string& folder)> test);
 
-// How many indexes were built since start (benchmarks and tests tell a rebuild by it).
+// Test seam: how many indexes were built since start (benchmarks and tests tell a rebuild by it).
 int LibraryIndexBuildCount();
 
 // Test seam: forgets the indexes and texts kept in memory.

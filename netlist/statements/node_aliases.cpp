@@ -55,8 +55,6 @@ MessageId AddNodeAlias(int a, int b) {
   return kMsgOk;
 }
 
-void ClearNodeAliases() { g_aliases.clear(); }
-
 void ResolveNodeAliases(std::vector<NodeNameEntry>& table) {
   if (g_aliases.empty()) return;
   AliasGroups groups;

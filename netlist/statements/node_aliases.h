@@ -16,9 +16,6 @@ struct NodeNameEntry;
 // 15002 when memory runs out.
 MessageId AddNodeAlias(int a, int b);
 
-// Forgets the aliases (the reader reset of every compile calls it).
-void ClearNodeAliases();
-
 // Every entry whose provisional number is aliased takes the number of its alias group
 // (0 when the group holds ground); chains and cycles of aliases settle to one number.
 void ResolveNodeAliases(std::vector<NodeNameEntry>& table);

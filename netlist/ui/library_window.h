@@ -68,15 +68,13 @@ class CLBRView : public CMDIView {
   void SelectType(int type);
   void SelectModel(int index);
   int CurrentType() const { return type_; }
-  int CurrentIndex() const { return index_; }
   LibraryModel* CurrentModel() const;
 
-  // The controls (tests drive them as a user does).
+  // Test seams: the controls (tests drive them as a user does).
   QComboBox* TypeList() const { return types_; }
   QListWidget* NameList() const { return names_; }
+
   QLineEdit* NameEdit() const { return name_; }
-  QLineEdit* MemoEdit() const { return memo_; }
-  QScrollBar* GridScroll() const { return scroll_; }
   // The value cell of a parameter when it is shown (null otherwise).
   QLineEdit* CellOf(int parameter) const;
   int Columns() const { return columns_; }

@@ -42,11 +42,13 @@ class CLimitsEditorDlg : public CDialog2 {
   void StoreLimit(int row, bool upper);
   void RestoreDefaultLimits();
 
+  // Test seams: what the tests read of the window.
   QListWidget* Types() const { return types_; }
   QLabel* NameLabel(int row) const { return names_[row]; }
   QLabel* DefaultLabel(int row) const { return defaults_[row]; }
   QLineEdit* MinEdit(int row) const { return mins_[row]; }
   QLineEdit* MaxEdit(int row) const { return maxes_[row]; }
+
   QScrollBar* Scroll() const { return scroll_; }
   int SelectedType() const;
 

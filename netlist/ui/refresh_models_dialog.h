@@ -23,6 +23,7 @@ class CRefreshModelsDlg : public CDialog2 {
   void OnOK() override;
   RefreshModelsRequest request;  // the choice, kept by the caller between uses
 
+  // Test seams: what the tests read of the window.
   QCheckBox* ModelStatements() const { return models_; }
   QCheckBox* Subcircuits() const { return subcircuits_; }
   QRadioButton* AddChoice() const { return add_; }

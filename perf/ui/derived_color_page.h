@@ -56,8 +56,8 @@ class DerivedColorPage : public CPropertyPage2 {
   void SaveAsDefaults() override;
   // The colours as the page shows them, in entry order.
   std::vector<int> Colors() const;
+  // Test seam.
   QListWidget* Objects() const { return objects_; }
-  ColorChooser* Chooser() const { return chooser_; }
 
  protected:
   // Below the list and the grid: the page's own controls.

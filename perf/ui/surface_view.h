@@ -71,8 +71,9 @@ class SurfaceView : public CMDIView {
   // One blink of the cursor marks: hidden now, shown again 125 ms later. Nothing unless
   // "Flash Cursor" is on, the view has the focus and is in Cursor mode.
   void FlashCursorMarks();
+  // Test seam.
   bool CursorMarksHidden() const { return marksHidden_; }
-  // A right-button turn in progress and the patch counts it computes with.
+  // Test seam: a right-button turn in progress and the patch counts it computes with.
   bool RightTurning() const { return rightTurning_; }
 
  protected:

@@ -53,15 +53,6 @@ CPlotDlg::CPlotDlg(QWidget* parent, int* rememberedWidth, int* rememberedHeight)
   setModal(false);
 }
 
-void CPlotDlg::PlaceBesideParent(const QRect& parentRect) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect placed = SmallPlotWindowPlacement(screen->availableGeometry(), parentRect,
-                                                rememberedWidth_ ? *rememberedWidth_ : 0,
-                                                rememberedHeight_ ? *rememberedHeight_ : 0);
-  setGeometry(placed);
-}
-
 void CPlotDlg::Close() {
   if (rememberedWidth_) *rememberedWidth_ = width();
   if (rememberedHeight_) *rememberedHeight_ = height();

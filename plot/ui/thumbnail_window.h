@@ -19,8 +19,6 @@ QRect SmallPlotWindowPlacement(const QRect& workArea, const QRect& parent, int r
 class CPlotDlg : public QDialog {
  public:
   CPlotDlg(QWidget* parent, int* rememberedWidth, int* rememberedHeight);
-  // Places the window beside its parent (or keeps its position without one).
-  void PlaceBesideParent(const QRect& parentRect);
   // The host's close (OK, Cancel, the window's close all end here).
   virtual void Close();
 
@@ -39,6 +37,7 @@ class ThumbnailWindow : public CPlotDlg {
   void Refresh();
   void Close() override;
   // The visible region of the source in the thumbnail's pixels.
+  // Test seam.
   QRect Region() const { return region_; }
   QImage Picture() const { return image_; }
 

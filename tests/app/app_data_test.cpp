@@ -203,10 +203,7 @@ TEST_F(AppDataTest, PrintMacrosExpandOnce) {
   EXPECT_EQ(ExpandTitleField(doc, 0, 1, 4, 2, 5), "Main 1/4");
   EXPECT_EQ(ExpandTitleField(doc, 1, 1, 4, 2, 5), "Sheet 2 of 5  ");
   doc.titleBlockOneTitle = 1;
-  int width = 0;
-  const std::vector<std::string> lines = BuildTitleBlockLines(doc, 1, 4, 2, 5, nullptr, width);
-  EXPECT_EQ(lines[1], "Sheet n\\a of n\\a");
-  EXPECT_EQ(width, 8);  // "Main 1/4"; the second line counts half
+  EXPECT_EQ(ExpandTitleField(doc, 1, 1, 4, 2, 5), "Sheet n\\a of n\\a  ");
   EXPECT_EQ(EditTextToStoredText("two\r\nlines"), "two\\nlines");
   EXPECT_EQ(StoredTextToEditText("two\\nlines"), "two\r\nlines");
   EXPECT_EQ(TitleBlockMacroHelpText().substr(0, 36), "$NAME\tThis prints the circuit name.\r");

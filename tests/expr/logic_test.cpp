@@ -181,12 +181,6 @@ TEST(DelayTriples, CompletedFromTheScaleFactors) {
   EXPECT_EQ(c.min, 0);
   EXPECT_EQ(c.typ, 0);
   EXPECT_EQ(c.max, 0);
-  TickTriple d = CompleteMinTypMaxPlain(-1, -1, -1, tick);
-  EXPECT_EQ(d.max, 0);
-  TickTriple e = CompleteMinTypMaxPlain(2e-9, -1, -1, tick);
-  EXPECT_EQ(e.min, 2000);
-  EXPECT_EQ(e.typ, 2000);
-  EXPECT_EQ(e.max, 2000);
   ResetAllState();
 }
 

@@ -34,8 +34,6 @@ TEST(SymbolTable, ArgumentCountsOfOpcodes) {
   EXPECT_EQ(MaxArgsOfOpcode(162), 1001);
   EXPECT_EQ(MaxArgsOfOpcode(123), 200);
   EXPECT_EQ(MaxArgsOfOpcode(5), 0);
-  EXPECT_TRUE(OpcodeTakesArguments(43));
-  EXPECT_FALSE(OpcodeTakesArguments(102));
   EXPECT_TRUE(IsOperatorOpcode(102));
   EXPECT_TRUE(IsOperatorOpcode(78));  // "**" shares POW's opcode
   EXPECT_FALSE(IsOperatorOpcode(81));
@@ -53,14 +51,6 @@ TEST(SymbolTable, NameLookups) {
   EXPECT_FALSE(IsFunctionName("2SIN"));
   EXPECT_TRUE(IsFunctionName("SIN"));
   EXPECT_FALSE(IsFunctionName("PI"));
-  EXPECT_TRUE(IsNodeArgumentFunction("v"));
-  EXPECT_EQ(DeviceKindsOfFunction("VBE"), 0x10u);
-  EXPECT_EQ(DeviceKindsOfFunction("I"), 0x45D0Fu);
-  EXPECT_TRUE(IsDeviceFunctionName("IC"));
-  EXPECT_FALSE(IsDeviceFunctionName("SIN"));
-  EXPECT_TRUE(IsFunctionOrSpecialName("RND"));
-  EXPECT_EQ(MinArgsOfName("SUM"), 2);
-  EXPECT_EQ(MinArgsOfName("NOSUCH"), 0);
 }
 
 TEST(SymbolTable, LeafOpcodesAndFirstLetterIndex) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "models/laplace_sources.h"
 #include "models/lossy_line_math.h"
@@ -77,6 +78,36 @@ TEST(LossyLineMath, RlcResponsesStartAtTheDelay) {
   EXPECT_NEAR(RcH2TwiceIntegral(t, k), std::erfc(std::sqrt(k / (4 * t))) * (t + k / 2) -
                                           std::sqrt(t * k / 3.141592653589793) * std::exp(-k / (4 * t)),
               1e-7);
+}
+
+// The convolution coefficients take h2 and the integral of h3 together at every history
+// point: the pair equals the two response functions to the bit, from the delay (Bessel
+// argument 0) past the argument 3.75 where the approximations change, to far past it,
+// and for a line whose alpha and beta differ.
+TEST(LossyLineMath, RlcResponsePairEqualsTheSeparateResponses) {
+  const double T = 1e-7;
+  for (const auto& [alpha, beta] : {std::pair{2e7, 2e7}, std::pair{3e5, 3e5}, std::pair{2e7, 1e7}}) {
+    const double decayAtDelay = std::exp(-beta * T);
+    for (double t : {0.5 * T, T, T * (1 + 1e-12), 1.01 * T, 1.5 * T, 2.1 * T, 3 * T, 10 * T, 1e3 * T, 1e5 * T}) {
+      double h2 = -1.0, h3 = -1.0;
+      RlcH2AndH3(t, T, alpha, beta, decayAtDelay, h2, h3);
+      EXPECT_EQ(h2, RlcH2(t, T, alpha, beta)) << t;
+      EXPECT_EQ(h3, RlcH3dashIntegral(t, T, beta)) << t;
+    }
+  }
+}
+
+// The twice-integrated h1 response, x (e^(-bx) (I0(bx) + I1(bx)) - 1), against the
+// standard library's Bessel functions on both sides of the approximations' seam.
+TEST(LossyLineMath, RlcTwiceIntegratedResponseAgreesWithTheStandardLibrary) {
+  const double beta = 2e7;
+  for (double y : {0.01, 0.5, 2.0, 3.75, 3.8, 10.0, 100.0, 600.0}) {
+    const double x = y / beta;
+    const double expected = x * (std::exp(-y) * (std::cyl_bessel_i(0.0, y) + std::cyl_bessel_i(1.0, y)) - 1.0);
+    EXPECT_NEAR(RlcH1dashTwiceIntegral(x, beta), expected, 1e-6 * x) << y;
+  }
+  EXPECT_EQ(RlcH1dashTwiceIntegral(0.0, beta), 0.0);
+  EXPECT_EQ(RlcH1dashTwiceIntegral(3e-9, 0.0), 3e-9);
 }
 
 // The impulse responses of Laplace sources have 2^(log10(1/RELTOL) + 6) points, rounded up

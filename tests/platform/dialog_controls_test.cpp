@@ -40,40 +40,14 @@ TEST(DialogNumbers, ValuesAreTakenOnlyWithinTheirRange) {
   ReadDlgItemIntInRange(&d.dialog, count, 1205, 0, 10);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(d.edit->text(), "2");
-  SetDlgItemDouble(&d.dialog, 1205, 1.0 / 3);
-  EXPECT_EQ(d.edit->text(), "0.33333333");
+  SetDlgItemText(&d.dialog, 1205, "250m");
+  EXPECT_EQ(d.edit->text(), "250m");
   MessageId error = 0;
-  EXPECT_EQ(GetDlgItemValue(&d.dialog, 1205, &error), 0.33333333);
+  EXPECT_EQ(GetDlgItemValue(&d.dialog, 1205, &error), 0.25);
   EXPECT_EQ(error, 0);
 }
 
-TEST(DialogLists, OneBasedComboSelectionsAndItemData) {
-  QComboBox combo;
-  ComboFillNumbers(&combo, 5, 3);
-  EXPECT_EQ(ComboGetSelOneBased(&combo), 3);
-  ComboSetSelOneBased(&combo, 0);  // no entry 0: the first is taken
-  EXPECT_EQ(combo.currentIndex(), 0);
-  ComboSetSelOneBased(&combo, -1);
-  EXPECT_EQ(ComboGetSelOneBased(&combo), -1);
-  EXPECT_EQ(ComboSelectString(&combo, "4"), 3);
-  EXPECT_EQ(ComboSelectString(&combo, "44"), -1);
-  QComboBox data;
-  ComboAddStringWithData(&data, "Transient", 10);
-  ComboAddStringWithData(&data, "AC", 11);
-  data.setCurrentIndex(1);
-  EXPECT_EQ(ComboGetSelectedData(&data), 11);
-
-  QListWidget list;
-  const ListComboPair pair{&list, &data};
-  ListOrComboAddString(pair, "first", 100);
-  ListOrComboAddString(pair, "second", 200);
-  EXPECT_EQ(ListOrComboGetSelectedData(pair), -1);
-  list.setCurrentRow(1);
-  EXPECT_EQ(ListOrComboGetSelectedData(pair), 200);
-  std::string text;
-  EXPECT_EQ(ListGetSelectedText(&list, text), 1);
-  EXPECT_EQ(text, "second");
-
+TEST(DialogLists, AMultiSelectListReadsItsSelectionInOrder) {
   CMultiSelectListBox multi;
   for (const char* name : {"a", "b", "c"}) multi.addItem(name);
   EXPECT_FALSE(multi.ReadSelection());
@@ -91,7 +65,7 @@ TEST(DialogLists, ARowSelectListSelectsTheRowClicked) {
   list.show();
   const QRect second = list.visualItemRect(list.topLevelItem(1));
   QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(250, second.center().y()));
-  EXPECT_EQ(ListViewGetFocusedItem(&list), 1);
+  EXPECT_EQ(list.indexOfTopLevelItem(list.currentItem()), 1);
   EXPECT_TRUE(list.topLevelItem(1)->isSelected());
 }
 

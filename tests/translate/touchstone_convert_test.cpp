@@ -23,6 +23,17 @@ namespace {
 
 std::string Fixture(const std::string& name) { return (test::TestDataDir() / "translate" / "touchstone" / name).string(); }
 
+// What the conversion dialog does with a file once the user has chosen: read `from`,
+// convert every point to `kind`, write `to` in `format`.
+MessageId ConvertFile(const std::string& from, char kind, int format, const std::string& to) {
+  TouchstoneData data;
+  data.path = from;
+  data.portCount = TouchstonePortCount(from);
+  std::vector<TouchstonePoint> points;
+  if (MessageId r = ReadTouchstoneFile(points, data)) return r;
+  return WriteConvertedTouchstone(data, points, kind, format, to);
+}
+
 // Per frequency, per kind, the four elements (11 12 21 22).
 using Matrices = std::map<char, std::vector<std::complex<double>>>;
 std::vector<std::pair<double, Matrices>> Reference() {
@@ -101,14 +112,14 @@ TEST(TouchstoneConvert, ClosedFormCases) {
   TouchstonePoint p{1e6, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}};
   std::vector<TouchstonePoint> y, z;
   ASSERT_EQ(ConvertToY(d, y, {p}), kMsgOk);
-  ASSERT_EQ(ConvertToZ(d, z, {p}), kMsgOk);
+  ASSERT_EQ(ConvertTouchstonePoints(d, 'Z', {p}, z), kMsgOk);
   EXPECT_DOUBLE_EQ(y[0].matrix[0].re, 1.0 / 50);
   EXPECT_DOUBLE_EQ(y[0].matrix[1].re, 0);
   EXPECT_DOUBLE_EQ(z[0].matrix[3].re, 50);
   TouchstoneData one;
   one.portCount = 1;
   one.referenceResistance = 75;
-  ASSERT_EQ(ConvertToZ(one, z, {TouchstonePoint{1, {{0.5, 0}}}}), kMsgOk);
+  ASSERT_EQ(ConvertTouchstonePoints(one, 'Z', {TouchstonePoint{1, {{0.5, 0}}}}, z), kMsgOk);
   EXPECT_DOUBLE_EQ(z[0].matrix[0].re, 225);
   one.kind = 'H';
   ASSERT_EQ(ConvertToY(one, y, {TouchstonePoint{1, {{4, 2}}}}), kMsgOk);  // 1 / h11
@@ -153,7 +164,7 @@ TEST(TouchstoneConvert, WrittenFilesReadBackToTheSameNetwork) {
     std::vector<TouchstonePoint> read, s;
     ASSERT_EQ(ReadTouchstoneFile(read, back), kMsgOk);
     EXPECT_EQ(back.kind, c.kind);
-    ASSERT_EQ(ConvertToS(back, s, read), kMsgOk);
+    ASSERT_EQ(ConvertTouchstonePoints(back, 'S', read, s), kMsgOk);
     for (std::size_t p = 0; p < s.size(); ++p)
       for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(std::abs(std::complex<double>(s[p].matrix[static_cast<std::size_t>(k)].re,
@@ -173,7 +184,7 @@ TEST(TouchstoneConvertFile, WritesTheChosenKindAndRefusesWhatCannotBe) {
   test::RecordingUi ui;
   test::TempHome home;
   const std::string out = (home.path() / "out.s2p").string();
-  ASSERT_EQ(ConvertTouchstoneFile(Fixture("rlc_s_ri.s2p"), 'Z', kTouchstoneRi, out), kMsgOk);
+  ASSERT_EQ(ConvertFile(Fixture("rlc_s_ri.s2p"), 'Z', kTouchstoneRi, out), kMsgOk);
   TouchstoneData d;
   d.path = out;
   d.portCount = 2;
@@ -187,9 +198,9 @@ TEST(TouchstoneConvertFile, WritesTheChosenKindAndRefusesWhatCannotBe) {
 
   const std::string three = (home.path() / "x.s3p").string();
   std::ofstream(three) << "# Hz S RI\n1 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
-  EXPECT_EQ(ConvertTouchstoneFile(three, 'H', kTouchstoneRi, out), kMsgAlreadyReported);
-  EXPECT_EQ(ConvertTouchstoneFile((home.path() / "none.s2p").string(), 'Y', kTouchstoneRi, out), kMsgAlreadyReported);
-  EXPECT_EQ(ConvertTouchstoneFile(Fixture("rlc_s_ri.s2p"), 'Y', kTouchstoneRi, (home.path() / "no" / "dir.s2p").string()),
+  EXPECT_EQ(ConvertFile(three, 'H', kTouchstoneRi, out), kMsgAlreadyReported);
+  EXPECT_EQ(ConvertFile((home.path() / "none.s2p").string(), 'Y', kTouchstoneRi, out), kMsgAlreadyReported);
+  EXPECT_EQ(ConvertFile(Fixture("rlc_s_ri.s2p"), 'Y', kTouchstoneRi, (home.path() / "no" / "dir.s2p").string()),
             kMsgAlreadyReported);
   EXPECT_EQ(ui.messages.size(), 3u);
 }

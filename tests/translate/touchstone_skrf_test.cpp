@@ -98,7 +98,7 @@ TEST(TouchstoneScikitRf, ReadAndConvertedAsScikitRfDoes) {
     const std::vector<TouchstonePoint> s = ReadSkrfInput(f.file, d);
     std::vector<TouchstonePoint> y, z;
     ASSERT_EQ(ConvertToY(d, y, s), kMsgOk);
-    ASSERT_EQ(ConvertToZ(d, z, s), kMsgOk);
+    ASSERT_EQ(ConvertTouchstonePoints(d, 'Z', s, z), kMsgOk);
     // scikit-rf's ABCD matrices as an A file's points: converted back to S, Y and Z.
     std::vector<TouchstonePoint> a;
     for (std::size_t p = 0; p < s.size(); ++p) {
@@ -109,9 +109,9 @@ TEST(TouchstoneScikitRf, ReadAndConvertedAsScikitRfDoes) {
     TouchstoneData abcd = d;
     abcd.kind = 'A';
     std::vector<TouchstonePoint> sFromA, yFromA, zFromA;
-    ASSERT_EQ(ConvertToS(abcd, sFromA, a), kMsgOk);
+    ASSERT_EQ(ConvertTouchstonePoints(abcd, 'S', a, sFromA), kMsgOk);
     ASSERT_EQ(ConvertToY(abcd, yFromA, a), kMsgOk);
-    ASSERT_EQ(ConvertToZ(abcd, zFromA, a), kMsgOk);
+    ASSERT_EQ(ConvertTouchstonePoints(abcd, 'Z', a, zFromA), kMsgOk);
     ASSERT_EQ(s.size(), 51u);
     for (std::size_t p = 0; p < s.size(); ++p, ++row) {
       const SkrfRow& r = reference[row];

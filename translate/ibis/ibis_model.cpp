@@ -382,13 +382,6 @@ const char* MDL_TypeNameOf(int type) {
   return nullptr;
 }
 
-int MDL_TypeName(int type, std::string& name) {
-  const char* text = MDL_TypeNameOf(type);
-  if (!text) return 0;
-  name = text;
-  return 1;
-}
-
 void MDL_Init() {
   (void)g_registered;
   IBIS* root = IBIS_GetCurrent();
@@ -469,13 +462,6 @@ MDL* MDL_FindReferenced(MDL* models, std::string_view name) {
   MDL* m = FindModelNamed(models, name);
   if (m) m->referenced = 1;
   return m;
-}
-
-int MDL_GetTypeByName(MDL* models, std::string_view name, int& type) {
-  MDL* m = FindModelNamed(models, name);
-  if (!m) return 0;
-  type = m->modelType;
-  return 1;
 }
 
 void MDL_CheckAddSubmodels(MDL* models, SUBMDL* submodels) {

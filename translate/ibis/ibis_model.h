@@ -25,10 +25,8 @@ void MDL_CloseKeyword(int ending, int next);
 
 int MDL_MarkReferenced(std::string_view name, MDL* models);
 MDL* MDL_FindReferenced(MDL* models, std::string_view name);
-int MDL_GetTypeByName(MDL* models, std::string_view name, int& type);
 // The type's name; null for 0, 1 and ids not in the table.
 const char* MDL_TypeNameOf(int type);
-int MDL_TypeName(int type, std::string& name);
 void MDL_CheckAddSubmodels(MDL* models, SUBMDL* submodels);
 void MDL_CheckUnreferencedSubmodels(MDL* models, SUBMDL* submodels);
 

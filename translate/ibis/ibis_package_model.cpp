@@ -369,11 +369,6 @@ void PKGMDL_Close(int next) {
   g_package.current = nullptr;
 }
 
-int PKGMDL_Find(PKGMDL* packages, std::string_view name, PKGMDL*& package) {
-  package = FindPackageModelNamed(packages, name);
-  return package ? 1 : 0;
-}
-
 int PKGMDL_FindExternal(const std::string& name) {
   std::string folder = CMN_GetDirectory();
   const std::filesystem::path directory = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(NativePath(folder));

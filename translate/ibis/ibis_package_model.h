@@ -27,7 +27,6 @@ struct PackageState {
 void PKGMDL_Init();
 void PKGMDL_Dispatch(int lineClass, int keyword, std::string_view line);
 void PKGMDL_Close(int next);
-int PKGMDL_Find(PKGMDL* packages, std::string_view name, PKGMDL*& package);
 int PKGMDL_FindExternal(const std::string& name);
 int PKGMDL_FindPinIndex(std::string_view pin, unsigned& index);
 int PKGMDL_NextPinName(PKGMDL* packages, std::string_view package, int first, std::string& name);

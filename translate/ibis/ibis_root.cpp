@@ -104,23 +104,6 @@ void IBIS_AddBoard(IBIS* root, std::unique_ptr<EBDMDL> r) { PushFront(root->boar
 void IBIS_AddModelSelector(IBIS* root, std::unique_ptr<MSEL> r) { PushFront(root->modelSelectors, std::move(r)); }
 void IBIS_AddSubmodel(IBIS* root, std::unique_ptr<SUBMDL> r) { PushFront(root->submodels, std::move(r)); }
 
-int IBIS_GetComponents(IBIS* root, CMPNT*& first) {
-  first = root ? root->components.get() : nullptr;
-  return first ? 1 : 0;
-}
-int IBIS_GetModels(IBIS* root, MDL*& first) {
-  first = root ? root->models.get() : nullptr;
-  return first ? 1 : 0;
-}
-int IBIS_GetPackageModels(IBIS* root, PKGMDL*& first) {
-  first = root ? root->packageModels.get() : nullptr;
-  return first ? 1 : 0;
-}
-int IBIS_GetModelSelectors(IBIS* root, MSEL*& first) {
-  first = root ? root->modelSelectors.get() : nullptr;
-  return first ? 1 : 0;
-}
-
 unsigned long IbisDataGeneration() { return g_roots.generation; }
 void IbisTouchData() { ++g_roots.generation; }
 

@@ -24,11 +24,6 @@ void IBIS_AddBoard(IBIS* root, std::unique_ptr<EBDMDL> board);
 void IBIS_AddModelSelector(IBIS* root, std::unique_ptr<MSEL> selector);
 void IBIS_AddSubmodel(IBIS* root, std::unique_ptr<SUBMDL> submodel);
 
-int IBIS_GetComponents(IBIS* root, CMPNT*& first);
-int IBIS_GetModels(IBIS* root, MDL*& first);
-int IBIS_GetPackageModels(IBIS* root, PKGMDL*& first);
-int IBIS_GetModelSelectors(IBIS* root, MSEL*& first);
-
 // A number that changes whenever a record is created or released.
 unsigned long IbisDataGeneration();
 void IbisTouchData();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -20,6 +21,7 @@
 #include "editor/ui/part_attribute_dialog.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/thumbnail_window.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 
 namespace qv::test_ui {
@@ -81,6 +83,12 @@ TEST_F(AttributePlotWindowTest, PlotDrawsTheDiodeCurveOfTheChosenModel) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(d.isEnabled()) << "the dialog is enabled again after the run";
+    // The window opened beside the dialog, on the side of the screen with more room (as
+    // placed; on X the window manager may still add its frame).
+    ASSERT_NE(d.screen(), nullptr);
+    if (QGuiApplication::platformName() == "offscreen") {
+      EXPECT_EQ(window->geometry(), SmallPlotWindowPlacement(d.screen()->availableGeometry(), d.frameGeometry(), 0, 0));
+    }
     CG2DDoc& plot = window->Document().Plot();
     ASSERT_EQ(plot.PanelCount(), 1);
     ASSERT_EQ(plot.BranchCount(), 1);
