@@ -1,10 +1,15 @@
 #include "platform/property_sheet.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -71,6 +76,27 @@ bool CPropertyPage2::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Sheet ----
 
+namespace {
+
+// A page's scroll area: as large as the page wants while there is room; smaller, it
+// scrolls the page up and down (never sideways: it keeps the page's own width).
+class PageScrollArea : public QScrollArea {
+ public:
+  explicit PageScrollArea(QWidget* page) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(page);
+  }
+  QSize sizeHint() const override { return widget()->sizeHint(); }
+  QSize minimumSizeHint() const override {
+    const QSize page = widget()->minimumSizeHint();
+    return {page.width() + verticalScrollBar()->sizeHint().width(), std::min(page.height(), 120)};
+  }
+};
+
+}  // namespace
+
 CPropertySheet2::CPropertySheet2(std::string caption, PointValue* position, QWidget* parent, int* start)
     : QDialog(parent), savedPosition(position), startPage(start) {
   setWindowTitle(QString::fromStdString(caption));
@@ -113,7 +139,8 @@ CPropertySheet2::~CPropertySheet2() {
 void CPropertySheet2::AddPage(CPropertyPage2* page) {
   page->sheet_ = this;
   pages_.push_back(page);
-  tabs_->addTab(page, QString::fromStdString(page->Caption()));
+  QWidget* tab = scrollPages ? static_cast<QWidget*>(new PageScrollArea(page)) : page;
+  tabs_->addTab(tab, QString::fromStdString(page->Caption()));
 }
 
 int CPropertySheet2::ActiveIndex() const { return tabs_->currentIndex(); }
@@ -153,6 +180,7 @@ void CPropertySheet2::OnInitDialog() {
   if (start >= 0 && start < PageCount()) tabs_->setCurrentIndex(start);
   if (ActiveIndex() >= 0) InitPage(ActiveIndex());
   adjustSize();
+  FitOnScreen();
   if (embedded) {
     move(0, 0);
   } else {
@@ -161,6 +189,19 @@ void CPropertySheet2::OnInitDialog() {
   }
   installEventFilter(this);
   for (QPushButton* button : buttons_) button->installEventFilter(this);
+}
+
+void CPropertySheet2::FitOnScreen() {
+  if (!scrollPages || embedded) return;
+  // The tallest page sets the sheet's height, as far as the screen allows.
+  int tallest = 0;
+  for (CPropertyPage2* page : pages_) tallest = std::max(tallest, page->sizeHint().height());
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shown) return;
+  // Room for the window manager's title bar and border.
+  const int room = shown->availableGeometry().height() - 48;
+  const int wanted = height() - tabs_->currentWidget()->height() + tallest;
+  resize(width(), std::max(std::min(wanted, room), minimumSizeHint().height()));
 }
 
 void CPropertySheet2::showEvent(QShowEvent* event) {

@@ -121,6 +121,9 @@ class CPropertySheet2 : public QDialog, public PromptBarHost {
   int applied = 0;
   int okVeto = 0;
   int cancelled = 0;
+  // Set before the pages are added: each page lies in a scroll area, and the sheet is no
+  // taller than the screen it opens on (a page taller than that scrolls).
+  bool scrollPages = false;
 
  protected:
   void setVisible(bool visible) override;
@@ -132,6 +135,7 @@ class CPropertySheet2 : public QDialog, public PromptBarHost {
 
  private:
   void InitPage(int index);
+  void FitOnScreen();
   void Help();
   QVBoxLayout* layout_ = nullptr;
   QTabWidget* tabs_ = nullptr;

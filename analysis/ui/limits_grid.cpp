@@ -1,4 +1,5 @@
 #include "analysis/ui/limits_grid.h"
+#include "analysis/ui/main_window_keys.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -318,6 +319,7 @@ bool CLimitsGrid::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      if (ForwardAltKeyOfField(key)) return true;
       if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) break;
       const int page = ShownLines();
       switch (key->key()) {

@@ -680,6 +680,7 @@ void CAnalysisLimitsDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CAnalysisLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && ForwardAltKeyOfField(static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::FocusIn)
     for (QWidget* control : fields_)
       if (control && (watched == control || (dynamic_cast<QComboBox*>(control) &&

@@ -35,4 +35,12 @@ bool ForwardMainWindowKey(QKeyEvent* event) {
   return false;
 }
 
+bool ForwardAltKeyOfField(QKeyEvent* event) {
+  // Alt+R and Alt+S are the limits window's own keys (its run options and state variables).
+  if (!event || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier ||
+      event->key() == Qt::Key_R || event->key() == Qt::Key_S)
+    return false;
+  return ForwardMainWindowKey(event);
+}
+
 }  // namespace qv

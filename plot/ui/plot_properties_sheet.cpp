@@ -29,6 +29,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
   data_.kind = KindOf(view.Doc());
   data_.windowKind = view.kind;
   data_.start = data_.working = ReadPlotProperties(view.Doc(), data_.kind);
+  scrollPages = true;  // the Scales and Formats page is taller than a small screen
   AddPage(new CG2DPlotPage(data_));
   if (!data_.working.panels.empty()) AddPage(new CG2DFormatPage(data_));
   AddPage(new CG2DColorPage(data_));

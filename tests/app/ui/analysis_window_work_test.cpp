@@ -3,6 +3,7 @@
 // analyses among several open circuits, runs that leave the circuit unchanged, automatic
 // ranges on log axes, Esc during a run, and the colours of a stepped family.
 #include <QMenu>
+#include <QScreen>
 #include <QMdiArea>
 #include <QComboBox>
 #include <QMenuBar>
@@ -31,6 +32,7 @@
 #include "tests/plot/ui/property_sheet_pages.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/qt_input.h"
+#include "tests/platform/x_event_sync.h"
 
 namespace qv::test_ui {
 namespace {
@@ -57,21 +59,26 @@ const char* const kAllAnalyses =
     ".PRINT DC V(OUT)\r\n"
     ".END\r\n";
 
-// Does the action once, when the running analysis's time first passes the value (checked
-// as the run pumps the window's events); a guard stops a run that nothing else stopped.
+// Does the action once, when the analysis run started after the watch was made has first
+// passed the time (checked each time the run pumps the window's events), and, where a
+// condition is given, it holds too; a guard stops a run that nothing else stopped. A run
+// is told from the one before by its start stamp, and its time is read only once it has
+// taken a point of its own (until then the time is the last run's end): a fast run may
+// pass the time before the first check, and is still seen.
 class WhenRunPasses {
  public:
-  WhenRunPasses(double time, std::function<void()> action) {
-    QObject::connect(&poll_, &QTimer::timeout, [this, time, action = std::move(action)] {
-      if (done || !PlotRun().g_runActive) return;
-      // The time of this run: first seen below the value (the last run's end is above).
-      if (RunData().vars.time < time) armed_ = true;
-      if (!armed_ || RunData().vars.time < time) return;
+  WhenRunPasses(double time, std::function<void()> action, std::function<bool()> after = {})
+      : lastRunStart_(PlotRun().g_runStartSeconds) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, time, action = std::move(action), after = std::move(after)] {
+      const PlotRunState& run = PlotRun();
+      if (done || !run.g_runActive || run.g_runStartSeconds == lastRunStart_ || run.g_enginePointCounter <= 0)
+        return;
+      if (RunData().vars.time < time || (after && !after())) return;
       done = true;
       poll_.stop();
       action();
     });
-    poll_.start(5);
+    poll_.start(0);  // at every pump of the run
     QObject::connect(&guard_, &QTimer::timeout, [] { StopRun(); });
     guard_.setSingleShot(true);
     guard_.start(120000);
@@ -79,7 +86,7 @@ class WhenRunPasses {
   bool done = false;
 
  private:
-  bool armed_ = false;
+  double lastRunStart_;
   QTimer poll_, guard_;
 };
 
@@ -94,10 +101,21 @@ class AnalysisWindowWorkTest : public MainWindowTest {
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     CMDIView* view = GetTopDocumentView();
     QWidget* target = view ? static_cast<QWidget*>(view) : static_cast<QWidget*>(window->Frame());
-    test::FocusForInput(target);
+    GiveFocus(target);
     test::PressKey(target, key, modifiers);
     test::LetEventsArrive();
     window->OnIdle();
+  }
+  // The user's focus on the widget's window. On X a window manager gives the focus to a
+  // window it has just framed (the limits window an analysis opens) once it gets to it:
+  // each window the program shows is waited for until the manager has placed it, so the
+  // focus given here comes after that.
+  static void GiveFocus(QWidget* target) {
+    for (QWidget* shown : QApplication::topLevelWidgets())
+      if (shown != target->window() && shown->isVisible() && !shown->isMinimized() && shown->windowHandle() &&
+          (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog))
+        test::WaitUntilPlaced(shown);
+    test::FocusForInput(target);
   }
   // The circuit's window brought to the top with a click on its title (as a user does).
   void BringForward(CDoc* document) {
@@ -127,6 +145,18 @@ TEST_F(AnalysisWindowWorkTest, AnalysisKeysActOnTheCircuitTheUserWorksOn) {
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
   EXPECT_NE(StatusText().find("Transient Analysis of a.ckt is open"), std::string::npos) << StatusText();
   EXPECT_NE(StatusText().find("F3"), std::string::npos) << StatusText();
+  // Alt+2 typed while a field of the limits window has the focus is the same command: it
+  // says why, and no "2" lands in the field.
+  window->Frame()->ShowStatusText("");
+  CAnalysisLimitsDlg* limits = LimitsWindow();
+  ASSERT_TRUE(limits);
+  auto* range = qobject_cast<QLineEdit*>(limits->FieldControl(kTranTimeRange));
+  ASSERT_TRUE(range);
+  const QString rangeText = range->text();
+  test::FocusForInput(range);
+  test::PressKey(range, Qt::Key_2, Qt::AltModifier);
+  EXPECT_EQ(range->text(), rangeText);
+  EXPECT_NE(StatusText().find("Transient Analysis of a.ckt is open"), std::string::npos) << StatusText();
   // The same analysis asked for from its circuit's window brings its plot forward.
   BringForward(a);
   Press(Qt::Key_1, Qt::AltModifier);
@@ -220,10 +250,13 @@ TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
     for (int i = 0; i < 20 && menu->isVisible(); ++i) test::LetEventsArrive();
     menuClosedByEsc = !menu->isVisible();
   });
-  WhenRunPasses stopped(20e-3, [&] {
-    test::FocusForInput(plot);
-    test::PressKey(plot, Qt::Key_Escape);
-  });
+  WhenRunPasses stopped(
+      20e-3,
+      [&] {
+        test::FocusForInput(plot);
+        test::PressKey(plot, Qt::Key_Escape);
+      },
+      [&] { return opened.done && RunData().vars.time > timeAtMenu; });
   Press(Qt::Key_F2);
   EXPECT_TRUE(menuOpened);
   EXPECT_TRUE(menuClosedByEsc);
@@ -375,9 +408,7 @@ TEST_F(AnalysisWindowWorkTest, ToolTipsAreWordsAndACurveNameClickSelectsIt) {
 // A live plot follows its run: the X axis spans the analysis range from the run's start
 // (also after the range grew), and the plot can be zoomed while the run draws; the zoom
 // stays to the end of the run.
-// Disabled while it fails on the merged work: the second run ends before the test's
-// watches see it pass 1 ms; to be found and enabled again.
-TEST_F(AnalysisWindowWorkTest, DISABLED_TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
+TEST_F(AnalysisWindowWorkTest, TheLivePlotFollowsTheRunAndZoomsWhileItDraws) {
   CDoc* text = Open(WriteCircuit("live.ckt",
                                  "Live RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
                                  ".TRAN 50U 20M 0 5U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
@@ -411,10 +442,14 @@ TEST_F(AnalysisWindowWorkTest, DISABLED_TheLivePlotFollowsTheRunAndZoomsWhileItD
     test::DragMouse(plot, QPoint(left, r.top + 5), QPoint(right, r.bottom - 5));
     zoomedHigh = analysis.Panel(0).high[kAxisX];
   });
-  WhenRunPasses stop(10e-3, [&] {
-    test::FocusForInput(plot);
-    test::PressKey(plot, Qt::Key_Escape);
-  });
+  // Esc once the run went on after the zoom (not within the zoom's own event pumps).
+  WhenRunPasses stop(
+      10e-3,
+      [&] {
+        test::FocusForInput(plot);
+        test::PressKey(plot, Qt::Key_Escape);
+      },
+      [&] { return zoom.done && RunData().vars.time > timeAtZoom; });
   Press(Qt::Key_F2);
   ASSERT_TRUE(zoom.done && stop.done);
   EXPECT_NEAR(highAtStart, 5.0, 1e-9) << "the X axis of the live plot spans the new range from the start";
@@ -459,6 +494,19 @@ TEST_F(AnalysisWindowWorkTest, PropertyPagesHoldTheirControlsAndApplyThem) {
     ASSERT_TRUE(scales);
     for (int id : {1622, 1623, 1624, 1625, 20229, 20230, 1465, 1466, 20224, 1467, 20218, 20220, 20219, 20223, 1635})
       EXPECT_TRUE(FindControl(scales, id)) << "control " << id;
+    // The sheet fits on the screen (800 pixels high on X); the page's last field, the
+    // Smith chart's factor, is reached with Tab and then in sight.
+    test::WaitUntilPlaced(sheet);
+    EXPECT_LE(sheet->frameGeometry().height(), sheet->screen()->availableGeometry().height());
+    QWidget* smith = FindControl(scales, 1635);
+    ASSERT_TRUE(smith);
+    test::FocusForInput(FindControl(scales, 20212));
+    for (int i = 0; i < 80 && QApplication::focusWidget() != smith; ++i)
+      test::PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), smith);
+    const QRect seen(smith->mapTo(sheet, QPoint(0, 0)), smith->size());
+    EXPECT_TRUE(sheet->rect().contains(seen)) << seen.y() << " " << sheet->height();
+    EXPECT_FALSE(smith->visibleRegion().isEmpty());
     auto* yUnits = FindControlAs<QComboBox>(scales, 1625);
     ASSERT_TRUE(yUnits);
     yUnits->setFocus();
