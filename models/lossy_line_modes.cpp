@@ -89,7 +89,10 @@ double LargestDifference(const RlcModes& a, const RlcModes& b, double beta) {
 }  // namespace
 
 bool BuildRlcModes(RlcModes& out, double T, double beta, double horizon, double tolerance) {
-  if (!(beta > 0.0) || !(horizon > 0.0) || !std::isfinite(beta * horizon) || !(T >= 0.0)) return false;
+  // Each factor of 2 of beta times the horizon adds two panels; beyond 1e12 (a line whose
+  // losses act in a trillionth of the run) the exact coefficients serve at less cost.
+  if (!(beta > 0.0) || !(horizon > 0.0) || !(beta * horizon <= 1e12) || !(T >= 0.0) || !std::isfinite(T * beta))
+    return false;
   for (int nodes : {4, 6, 8, 12, 16, 24}) {
     RlcModes rule = ModesOfRule(nodes, T, beta, horizon);
     const double error = LargestDifference(rule, ModesOfRule(2 * nodes, T, beta, horizon), beta);

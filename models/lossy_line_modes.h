@@ -26,8 +26,8 @@ struct RlcModes {
 };
 
 // The modes of a line of delay T and beta = R / 2L up to ages of horizon. False when no
-// rule of up to 24 nodes a panel reaches the tolerance (the caller keeps the whole
-// history then).
+// rule of up to 24 nodes a panel reaches the tolerance, or beta times the horizon is
+// beyond 1e12 (the caller keeps the whole history then).
 bool BuildRlcModes(RlcModes& out, double T, double beta, double horizon, double tolerance);
 
 // One straight piece of history of width d for every mode: e = e^(-sigma d), and the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "models/lossy_line_math.h"
@@ -50,6 +51,19 @@ TEST(LossyLineModes, SumsOfExponentialsFollowTheResponses) {
       EXPECT_NEAR(g1, RlcH1dashTwiceIntegral(s, b), 1e-6 * (s + 1.0 / b)) << s;
     }
   }
+}
+
+// Constants no rule serves are refused quickly, so the line keeps its whole history:
+// losses acting in far less than a trillionth of the run, and values that are not numbers.
+TEST(LossyLineModes, ExtremeLinesKeepTheirHistory) {
+  RlcModes m;
+  EXPECT_FALSE(BuildRlcModes(m, 1e-9, 1e20, 1.0, 1e-9));
+  EXPECT_FALSE(BuildRlcModes(m, 1e-9, 0.0, 1.0, 1e-9));
+  EXPECT_FALSE(BuildRlcModes(m, 1e300, 1e10, 1e-6, 1e-9));
+  EXPECT_FALSE(BuildRlcModes(m, std::nan(""), 1e7, 1e-6, 1e-9));
+  EXPECT_FALSE(BuildRlcModes(m, 1e-9, 1e7, std::numeric_limits<double>::infinity(), 1e-9));
+  EXPECT_TRUE(BuildRlcModes(m, 1e-9, 1e-300, 1e-6, 1e-9));  // all but lossless: one panel
+  EXPECT_LE(m.sigma.size(), 48u);
 }
 
 // A mode carried over straight pieces equals the integral of e^(-sigma (t - u)) (x(u) - x0)
