@@ -187,7 +187,10 @@ void FilterPlotWidget::paintEvent(QPaintEvent*) {
       p.setPen(gridColour);
       p.drawLine(QPointF(area.left(), fy), QPointF(area.right(), fy));
       p.setPen(Qt::black);
-      p.drawText(QRectF(0, fy - lineHeight / 2.0, left - 4, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+      // Centred on its line, but within the plot's height: the labels at the ends of
+      // stacked plots would run into each other.
+      const double labelTop = std::clamp(fy - lineHeight / 2.0, area.top() - 2, area.bottom() - lineHeight + 2);
+      p.drawText(QRectF(0, labelTop, left - 4, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                  QString::fromStdString(texts[k]));
     }
     p.setPen(Qt::black);

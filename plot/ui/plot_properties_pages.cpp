@@ -206,6 +206,7 @@ void CG2DPlotPage::ExpressionEdited(int axis) {
     return;
   }
   stored = text;
+  if (axis == kAxisY) curves_->item(data_.selected)->setText(Utf8(text));  // the list names curves by Y
   // The curves of a plot group share their X axis.
   if (axis == kAxisX)
     for (int i : CurvesOfGroup(data_.working, data_.selected)) data_.working.panels[static_cast<std::size_t>(i)].xText = text;

@@ -460,7 +460,7 @@ TEST_F(FilterUserPathTest, TheBodeWindowLabelsItsGridAndReadsTheGainAtItsCursor)
     EXPECT_LT(std::abs(std::log10(plot->CursorX() / 1000)), 2 * std::log10(f[1] / f[0]));
     EXPECT_NEAR(plot->CursorValue(0), ResponseDb(d, plot->CursorX()), 0.01);
     EXPECT_NEAR(plot->CursorValue(0), -3.0103, 0.1);
-    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) bode->grab().save(QString(shots) + "/filter_bode_window.png");
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) bode->grab().save(QString(shots) + "/filter_bode_cursor.png");
     test::FocusForInput(plot);
     test::PressKey(plot, Qt::Key_Right);
     EXPECT_EQ(plot->CursorX(), *(at + 1));
