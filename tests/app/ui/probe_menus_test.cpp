@@ -349,6 +349,50 @@ TEST_F(ProbeMenusTest, PropertiesSheetTakesTypedCurveExpressions) {
   window->Command(cmd::kExitAnalysis);
 }
 
+// A typed curve the run cannot plot (a node the circuit does not have): OK reports it and
+// the curves stay as they were, still plotted.
+TEST_F(ProbeMenusTest, PropertiesSheetKeepsTheCurvesWhenATypedOneCannotBePlotted) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  window->Command(kProbeTransient);
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  Click(*view, kOutWire);
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  const std::vector<double> before = Values(a, 0);
+  bool shown = false;
+  int reported = 0;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* sheet = dynamic_cast<CG2DPropSheet*>(dialog);
+    ASSERT_TRUE(sheet);
+    shown = true;
+    CPropertyPage2* page = test::ShownSheetPage(sheet, "Plot");
+    auto* y = FindControlAs<QLineEdit>(page, 20208);
+    ASSERT_TRUE(y);
+    test::FocusForInput(y);
+    test::PressKey(y, Qt::Key_A, Qt::ControlModifier);
+    test::TypeText(y, "V(NOSUCH)");
+    BoxAnswerer error(1);
+    test::PressKey(y, Qt::Key_Return);  // OK
+    test::ProcessEventsUntil([&] { return !sheet->isVisible(); }, 60000);
+    reported = error.count;
+  });
+  CG2DView* plot = AnalysisViewOf(a);
+  ASSERT_NE(plot, nullptr);
+  plot->ActivateFrame();
+  window->OnIdle();
+  test::FocusForInput(plot);
+  test::PressKey(plot, Qt::Key_F10);
+  test::ProcessEventsUntil([&] { return shown && !QApplication::activeModalWidget(); }, 60000);
+  ASSERT_TRUE(shown);
+  EXPECT_GE(reported, 1) << "the unknown node is reported";
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "V(OUT)");
+  ASSERT_EQ(a.PanelCount(), 1);
+  EXPECT_EQ(a.Panel(0).yText, "V(OUT)");
+  EXPECT_EQ(Values(a, 0), before) << "the curve is plotted as it was";
+  window->Command(cmd::kExitAnalysis);
+}
+
 // Probe AC with the Vertical function Phase: PH(V(OUT)) = -atan(2 pi f RC) in degrees.
 TEST_F(ProbeMenusTest, AcFunctionsWrapTheClickedVariable) {
   CCirView* view = OpenExample("1 AC 1");
