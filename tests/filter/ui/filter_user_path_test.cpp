@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -42,6 +43,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "filter/stage_writers.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "netlist/statements/text_node.h"
 #include "platform/doc_frames.h"
@@ -215,6 +217,8 @@ class FilterUserPathTest : public ::testing::Test {
     if (view) view->MaximizeAndActivate();
     QApplication::processEvents();
     const fs::path path = home.path() / name;
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && view)
+      view->Area()->grab().save(QString(shots) + "/" + QString::fromStdString(fs::path(name).stem().string()) + ".png");
     test_ui::ChooseInFileDialog(path.string());
     window->Command(cmd::kFileSaveAs);
     EXPECT_TRUE(fs::exists(path)) << path;
