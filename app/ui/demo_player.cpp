@@ -491,7 +491,10 @@ void DemoPlayer::Play() {
   // waits for the user). The script's pauses were timed for runs that end within them; on
   // a busy machine its next key (Esc, an Exit Analysis) would reach the analysis window
   // mid-run and cut the run short.
-  if (busy_ || (PlotRun().g_runActive && !PlotRun().g_runPaused)) {
+  // A demo message box that opened within a run (the optimizer's trials hand the events on
+  // between runs and within them) stands above the run: the run goes on once the demo's
+  // next keys have closed it, so the player plays on instead of waiting for the run.
+  if (busy_ || (PlotRun().g_runActive && !PlotRun().g_runPaused && !messageBoxShown)) {
     timer_.start(PacedDelay(100));
     return;
   }
