@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <filesystem>
@@ -70,6 +71,9 @@ constexpr int kRingSize = 2200;
 constexpr int kMsgOutOfMemory = 15002;
 // Each point of a glide waits this long, so the pointer is seen moving.
 constexpr int kGlideMoveDelay = 20;
+// A paced delay never drops below this (or the delay itself when shorter): between two
+// events the program has time to show what the first one did.
+constexpr int kShortestPacedDelay = 20;
 // A key event's value with this bit set is the key with Alt.
 constexpr int kAltKeyBit = 0x10000;
 // A move event's value with this bit set is a step of a menu walk.
@@ -170,6 +174,7 @@ class DemoPlayer : public DemoActions {
   }
   bool playing = false;
   bool messageBoxShown = false;
+  double pace = 1;
   // The message of the current instruction, until the main window shows it.
   struct PendingMessage {
     std::string caption, text;
@@ -432,6 +437,10 @@ class DemoPlayer : public DemoActions {
     pointer_ = target;
   }
   void Play();
+  int PacedDelay(int delay) const {
+    if (pace == 1) return delay;
+    return std::max(static_cast<int>(std::lround(delay * pace)), std::min(delay, kShortestPacedDelay));
+  }
   void Deliver(const DemoEvent& event);
   void DeliverButton(const DemoEvent& event);
   bool SaveDocuments();
@@ -482,8 +491,11 @@ void DemoPlayer::Play() {
   // waits for the user). The script's pauses were timed for runs that end within them; on
   // a busy machine its next key (Esc, an Exit Analysis) would reach the analysis window
   // mid-run and cut the run short.
-  if (busy_ || (PlotRun().g_runActive && !PlotRun().g_runPaused)) {
-    timer_.start(100);
+  // A demo message box that opened within a run (the optimizer's trials hand the events on
+  // between runs and within them) stands above the run: the run goes on once the demo's
+  // next keys have closed it, so the player plays on instead of waiting for the run.
+  if (busy_ || (PlotRun().g_runActive && !PlotRun().g_runPaused && !messageBoxShown)) {
+    timer_.start(PacedDelay(100));
     return;
   }
   for (int steps = 0; read_ == write_ && !interpreter_->endReached && steps < 1000; ++steps) interpreter_->Step();
@@ -492,12 +504,12 @@ void DemoPlayer::Play() {
       Stop(true);
       return;
     }
-    timer_.start(50);
+    timer_.start(PacedDelay(50));
     return;
   }
   const DemoEvent event = ring_[static_cast<std::size_t>(read_)];
   read_ = (read_ + 1) % kRingSize;
-  QTimer::singleShot(event.delay, QApplication::instance(), [this, event] {
+  QTimer::singleShot(PacedDelay(event.delay), QApplication::instance(), [this, event] {
     if (!playing) return;
     Deliver(event);
     timer_.start(0);
@@ -990,6 +1002,7 @@ void StartDemo(int commandId) {
 }
 
 void StopDemo(bool restore) { Player().Stop(restore); }
+void SetDemoPace(double factor) { Player().pace = factor > 0 ? factor : 1; }
 
 void ShowDemoMessageBox() {
   DemoPlayer& player = Player();

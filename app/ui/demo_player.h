@@ -15,6 +15,10 @@ inline constexpr int kDemoMessageCommand = 3889;
 void StartDemo(int commandId);
 // Test seam: ends the demo; with restore the user's documents and settings come back.
 void StopDemo(bool restore);
+// Test seam: scales the demo's pacing (its pauses, glides and hover times), 1 as a person
+// watches it. The player still waits for what it waits for (a run to end, a step's input
+// to be taken), so every demo plays the same events to its end, only sooner.
+void SetDemoPace(double factor);
 // The demo winds down through its stop sequence (a file that cannot be opened ...).
 void RequestDemoStop();
 bool DemoIsPlaying();

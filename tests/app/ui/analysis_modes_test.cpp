@@ -210,7 +210,7 @@ TEST_F(AnalysisModesTest, ProbeCursorShowsTheLetterOfTheYItem) {
   auto shown = [&](GridPoint world) {
     QTest::mouseMove(view->Area(), At(*view, world));
     // On an X server the pointer's move comes back as an event of its own.
-    QTest::qWait(100);
+    test::SyncWithXServer();
     return view->Area()->cursor();
   };
   auto same = [](const QCursor& a, const QCursor& b) {

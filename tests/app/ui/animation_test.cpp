@@ -543,8 +543,17 @@ TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
   const QTimer* motorTimer = qApp->findChild<QTimer*>("motor timer");
   ASSERT_NE(motorTimer, nullptr);
   EXPECT_TRUE(motorTimer->isActive());
+  // The timer's ticks, counted: the test waits for them, not for a length of time.
+  int ticks = 0;
+  QObject counter;  // the count's connection ends with the test, whichever way it ends
+  QObject::connect(motorTimer, &QTimer::timeout, &counter, [&ticks] { ++ticks; });
+  const auto waitTicks = [&](int more) {
+    const int until = ticks + more;
+    return test::ProcessEventsUntil([&] { return ticks >= until; }, 60000);
+  };
   DrawPane(*view);
-  QTest::qWait(100);
+  ASSERT_TRUE(waitTicks(5));
+  QApplication::processEvents();  // the drawings the ticks asked for
   EXPECT_EQ(shaft->angle, 0.0) << "no simulation time passes in an operating point";
 
   Preferences().motorRealTime = 1;
@@ -553,7 +562,9 @@ TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
   const double startAngle = shaft->angle, startTime = shaft->lastTime;
   QElapsedTimer clock;
   clock.start();
-  QTest::qWait(400);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return shaft->lastTime > startTime; }, 60000)) << "the timer drew the motor";
+  ASSERT_TRUE(waitTicks(5));
+  QApplication::processEvents();
   const double turnedFor = shaft->lastTime - startTime;
   EXPECT_GT(turnedFor, 0.0) << "the timer drew the motor";
   EXPECT_LE(turnedFor, clock.elapsed() / 1000.0 + 1e-3);
@@ -561,10 +572,12 @@ TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
 
   window->Command(kDynamicDcCommand);
   EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
-  QTest::qWait(50);
-  EXPECT_FALSE(motorTimer->isActive());
+  // The timer stops on its first tick after the mode.
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return !motorTimer->isActive(); }, 60000));
   const double stopped = shaft->lastTime;
-  QTest::qWait(50);
+  const int ticksWhenStopped = ticks;
+  QApplication::processEvents();
+  EXPECT_EQ(ticks, ticksWhenStopped);
   EXPECT_EQ(shaft->lastTime, stopped) << "nothing draws the motor after the mode";
   Preferences().motorRealTime = 0;
   PublishPreferences();

@@ -239,7 +239,7 @@ TEST_F(ComponentBarsTest, TheComponentUnderTheMouseInTheComponentMenuIsPreviewed
   auto hover = [](QMenu* in, QAction* action) {
     ASSERT_TRUE(action);
     QTest::mouseMove(in, in->actionGeometry(action).center());
-    QTest::qWait(20);
+    test::SyncWithXServer();  // on X the move comes back from the server
   };
   // A last used component's item previews it in the main window's bottom-left corner.
   QAction* lastUsed = nullptr;

@@ -21,9 +21,13 @@ class DemoWindowTest : public MainWindowTest {
     StartWithShippedLibraries();
     programFolder = ProgramDirectory();
     SetProgramDirectory(home.path().string());
+    // Nobody watches: the pauses and glides play at a quarter of their length. The
+    // events, the runs the player waits for and the states the watch looks at stay.
+    SetDemoPace(0.25);
   }
   void TearDown() override {
     if (DemoIsPlaying()) StopDemo(false);
+    SetDemoPace(1);
     SetProgramDirectory(programFolder);
     MainWindowTest::TearDown();
   }

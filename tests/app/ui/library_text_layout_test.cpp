@@ -236,7 +236,6 @@ class SchematicTextPixelsTest : public MainWindowTest {
   QImage Grab(CCirView* view) {
     view->Area()->update();
     QApplication::processEvents();
-    QTest::qWait(50);
     return view->Area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
 };

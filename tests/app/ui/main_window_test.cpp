@@ -759,7 +759,8 @@ TEST_F(MainWindowTest, EditCommandsReachTheTextWindow) {
   EXPECT_EQ(editText(cmd::kEditUndo), "Can't Undo\tCtrl+Z");
   window->Command(cmd::kEditRedo);
   EXPECT_TRUE(ViewText(document).empty());
-  QTest::qWait(10);  // the clipboard's change reaches the command states
+  // The clipboard's change reaches the command states.
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return Enabled(cmd::kEditPaste); }, 60000));
   window->Command(cmd::kEditPaste);
   EXPECT_EQ(ViewText(document), before);
 }

@@ -234,7 +234,7 @@ TEST_F(PartDefinitionTest, InfoModeShowsThePinsOfAPartWithoutModelAndNothingForG
   });
   closer.start(5);
   ClickOn(*view, {11, 13});
-  QTest::qWait(50);
+  QApplication::processEvents();  // what the click posted (a dialog it would open)
   EXPECT_EQ(opened, 0);
 }
 

@@ -198,7 +198,7 @@ TEST_F(RunValueLabelsTest, AnOperatingPointShowsTheNumericOutputsValuesOnTheSche
   {
     BoxAnswerer discard(kButtonNo);  // the run and the switches changed the circuit: not saved
     window->Command(cmd::kFileClose);
-    QTest::qWait(20);
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return !g_documentList.Contains(static_cast<CDoc*>(&doc)); }, 60000));
   }
   EXPECT_FALSE(g_documentList.Contains(static_cast<CDoc*>(&doc)));
   EXPECT_FALSE(HasRunValueLabels(closed));

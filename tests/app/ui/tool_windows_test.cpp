@@ -72,8 +72,7 @@ TEST_F(ToolWindowsTest, TheCalculatorEvaluatesAndDifferentiates) {
     calculator->grab().save(folder + "/calculator.png");
   }
   calculator->close();
-  QTest::qWait(10);
-  EXPECT_EQ(CalculatorWindow(), nullptr);
+  EXPECT_TRUE(test::ProcessEventsUntil([] { return CalculatorWindow() == nullptr; }, 60000));
 }
 
 TEST_F(ToolWindowsTest, TheCalculatorsHistoryIsKeptInTheSettings) {

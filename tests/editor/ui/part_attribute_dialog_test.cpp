@@ -759,7 +759,7 @@ TEST_F(AttributeDialogTest, TheGridOfABinnedMosfetShowsTheBinItsSizesPick) {
     d.SelectRow(modelRow);
     shownVth0.push_back(vth0());
     d.accept();
-    QTest::qWait(50);
+    QApplication::processEvents();
     if (d.isVisible()) d.reject();
   });
   ASSERT_NE(mosfet, nullptr);

@@ -46,6 +46,7 @@
 #include "editor/ui/schematic_view.h"
 #include "filter/ui/filter_sheet.h"
 #include "tests/filter/ui/filter_sheet_finder.h"
+#include "tests/platform/qt_test_support.h"
 #include "plot/g2d_doc.h"
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
@@ -179,10 +180,13 @@ TEST_F(FilterSheetTest, DesignMenuOpensTheSheetsUnlessAnAnalysisIsActive) {
   CurrentAnalysis().g_analysisKind = 1;
   window->OnIdle();
   EXPECT_FALSE(window->Action(cmd::kActiveFilters)->isEnabled());
-  bool opened = false;
-  QTimer::singleShot(0, [&] { opened = test::ShownFilterSheet() != nullptr; });
+  bool opened = false, looked = false;
+  QTimer::singleShot(0, [&] {
+    opened = test::ShownFilterSheet() != nullptr;
+    looked = true;
+  });
   window->Command(cmd::kActiveFilters);
-  QTest::qWait(10);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return looked; }, 60000));
   EXPECT_FALSE(opened);
   CurrentAnalysis().g_analysisKind = kNoAnalysis;
 }

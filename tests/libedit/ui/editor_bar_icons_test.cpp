@@ -100,7 +100,7 @@ class EditorBarIconsTest : public ::testing::Test {
     ASSERT_TRUE(button && button->isVisible());
     if (QGuiApplication::platformName() == "xcb" && test::ProgramOnPath("xdotool")) {
       test::XClickOn(button);
-      QTest::qWait(100);
+      test::SyncWithXServer();
     } else {
       QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -112,7 +112,8 @@ class EditorBarIconsTest : public ::testing::Test {
 
 TEST_F(EditorBarIconsTest, ComponentEditorBarIsDrawnFitsItsWindowAndZoomsIn) {
   WithEditorOf(kComponentEditorCommand, [](QDialog& editor) {
-    QTest::qWait(100);
+    test::WaitUntilPlaced(&editor);
+    test::SyncWithXServer();
     auto* bar = editor.findChild<QToolBar*>("ComponentEditorBar");
     ASSERT_TRUE(bar);
     ExpectDrawnAndShown(*bar);
@@ -135,7 +136,8 @@ TEST_F(EditorBarIconsTest, ComponentEditorBarIsDrawnFitsItsWindowAndZoomsIn) {
 
 TEST_F(EditorBarIconsTest, ShapeEditorBarsAreDrawnFitTheWindowAndTheGridButtonShowsTheGrid) {
   WithEditorOf(kShapeEditorCommand, [](QDialog& editor) {
-    QTest::qWait(100);
+    test::WaitUntilPlaced(&editor);
+    test::SyncWithXServer();
     const char* bars[] = {"EditCommands", "ArrangeCommands", "DrawingTools", "MoreTools"};
     for (const char* name : bars) {
       auto* bar = editor.findChild<QToolBar*>(name);

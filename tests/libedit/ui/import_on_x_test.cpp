@@ -239,11 +239,11 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
   window->Frame()->activateWindow();
   view->Frame()->activateWindow();
   view->Area()->setFocus();
-  test::XWaitFor([&] { return QApplication::activeWindow() == window->Frame(); }, 2000);
-  QTest::qWait(300);
+  test::XWaitFor([&] { return QApplication::activeWindow() == window->Frame(); }, 60000);
+  test::SyncWithXServer();
   PlacementComponent() = opamp;
   view->SetMode(cirview::kModeComponent);
-  QTest::qWait(100);
+  test::SyncWithXServer();
   test::XClickAt(test::PlacedGlobalPoint(view->Area(), view->WorldToClient(GridPoint{20, 10}, view->ActivePane())));
   EXPECT_TRUE(test::XWaitFor([&] { return accepted && elements.size() == before + 1 && !QApplication::activeModalWidget(); }, 8000))
       << "dialog accepted: " << accepted;
@@ -429,11 +429,11 @@ TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndCli
       test::XDoOnDisplay({"key", "ctrl+v"});
       EXPECT_TRUE(test::XWaitFor([&] { return editor->Edited().size() == 4; }));
       test::XClickOn(button("Rotate"));
-      QTest::qWait(60);
+      test::SyncWithXServer();
       test::XDoOnDisplay({"key", "ctrl+z"});
-      QTest::qWait(60);
+      test::SyncWithXServer();
       test::XDoOnDisplay({"key", "ctrl+z"});
-      QTest::qWait(60);
+      test::SyncWithXServer();
       test::XClickOn(button("Mirror Box"));
     } else if (stage == 3 && modal->objectName() == "MirrorBox") {
       stage = 4;
@@ -513,7 +513,7 @@ TEST(ShapeEditorOnX, TheObjectEditorChangesACornerAndAddsAPolygonOfTypedPoints) 
       test::XDoOnDisplay({"key", "ctrl+a"});
       test::XDoOnDisplay({"type", "--delay", "5", "80"});
       test::XDoOnDisplay({"key", "Tab"});
-      QTest::qWait(100);
+      test::SyncWithXServer();
       test::XClickOn(test::XToolButtonOf(modal, "POLY CLOSED"));
     } else if (stage == 4 && name == "PointCount") {
       stage = 5;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ inline void XClickOn(QWidget* widget) {
 // Clicks at a point of a widget and lets the program take the click.
 inline void XClickIn(QWidget* widget, QPoint at) {
   XClickAt(PlacedGlobalPoint(widget, at));
-  QTest::qWait(60);
+  SyncWithXServer();
 }
 // A drag on a widget from one of its points to another with the button (1 left, 3 right)
 // held, through the middle.
@@ -47,10 +48,11 @@ inline void XDrag(QWidget* widget, QPoint from, QPoint to, const char* button = 
   XMoveTo((a + b) / 2);
   XMoveTo(b);
   XDoOnDisplay({"mouseup", button});
-  QTest::qWait(100);
+  SyncWithXServer();
 }
-inline bool XWaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 20) {
+// The time is a guard against a hang, not a pause: a busy machine gets a minute at least.
+inline bool XWaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
+  for (int waited = 0; waited < std::max(milliseconds, 60000); waited += 20) {
     if (condition()) return true;
     QTest::qWait(20);
   }
@@ -67,7 +69,7 @@ inline QWidget* XToolButtonOf(QWidget* dialog, const char* name) {
 inline void XShot(QWidget* window, const char* name) {
   const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
   if (folder.isEmpty() || !window) return;
-  QTest::qWait(250);
+  SyncWithXServer();
   const QRect r = window->frameGeometry();
   window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }

@@ -145,7 +145,7 @@ TEST_F(LibraryTreeOnX, APartDraggedOntoAGroupsButtonMovesIntoItAndIsSaved) {
       QTreeWidgetItem* target = test::TreeRowLabelled(tree, to.name, true);
       ASSERT_NE(target, nullptr);
       tree->scrollToItem(source);
-      QTest::qWait(200);
+      test::SyncWithXServer();
       const QRect a = tree->visualItemRect(source), b = tree->visualItemRect(target);
       const QPoint start = tree->viewport()->mapToGlobal(a.center());
       const QPoint button = tree->viewport()->mapToGlobal(QPoint(b.left() - tree->indentation() / 2, b.center().y()));
@@ -154,10 +154,10 @@ TEST_F(LibraryTreeOnX, APartDraggedOntoAGroupsButtonMovesIntoItAndIsSaved) {
       test::XMoveTo(start + QPoint(0, 12));
       test::XMoveTo((start + button) / 2);
       test::XMoveTo(button);
-      QTest::qWait(150);
+      test::SyncWithXServer();
       test::XShot(editor, "component-tree-drag");
       test::XDoOnDisplay({"mouseup", "1"});
-      QTest::qWait(200);
+      test::SyncWithXServer();
       // Ctrl+I: the Info window on the moved part.
       test::XDoOnDisplay({"key", "ctrl+i"});
     } else if (stage == 1 && editor && ComponentInfoWindow()) {
@@ -194,14 +194,15 @@ TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
       stage = 1;
       editor->move(0, 0);
       editor->resize(900, 600);
-      QTest::qWait(200);
+      test::WaitUntilPlaced(editor);
+      test::SyncWithXServer();
       // The package's tab and line are chosen; the check box gets a real click.
       PackageDefinition* axial = nullptr;
       for (PackageDefinition& p : PackageLibraries().g_packageLibraries.front().packages)
         if (FormatPackageLabel(p) == "Resistor AXIAL0.4") axial = &p;
       ASSERT_NE(axial, nullptr);
       editor->SelectPackage(axial);
-      QTest::qWait(100);
+      test::SyncWithXServer();
       auto* list = editor->findChild<QListWidget*>("Packages");
       QListWidgetItem* line = list->currentItem();
       ASSERT_NE(line, nullptr);
@@ -210,7 +211,7 @@ TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
       test::XClickAt(list->viewport()->mapToGlobal(QPoint(r.left() + r.height() / 2 + 2, r.center().y())));
       test::XWaitFor([&] { return line->checkState() == Qt::Checked; }, 2000);
       test::XClickAt(list->viewport()->mapToGlobal(QPoint(r.center().x(), r.center().y())));
-      QTest::qWait(200);
+      test::SyncWithXServer();
       test::XShot(editor, "package-editor");
       test::XClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
     } else if (stage == 1) {
@@ -248,7 +249,8 @@ TEST_F(LibraryTreeOnX, TranslateNamesTheCopyInTheSavePrompt) {
       stage = 1;
       editor->move(0, 0);
       editor->resize(1240, 620);
-      QTest::qWait(200);
+      test::WaitUntilPlaced(editor);
+      test::SyncWithXServer();
       test::XShot(editor, "component-editor-translate");
       QAction* action = editor->findChild<QAction*>("Translate");
       ASSERT_TRUE(action);
@@ -305,7 +307,8 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
       stage = 1;
       editor->move(0, 0);
       editor->resize(900, 600);
-      QTest::qWait(200);
+      test::WaitUntilPlaced(editor);
+      test::SyncWithXServer();
       test::XDoOnDisplay({"key", "ctrl+n"});
     } else if (stage == 1 && qobject_cast<QFileDialog*>(modal)) {
       stage = 2;
@@ -317,7 +320,7 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
       test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor && PackageLibraries().g_packageLibraries.size() == 2) {
       stage = 3;
-      QTest::qWait(200);
+      test::SyncWithXServer();
       test::XShot(editor, "package-editor-new-file");
       test::XClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
     }

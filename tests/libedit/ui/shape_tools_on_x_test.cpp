@@ -104,7 +104,7 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
       // A click with the Text tool asks for the text, answered at the next tick (the timer
       // does not tick while this one runs).
       test::XClickOn(test::XToolButtonOf(editor, "Text"));
-      QTest::qWait(60);
+      test::SyncWithXServer();
       test::XMoveTo(area->mapToGlobal(area->ToPixel({52, 44})));
       test::XDoOnDisplay({"click", "1"});
     } else if (stage == 3 && dynamic_cast<CTextPromptDlg*>(modal)) {
@@ -121,7 +121,7 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
       test::XDrag(area, area->ToPixel({40, 40}), area->ToPixel({104, 72}));
       EXPECT_TRUE(test::XWaitFor([&] { return editor->Edited().size() == 2; }));
       test::XClickOn(test::XToolButtonOf(editor, "Select"));
-      QTest::qWait(60);
+      test::SyncWithXServer();
       test::XDrag(area, area->ToPixel({104, 56}), area->ToPixel({96, 40}));
       const PrimitivePayload& arc = editor->Edited().back().payload;
       EXPECT_EQ((GridPoint{ReadInt32(arc, 16), ReadInt32(arc, 20)}), (GridPoint{96, 40}));
@@ -132,12 +132,12 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
       const int x0 = h->value(), y0 = v->value();
       const QPoint middle = area->mapFrom(scroll->viewport(), scroll->viewport()->rect().center());
       test::XClickOn(test::XToolButtonOf(editor, "Pan"));
-      QTest::qWait(60);
+      test::SyncWithXServer();
       test::XDrag(area, middle, middle - QPoint(100, 60));
       EXPECT_TRUE(test::XWaitFor([&] { return h->value() == x0 + 100 && v->value() == y0 + 60; }))
           << h->value() << "," << v->value();
       test::XClickOn(test::XToolButtonOf(editor, "Select"));
-      QTest::qWait(60);
+      test::SyncWithXServer();
       const QPoint again = area->mapFrom(scroll->viewport(), scroll->viewport()->rect().center());
       test::XDrag(area, again, again + QPoint(100, 60), "3");
       EXPECT_TRUE(test::XWaitFor([&] { return h->value() == x0 && v->value() == y0; })) << h->value() << "," << v->value();

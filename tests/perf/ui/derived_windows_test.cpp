@@ -31,6 +31,7 @@
 #include "plot/monte_carlo_options.h"
 #include "tests/app/program_run.h"
 #include "tests/platform/dialog_controls.h"
+#include "tests/platform/qt_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/plot/ui/plot_window_fixture.h"
 
@@ -750,7 +751,7 @@ TEST_F(DerivedWindowsTest, DerivedWindowsAreSavedWithTheSchematicAndOpenAgainWit
   DocumentWindowOf(*schematic).mainView->ActivateFrame();
   QApplication::processEvents();
   window->Command(cmd::kFileClose);
-  QTest::qWait(20);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !g_documentList.Contains(static_cast<CDoc*>(schematic)); }, 60000));
 
   auto* reopened = dynamic_cast<CCTDoc*>(Open(path));
   ASSERT_TRUE(reopened);

@@ -91,11 +91,11 @@ void PressOnScreen(QWidget* widget) {
   const QString xdotool = QStandardPaths::findExecutable("xdotool");
   if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) {
     widget->window()->activateWindow();
-    QTest::qWait(100);
+    test::SyncWithXServer();
     const QPoint p = test::PlacedGlobalPoint(widget, QPoint(8, widget->height() / 2));
     QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QProcess::execute(xdotool, {"click", "1"});
-    QTest::qWait(50);
+    test::SyncWithXServer();  // the click has been through the program
     return;
   }
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(8, widget->height() / 2));
@@ -168,7 +168,7 @@ TEST_F(TouchstoneCommandTest, OkWritesTheChosenKindAndFormat) {
       test::TypeIntoControl(dialog, kTouchstonePath, (home.path() / name).string().c_str());
       const QByteArray shots = qgetenv("QV_SCREENSHOT_DIR");
       if (!shots.isEmpty() && target.kind == 'Z') {
-        QTest::qWait(200);
+        test::SyncWithXServer();
         dialog->grab().save(QString::fromLocal8Bit(shots) + "/touchstone_dialog.png");
       }
       PressOnScreen(FindControl(dialog, kIdOk));
@@ -202,7 +202,7 @@ TEST_F(TouchstoneCommandTest, TheOpenFileIsNotOverwritten) {
   bool stayed = false;
   test::WhenModalShows([&](QWidget* dialog) {
     test::PressButton(dialog, kIdOk);
-    QTest::qWait(50);
+    QApplication::processEvents();  // what OK posted (the dialog would close)
     stayed = dialog->isVisible();
     test::PressButton(dialog, kIdCancel);
   });
@@ -245,7 +245,7 @@ TEST_F(TouchstoneCommandTest, WhatTheCommandOffers) {
   ASSERT_TRUE(Enabled(kTouchstoneCommand));
   test_ui::BoxAnswerer answer(1);
   window->Command(kTouchstoneCommand);
-  QTest::qWait(50);
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return answer.count >= 1; }, 60000));
   ASSERT_EQ(answer.count, 1);
   EXPECT_NE(answer.texts[0].find("Illegal Format"), std::string::npos) << answer.texts[0];
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -35,6 +35,7 @@
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "tests/filter/ui/butterworth_truth.h"
+#include "tests/platform/x_event_sync.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
 
@@ -122,12 +123,12 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     const FilterTimeColumns& t = step->TimeColumns();
     for (std::size_t i = 0; i < t.time.size(); i += 25)
       EXPECT_NEAR(t.value[i], test::ButterworthStep(4, t.time[i], 1000), 2e-4);
-    QTest::qWait(200);
+    test::SyncWithXServer();
     Shot(bode, "filter_bode_window.png");
     Shot(step, "filter_step_window.png");
     // The order typed anew replots the open windows at once.
     s->activateWindow();
-    QTest::qWait(100);
+    test::SyncWithXServer();
     const int before = bode->Plot()->repaints;
     type(16223, "6");
     ASSERT_TRUE(WaitFor([&] { return s->Designer().designOrder == 6; }));
@@ -142,7 +143,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
       ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
       ASSERT_TRUE(XDo({"click", "1"}));
       ASSERT_TRUE(WaitFor([&] { return s->ActiveIndex() == page; })) << page;
-      QTest::qWait(150);
+      test::SyncWithXServer();
       Shot(s, page == 1 ? "filter_implementation_page.png" : "filter_options_page.png");
     }
     EXPECT_EQ(s->activePage->stageList->rowCount(), 3);
@@ -175,7 +176,8 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     front = dynamic_cast<CCirView*>(GetTopDocumentView());
     return front && !front->Doc().circuit.elements.empty();
   }));
-  QTest::qWait(300);
+  test::WaitUntilPlaced(front->window());
+  test::SyncWithXServer();
   Shot(MainWindow::Instance()->Frame(), "filter_built_circuit.png");
   EXPECT_EQ(test::ShownFilterSheet(), nullptr);
   EndMainWindow();

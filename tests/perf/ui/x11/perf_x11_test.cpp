@@ -38,6 +38,7 @@
 #include "platform/main_frame.h"
 #include "plot/derived_color_defaults.h"
 #include "plot/plot_window_hooks.h"
+#include "tests/platform/x_event_sync.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
 
@@ -128,7 +129,8 @@ TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
   ASSERT_TRUE(view);
   view->ActivateFrame();
   ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
-  QTest::qWait(300);
+  test::WaitUntilPlaced(view->window());
+  test::SyncWithXServer();
   // A point of the view that no other window covers (the analysis set-up windows float
   // over the work area).
   QPoint start(-1, -1);
@@ -276,7 +278,8 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
   ASSERT_TRUE(view);
   view->ActivateFrame();
   ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
-  QTest::qWait(300);
+  test::WaitUntilPlaced(view->window());
+  test::SyncWithXServer();
   QPoint free(-1, -1);
   for (int y = view->height() / 4; y < view->height() * 3 / 4 && free.x() < 0; y += 20)
     for (int x = view->width() / 8; x < view->width() / 2 && free.x() < 0; x += 20)
@@ -385,7 +388,8 @@ TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
   ASSERT_TRUE(view);
   view->ActivateFrame();
   ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
-  QTest::qWait(300);
+  test::WaitUntilPlaced(view->window());
+  test::SyncWithXServer();
   // A row of the view that no other window covers over half its width.
   int row = -1;
   const int half = view->width() / 2;
@@ -509,7 +513,8 @@ TEST(PerfX11, WindowToolBarButtonsClickedOnX) {
   ASSERT_TRUE(plotView && plotView->kind == 5);
   plotView->ActivateFrame();
   ASSERT_TRUE(WaitFor([&] { return plotView->isVisible(); }));
-  QTest::qWait(300);
+  test::WaitUntilPlaced(plotView->window());
+  test::SyncWithXServer();
   window->OnIdle();
   QAction* dataPoints = BarButtonOf(plotView, "DATAPTS");
   ASSERT_TRUE(dataPoints && dataPoints->isEnabled());
@@ -530,7 +535,8 @@ TEST(PerfX11, WindowToolBarButtonsClickedOnX) {
   ASSERT_TRUE(view);
   view->ActivateFrame();
   ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
-  QTest::qWait(300);
+  test::WaitUntilPlaced(view->window());
+  test::SyncWithXServer();
   window->OnIdle();
   QAction* minorLog = BarButtonOf(view, "MINORLOG");
   QAction* minor25 = BarButtonOf(view, "LOG25");
