@@ -134,7 +134,6 @@ const HookRow kHooks[] = {
     QV_DESTINATION(batchReport),
     QV_HOOK(GetKeyedFileHooks().pageText),
     QV_HOOK(GetKeyedFileHooks().findDocumentForPath),
-    QV_HOOK(GetKeyedFileHooks().outputWidth),
     QV_HOOK(GetKeyedFileHooks().findOpenDocumentByPath),
     QV_HOOK(GetKeyedFileHooks().mainViewOf),
     QV_HOOK(GetKeyedFileHooks().reloadTextDocument),
@@ -154,7 +153,6 @@ const HookRow kHooks[] = {
     QV_HOOK(PlotWindowHookTable().storeDerivedWindows),
     QV_HOOK(ClockTextHookTable().showDate),
     QV_HOOK(ClockTextHookTable().showTime),
-    QV_SET("SetPlotDocumentChooser", GetPlotDocumentChooser()),
     QV_SET("SetRecentFileBlocker", GetRecentFileBlocker()),
     QV_SET("SetNumberTextEvaluator", GetNumberTextEvaluator()),
     QV_SET("SetCircuitTextExpander", GetCircuitTextExpander()),
@@ -166,9 +164,7 @@ const HookRow kHooks[] = {
     QV_HOOK(PlotCurves().curveValue),
     QV_HOOK(PlotCurves().evaluatePerformance),
     QV_SET("SetScheduleBreakpointHook", GetScheduleBreakpointHook()),
-    QV_SET("SetConvertBreakpointEventsHook", GetConvertBreakpointEventsHook()),
     QV_SET("SetExpandExpressionTextHook", GetExpandExpressionTextHook()),
-    QV_SET("SetApplySteppingValuesHook", GetApplySteppingValuesHook()),
     // circuit
     QV_CIRCUIT_HOOK(wireCleanup),
     QV_HOOK(DefaultCircuitModelServices().wireCleanup),
@@ -344,7 +340,7 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "FilterDocumentHookTable().newSchematic", "FilterDocumentHookTable().close",
                                         "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
-                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
+                                        "MessageHooks().frameFilePath",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt", "SetDynamicRerunPoster",
                                         "SetPlotDefaultsKeeper",
                                         "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
@@ -373,9 +369,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
 // (with its upgrade prompts) replace that when it is built.
 constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "GetShapeLibraryFileHandlers().write",
                                         "GetShapeLibraryFileHandlers().openForComponents"};
-// Expressions compiled for one stepped case (the performance and 3D windows' curves).
-constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 
 const WaitingHooks kWaiting[] = {
     {"the schematic editor and its part attribute dialog", kSchematicEditor},
@@ -384,8 +377,6 @@ const WaitingHooks kWaiting[] = {
     {"the filter designer and the attribute plots", kNonLoggingAnalyses},
     {"schematics and text pages as run input", kSchematicsAsRunInput},
     {"the shape editor", kShapeEditor},
-    {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"the digital simulator's analog/digital interfaces", kDigital},
 };
 
 // ---- Compile settings ----
