@@ -246,7 +246,6 @@ const std::uint8_t* ReadMaskOf(const DigitalStatesRead& only) {
   const bool same = m.base == d.states.data() && m.nodes == d.states.size() && m.states.size() == count &&
                     std::equal(m.states.begin(), m.states.end(), only.states);
   if (!same) {
-    m.usable = false;
     m.states.assign(only.states, only.states + count);
     m.base = d.states.data();
     m.nodes = d.states.size();

@@ -80,15 +80,17 @@ double InputVoltage(const std::vector<double>& x, const AtodBridge& b) {
 
 // The step for which the local truncation error of the bridge's input waveform over the
 // step being solved stays within its share of RELTOL x max(|threshold|, 1), the threshold
-// being the nearer one of the present state's range (the one its next crossing is at). The error comes from the divided difference of
-// order+1 through the new point and the accepted ones behind it (none before enough
-// points lie behind the last restart, where the waveform may have a corner).
+// being the nearer one of the present state's range (the one its next crossing is at).
+// The error comes from the divided difference of order+1 through the new point and the
+// accepted ones behind it (none before enough points lie behind the last restart, where
+// the waveform may have a corner).
 double InputErrorStep(const AtodBridge& b, const AtodHistory& history) {
   const SolverState& s = Solver();
   const int order = s.g_integrationOrder;
   if (order < 1 || order > 2 || history.count < order + 1) return 1e30;
+  const double v = InputVoltage(s.g_solution, b);
   const double t[4] = {s.g_time, history.time[0], history.time[1], history.time[2]};
-  double dd[4] = {InputVoltage(s.g_solution, b), history.volts[0], history.volts[1], history.volts[2]};
+  double dd[4] = {v, history.volts[0], history.volts[1], history.volts[2]};
   const double h = t[0] - t[1];
   if (!(h > 0.0)) return 1e30;
   for (int level = 1; level <= order + 1; ++level)
@@ -98,7 +100,6 @@ double InputErrorStep(const AtodBridge& b, const AtodHistory& history) {
   const double constant = order == 1 ? 0.5 : s.g_integrationMethod == 1 ? 1.0 / 12.0 : 2.0 / 9.0;
   const double error = std::fabs(constant * std::pow(h, order + 1) * (order == 1 ? 2.0 : 6.0) * dd[0]);
   const AtodStateEntry& last = b.entries[b.lastApplied];
-  const double v = InputVoltage(s.g_solution, b);
   const double threshold = std::fabs(v - last.low) < std::fabs(v - last.high) ? last.low : last.high;
   const double tolerance = kAtodErrorShare * Options().RELTOL * std::max(std::fabs(threshold), 1.0);
   if (error <= 0.0) return 1e30;
