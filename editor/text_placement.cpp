@@ -60,7 +60,7 @@ void AppendTexts(CircuitElement& part, const TextMeasure& measure, std::vector<G
 TextMeasure EstimatedTextMeasure() {
   return [](const FontSpec& font, std::string_view text) {
     const int height = font.height ? std::abs(font.height) : 13;
-    return TextExtent{static_cast<int>(std::ceil(0.6 * height * static_cast<double>(text.size()))),
+    return TextExtent{static_cast<int>(std::ceil(0.7 * height * static_cast<double>(text.size()))),
                       static_cast<int>(std::ceil(1.2 * height))};
   };
 }

@@ -14,8 +14,10 @@
 
 namespace qv {
 
-// A text of n characters in a font of height h (|h|, 13 when 0): 0.6 h per character,
-// 1.2 h per line.
+// A text of n characters in a font of height h (|h|, 13 when 0): 0.7 h per character (the
+// width of a capital in the program's sans face: names and labels are mostly capitals, and
+// an estimate below the drawn width let a moved name touch the label beside it), 1.2 h per
+// line.
 TextMeasure EstimatedTextMeasure();
 
 // What stands on a page: symbols (the parts' bodies and pins), shown attribute texts,

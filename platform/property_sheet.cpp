@@ -8,12 +8,11 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "platform/control_ids.h"
+#include "platform/page_scroll_area.h"
 #include "platform/window_hooks.h"
 
 namespace qv {
@@ -76,27 +75,6 @@ bool CPropertyPage2::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Sheet ----
 
-namespace {
-
-// A page's scroll area: as large as the page wants while there is room; smaller, it
-// scrolls the page up and down (never sideways: it keeps the page's own width).
-class PageScrollArea : public QScrollArea {
- public:
-  explicit PageScrollArea(QWidget* page) {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(page);
-  }
-  QSize sizeHint() const override { return widget()->sizeHint(); }
-  QSize minimumSizeHint() const override {
-    const QSize page = widget()->minimumSizeHint();
-    return {page.width() + verticalScrollBar()->sizeHint().width(), std::min(page.height(), 120)};
-  }
-};
-
-}  // namespace
-
 CPropertySheet2::CPropertySheet2(std::string caption, PointValue* position, QWidget* parent, int* start)
     : QDialog(parent), savedPosition(position), startPage(start) {
   setWindowTitle(QString::fromStdString(caption));
@@ -139,7 +117,7 @@ CPropertySheet2::~CPropertySheet2() {
 void CPropertySheet2::AddPage(CPropertyPage2* page) {
   page->sheet_ = this;
   pages_.push_back(page);
-  QWidget* tab = scrollPages ? static_cast<QWidget*>(new PageScrollArea(page)) : page;
+  QWidget* tab = scrollPages && !page->scrollsItself ? static_cast<QWidget*>(new PageScrollArea(page)) : page;
   tabs_->addTab(tab, QString::fromStdString(page->Caption()));
 }
 

@@ -73,6 +73,9 @@ class CPropertyPage2 : public QWidget {
   int cancelOffered = 0;
   int isDefaultsPage = 0;
   CPropertySheet2* embeddedSheet = nullptr;
+  // The page keeps its own scroll area for the part of it that may scroll (a list beside
+  // fields stays in view); a sheet that scrolls its pages leaves it as it is.
+  bool scrollsItself = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "analysis/limits_fields.h"
+#include "core/text_utils.h"
+#include "expr/compiler.h"
+#include "expr/normalize_text.h"
+#include "plot/plot_compile_context.h"
 #include "plot/g2d_doc.h"
 #include "plot/probe_curves.h"
 
@@ -273,6 +277,58 @@ MessageId DeleteProbeCurves(CG2DDoc& document, int kind, std::vector<int> indice
     return kMsgOk;
   }
   return ReplotProbeCurves(document, kind);
+}
+
+MessageId CheckProbeExpression(const CG2DDoc& document, int kind, const std::string& text) {
+  std::string normalized = text;
+  NormalizeExpressionText(normalized);
+  if (normalized.empty()) return kMsgAlreadyReported;
+  std::string expanded = normalized;
+  if (ExpandExpressionTextFunction expand = GetExpandExpressionTextHook()) {
+    if (MessageId r = expand(document.circuit, normalized, expanded)) return r;
+  }
+  CompiledExpression compiled;
+  CompileContext context;
+  InitPlotCompileContext(context, expanded, &compiled, kind);
+  context.owner = document.circuit;
+  const MessageId r = CompileExpression(context);
+  FreeExpression(compiled);
+  return r;
+}
+
+MessageId EditProbeCurves(CG2DDoc& document, int kind, const std::vector<ProbeCurveEdit>& edits) {
+  std::vector<ProbeCurve>& curves = Probe().curves;
+  const std::vector<ProbeCurve> before = curves;
+  bool changed = false;
+  const int count = std::min(document.PanelCount(), static_cast<int>(edits.size()));
+  for (int i = 0; i < count; ++i) {
+    // The window's curves are the probe curves' rows: the row index is the curve's.
+    const int row = document.Panel(i).limitsRow;
+    if (row < 0 || row >= static_cast<int>(curves.size())) continue;
+    ProbeCurve& curve = curves[static_cast<std::size_t>(row)];
+    const ProbeCurveEdit& edit = edits[static_cast<std::size_t>(i)];
+    if (!edit.xText.empty() && !EqualNoCase(edit.xText, curve.xExpression)) {
+      curve.xExpression = edit.xText;
+      curve.userX = true;
+      changed = true;
+    }
+    if (!edit.yText.empty() && !EqualNoCase(edit.yText, curve.yExpression)) {
+      curve.yExpression = edit.yText;
+      curve.userY = true;
+      changed = true;
+    }
+    if (edit.plotGroup >= 1 && edit.plotGroup <= 9 && edit.plotGroup != curve.plotGroup) {
+      curve.plotGroup = edit.plotGroup;
+      changed = true;
+    }
+  }
+  if (!changed) return kMsgOk;
+  const MessageId result = ReplotProbeCurves(document, kind);
+  if (result != kMsgOk) {
+    curves = before;
+    ReplotProbeCurves(document, kind);
+  }
+  return result;
 }
 
 bool ProbeItemNeedsPowerDialog(int kind, int item) {

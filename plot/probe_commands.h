@@ -54,6 +54,18 @@ MessageId AddProbeExpressionCurve(CG2DDoc& document, int kind, const std::string
                                   const ProbeTarget& target = {});
 // Delete Curves: removes the curves of the indices and re-plots.
 MessageId DeleteProbeCurves(CG2DDoc& document, int kind, std::vector<int> indices);
+// The Properties sheet's X and Y expressions and plot groups of the plotted curves (one
+// entry per window curve, in the window's order; an empty text keeps the curve's). A
+// changed curve keeps the typed text as the user's and the curves are plotted again;
+// when they cannot be, the curves go back to what they were and the error is returned.
+// Whether a typed X or Y expression of a curve is one the kind's plots accept: expanded
+// with the circuit's defines and parameters, then compiled. The compiler reports a fault.
+MessageId CheckProbeExpression(const CG2DDoc& document, int kind, const std::string& text);
+struct ProbeCurveEdit {
+  std::string xText, yText;
+  int plotGroup = 0;  // 1..9; 0 keeps the curve's
+};
+MessageId EditProbeCurves(CG2DDoc& document, int kind, const std::vector<ProbeCurveEdit>& edits);
 
 // The Power dialog: whether the axis item needs it (Energy or Power), its caption
 // ("Power Vertical", "Energy Horizontal") and its entries for a part (PS, PD, PG; no

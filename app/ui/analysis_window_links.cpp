@@ -56,6 +56,8 @@
 #include "plot/distortion_setup.h"
 #include "plot/distortion_titles.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/plot_properties_sheet.h"
+#include "app/ui/analysis_modes.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "plot/run_step.h"
@@ -382,6 +384,7 @@ void InstallLinks(bool install) {
   } : static_cast<bool (*)(CG2DDoc&)>(nullptr);
   run.askReduceDataPoints = install ? AskReduce : nullptr;
   LimitsWriteBackHookTable().replaceText = install ? ReplaceInTextWindow : nullptr;
+  ProbeStepRunner() = install ? RunProbeStep : nullptr;
   if (install) {
     g_previousSetup = InstallAnalysisSetupServices(&g_setup);
     WindowHooks().postMainCommand = [](int id) {

@@ -23,7 +23,14 @@ int g_menuMode = -1;
 void SyncDynamicModeMenu(MainWindow& window) {
   const int mode = DynamicMode().mode;
   if (mode == g_menuMode && (mode < 0) == g_menu.isNull()) return;
-  delete g_menu.data();
+  // The menu goes from the bar now and is freed once its events are done: the mode is
+  // usually ended by the menu's own Exit Analysis, whose key or click is still being
+  // handled by the menu (deleting it there crashed the program).
+  if (QMenu* old = g_menu.data()) {
+    old->menuAction()->setVisible(false);
+    if (QWidget* bar = old->parentWidget()) bar->removeAction(old->menuAction());
+    old->deleteLater();
+  }
   g_menu = nullptr;
   g_menuMode = mode;
   if (mode < 0) return;

@@ -165,16 +165,37 @@ class FilterPlotWidget : public QWidget {
   };
   explicit FilterPlotWidget(QWidget* parent);
   void SetCurves(std::vector<Curve> curves, bool logX);
-  // Test seam.
+  // The cursor: a click puts it on the nearest point of the first curve, Left and Right
+  // move it a point, Home and End to the ends; each curve's value there is shown in its
+  // plot, the X value under the X axis. NaN: no cursor.
+  double CursorX() const { return cursorX_; }
+  // The curve's value at the cursor (interpolated between its points; NaN without one).
+  double CursorValue(std::size_t curve) const;
+  // Test seams.
   const std::vector<Curve>& Curves() const { return curves_; }
+  // The texts of the last drawing's axis labels: the X axis's, and each plot's Y axis's.
+  const std::vector<std::string>& XLabels() const { return xLabels_; }
+  const std::vector<std::vector<std::string>>& YLabels() const { return yLabels_; }
+  // The drawn plot area of the X axis, in widget pixels: where a click puts the cursor.
+  double XPixel(double x) const;
   int repaints = 0;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  double AxisValue(double x) const;  // the X coordinate the plot lays out (log10 on a log axis)
+  void PlaceCursor(std::size_t point);
   std::vector<Curve> curves_;
   bool logX_ = true;
+  double cursorX_;
+  std::size_t cursorPoint_ = 0;
+  // The X axis as last drawn: its pixels and the values at them.
+  double areaLeft_ = 0, areaWidth_ = 1, axisLow_ = 0, axisHigh_ = 1;
+  std::vector<std::string> xLabels_;
+  std::vector<std::vector<std::string>> yLabels_;
 };
 
 // A response window of the sheet: Bode (gain, phase, group delay of the designed

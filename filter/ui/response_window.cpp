@@ -2,15 +2,19 @@
 // transfer function over a logarithmic sweep), impulse and step response, each drawn by a
 // small plot of its own.
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "filter/design_entry.h"
 #include "filter/ui/filter_sheet.h"
+#include "filter/ui/plot_axis_ticks.h"
 
 namespace qv {
 namespace {
@@ -23,9 +27,11 @@ QRect g_placement[3];
 
 }  // namespace
 
-FilterPlotWidget::FilterPlotWidget(QWidget* parent) : QWidget(parent) {
+FilterPlotWidget::FilterPlotWidget(QWidget* parent)
+    : QWidget(parent), cursorX_(std::numeric_limits<double>::quiet_NaN()) {
   setMinimumSize(360, 240);
   setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);  // the cursor keys
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
@@ -34,92 +40,206 @@ FilterPlotWidget::FilterPlotWidget(QWidget* parent) : QWidget(parent) {
 void FilterPlotWidget::SetCurves(std::vector<Curve> curves, bool logX) {
   curves_ = std::move(curves);
   logX_ = logX;
+  // A cursor stays at its X across a recalculation, on the new curve's nearest point.
+  if (!std::isnan(cursorX_) && !curves_.empty() && !curves_.front().x.empty()) {
+    const std::vector<double>& x = curves_.front().x;
+    const auto at = std::lower_bound(x.begin(), x.end(), cursorX_);
+    PlaceCursor(static_cast<std::size_t>(std::min<long>(at - x.begin(), static_cast<long>(x.size()) - 1)));
+  } else {
+    cursorX_ = std::numeric_limits<double>::quiet_NaN();
+  }
   update();
+}
+
+double FilterPlotWidget::AxisValue(double x) const { return logX_ ? std::log10(std::max(x, 1e-300)) : x; }
+
+double FilterPlotWidget::XPixel(double x) const {
+  return areaLeft_ + (AxisValue(x) - axisLow_) / (axisHigh_ - axisLow_) * areaWidth_;
+}
+
+void FilterPlotWidget::PlaceCursor(std::size_t point) {
+  const std::vector<double>& x = curves_.front().x;
+  cursorPoint_ = std::min(point, x.size() - 1);
+  cursorX_ = x[cursorPoint_];
+  update();
+}
+
+double FilterPlotWidget::CursorValue(std::size_t index) const {
+  if (std::isnan(cursorX_) || index >= curves_.size()) return std::numeric_limits<double>::quiet_NaN();
+  const Curve& c = curves_[index];
+  if (c.x.empty()) return std::numeric_limits<double>::quiet_NaN();
+  const auto at = std::lower_bound(c.x.begin(), c.x.end(), cursorX_);
+  if (at == c.x.begin()) return c.y.front();
+  if (at == c.x.end()) return c.y.back();
+  const std::size_t i = static_cast<std::size_t>(at - c.x.begin());
+  const double u = (AxisValue(cursorX_) - AxisValue(c.x[i - 1])) / (AxisValue(c.x[i]) - AxisValue(c.x[i - 1]));
+  return c.y[i - 1] + u * (c.y[i] - c.y[i - 1]);
+}
+
+void FilterPlotWidget::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  if (event->button() != Qt::LeftButton || curves_.empty() || curves_.front().x.empty()) return;
+  // The point of the first curve nearest the click.
+  const std::vector<double>& x = curves_.front().x;
+  std::size_t nearest = 0;
+  double best = 1e300;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double distance = std::abs(XPixel(x[i]) - event->position().x());
+    if (distance < best) {
+      best = distance;
+      nearest = i;
+    }
+  }
+  PlaceCursor(nearest);
+}
+
+void FilterPlotWidget::keyPressEvent(QKeyEvent* event) {
+  if (curves_.empty() || curves_.front().x.empty()) return QWidget::keyPressEvent(event);
+  const std::size_t last = curves_.front().x.size() - 1;
+  const bool placed = !std::isnan(cursorX_);
+  switch (event->key()) {
+    case Qt::Key_Left: PlaceCursor(placed && cursorPoint_ > 0 ? cursorPoint_ - 1 : 0); break;
+    case Qt::Key_Right: PlaceCursor(placed ? std::min(cursorPoint_ + 1, last) : 0); break;
+    case Qt::Key_Home: PlaceCursor(0); break;
+    case Qt::Key_End: PlaceCursor(last); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
 }
 
 void FilterPlotWidget::paintEvent(QPaintEvent*) {
   ++repaints;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  xLabels_.clear();
+  yLabels_.clear();
   int groups = 0;
   for (const Curve& c : curves_) groups = std::max(groups, c.group);
   if (groups == 0) return;
-  auto xOf = [&](double x) { return logX_ ? std::log10(std::max(x, 1e-300)) : x; };
-  // Each band's ranges first: the widest of the Y labels sets the left margin, so no
-  // label is cut.
-  struct Range {
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    QString low, high;
-  };
-  std::vector<Range> ranges(static_cast<std::size_t>(groups) + 1);
   const QFontMetrics metrics(font());
+  const int lineHeight = metrics.height();
+  const int top = 8, right = 14, bottom = 2 * lineHeight + 8;
+  const double bandHeight = double(height() - top - bottom) / groups;
+  // Each band's Y ticks first: the widest of the labels sets the left margin, so no label
+  // is cut. A band has about one division per two text lines.
+  struct Band {
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    AxisTicks ticks;
+  };
+  std::vector<Band> bands(static_cast<std::size_t>(groups) + 1);
+  double x0 = 1e300, x1 = -1e300;
   int labelWidth = 0;
+  const int divisions = std::clamp(static_cast<int>((bandHeight - 8) / (2 * lineHeight)), 1, 8);
   for (int g = 1; g <= groups; ++g) {
-    Range& r = ranges[static_cast<std::size_t>(g)];
+    Band& b = bands[static_cast<std::size_t>(g)];
     for (const Curve& c : curves_) {
       if (c.group != g) continue;
       for (std::size_t i = 0; i < c.x.size(); ++i) {
         if (!std::isfinite(c.y[i])) continue;
-        r.x0 = std::min(r.x0, xOf(c.x[i]));
-        r.x1 = std::max(r.x1, xOf(c.x[i]));
-        r.y0 = std::min(r.y0, c.y[i]);
-        r.y1 = std::max(r.y1, c.y[i]);
+        b.x0 = std::min(b.x0, c.x[i]);
+        b.x1 = std::max(b.x1, c.x[i]);
+        b.y0 = std::min(b.y0, c.y[i]);
+        b.y1 = std::max(b.y1, c.y[i]);
       }
     }
-    if (r.x1 <= r.x0) continue;
-    if (r.y1 - r.y0 < 1e-12 * std::max(1.0, std::abs(r.y1))) {
-      r.y0 -= 1;
-      r.y1 += 1;
+    if (b.x1 <= b.x0) continue;
+    x0 = std::min(x0, b.x0);
+    x1 = std::max(x1, b.x1);
+    if (b.y1 - b.y0 < 1e-12 * std::max(1.0, std::abs(b.y1))) {
+      b.y0 -= 1;
+      b.y1 += 1;
     }
-    // A value that is zero within the span's rounding (a passband gain of -1e-6 dB) reads 0.
-    const double span = r.y1 - r.y0;
-    auto label = [span](double v) { return QString::number(std::abs(v) < 1e-6 * span ? 0.0 : v, 'g', 4); };
-    r.low = label(r.y0);
-    r.high = label(r.y1);
-    labelWidth = std::max({labelWidth, metrics.horizontalAdvance(r.low), metrics.horizontalAdvance(r.high)});
+    b.ticks = LinearTicks(b.y0, b.y1, divisions);
+    std::vector<std::string>& texts = yLabels_.emplace_back();
+    const double step = b.ticks.major.size() > 1 ? b.ticks.major[1] - b.ticks.major[0] : 1;
+    for (double v : b.ticks.major) {
+      texts.push_back(TickText(v, step));
+      labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(texts.back())));
+    }
   }
-  const int left = labelWidth + 8, right = 10, top = 8, bottom = 22;
-  const double bandHeight = double(height() - top - bottom) / groups;
+  if (x1 <= x0) return;
+  const int left = labelWidth + 8;
+  // One X axis for every band: decades of the frequency, or steps of the time.
+  const int xDivisions = std::max(2, (width() - left - right) / 70);
+  const AxisTicks xTicks = logX_ ? DecadeTicks(x0, x1, xDivisions) : LinearTicks(x0, x1, xDivisions);
+  areaLeft_ = left;
+  areaWidth_ = width() - left - right;
+  axisLow_ = AxisValue(logX_ ? x0 : xTicks.low);
+  axisHigh_ = AxisValue(logX_ ? x1 : xTicks.high);
+  const double xStep = xTicks.major.size() > 1 ? xTicks.major[1] - xTicks.major[0] : x1 - x0;
+  const QColor gridColour(200, 200, 200), minorColour(230, 230, 230);
+  const bool cursorShown = !std::isnan(cursorX_);
+  int bandIndex = 0;
   for (int g = 1; g <= groups; ++g) {
-    const QRectF area(left, top + (g - 1) * bandHeight + 4, width() - left - right, bandHeight - 8);
-    const Range& r = ranges[static_cast<std::size_t>(g)];
-    const double x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
-    if (x1 <= x0) continue;
+    const QRectF area(left, top + (g - 1) * bandHeight + 4, areaWidth_, bandHeight - 8);
+    const Band& b = bands[static_cast<std::size_t>(g)];
+    if (b.x1 <= b.x0) continue;
+    const double y0 = b.ticks.low, y1 = b.ticks.high;
+    auto yPixel = [&](double y) { return area.bottom() - (y - y0) / (y1 - y0) * area.height(); };
+    for (double v : xTicks.minor) {
+      p.setPen(minorColour);
+      p.drawLine(QPointF(XPixel(v), area.top()), QPointF(XPixel(v), area.bottom()));
+    }
+    p.setPen(gridColour);
+    for (double v : xTicks.major) p.drawLine(QPointF(XPixel(v), area.top()), QPointF(XPixel(v), area.bottom()));
+    const std::vector<std::string>& texts = yLabels_[static_cast<std::size_t>(bandIndex++)];
+    for (std::size_t k = 0; k < b.ticks.major.size(); ++k) {
+      const double fy = yPixel(b.ticks.major[k]);
+      p.setPen(gridColour);
+      p.drawLine(QPointF(area.left(), fy), QPointF(area.right(), fy));
+      p.setPen(Qt::black);
+      // Centred on its line, but within the plot's height: the labels at the ends of
+      // stacked plots would run into each other.
+      const double labelTop = std::clamp(fy - lineHeight / 2.0, area.top() - 2, area.bottom() - lineHeight + 2);
+      p.drawText(QRectF(0, labelTop, left - 4, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                 QString::fromStdString(texts[k]));
+    }
     p.setPen(Qt::black);
     p.drawRect(area);
-    p.setPen(QColor(200, 200, 200));
-    for (int k = 1; k < 4; ++k) {
-      const double fy = area.top() + area.height() * k / 4;
-      p.drawLine(QPointF(area.left(), fy), QPointF(area.right(), fy));
-    }
-    p.setPen(Qt::black);
-    p.drawText(QRectF(0, area.top() - 2, left - 4, 14), Qt::AlignRight, r.high);
-    p.drawText(QRectF(0, area.bottom() - 12, left - 4, 14), Qt::AlignRight, r.low);
+    p.save();
+    p.setClipRect(area);
     int colour = 0;
-    for (const Curve& c : curves_) {
+    for (std::size_t ci = 0; ci < curves_.size(); ++ci) {
+      const Curve& c = curves_[ci];
       if (c.group != g) continue;
       QPainterPath path;
       bool started = false;
       for (std::size_t i = 0; i < c.x.size(); ++i) {
         if (!std::isfinite(c.y[i])) continue;
-        const QPointF point(area.left() + (xOf(c.x[i]) - x0) / (x1 - x0) * area.width(),
-                            area.bottom() - (c.y[i] - y0) / (y1 - y0) * area.height());
+        const QPointF point(XPixel(c.x[i]), yPixel(c.y[i]));
         if (started) path.lineTo(point);
         else path.moveTo(point);
         started = true;
       }
-      p.setPen(QPen(kCurveColours[colour % 3], 1.5));
+      const QColor& ink = kCurveColours[colour % 3];
+      p.setPen(QPen(ink, 1.5));
       p.drawPath(path);
-      p.drawText(QPointF(area.left() + 6, area.top() + 14 + 14 * colour), QString::fromStdString(c.name));
+      // The name, and with a cursor the curve's value there.
+      QString name = QString::fromStdString(c.name);
+      if (cursorShown) name += " = " + QString::fromStdString(TickText(CursorValue(ci), 1e-3 * (y1 - y0)));
+      const QPointF at(area.left() + 6, area.top() + 4 + lineHeight * (colour + 1) - metrics.descent());
+      p.fillRect(QRectF(at.x() - 2, at.y() - metrics.ascent(), metrics.horizontalAdvance(name) + 4, lineHeight),
+                 Qt::white);
+      p.drawText(at, name);
       ++colour;
     }
+    p.restore();
+    if (cursorShown) {
+      p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
+      p.drawLine(QPointF(XPixel(cursorX_), area.top()), QPointF(XPixel(cursorX_), area.bottom()));
+    }
     if (g == groups) {
-      const QString lo = logX_ ? QString::number(std::pow(10, x0), 'g', 4) : QString::number(x0, 'g', 4);
-      const QString hi = logX_ ? QString::number(std::pow(10, x1), 'g', 4) : QString::number(x1, 'g', 4);
-      p.drawText(QRectF(area.left(), area.bottom() + 4, 100, 14), Qt::AlignLeft, lo);
-      p.drawText(QRectF(area.right() - 100, area.bottom() + 4, 100, 14), Qt::AlignRight, hi);
-      p.drawText(QRectF(area.left(), area.bottom() + 4, area.width(), 14), Qt::AlignHCenter,
-                 logX_ ? "F (Hz)" : "T (s)");
+      p.setPen(Qt::black);
+      for (double v : xTicks.major) {
+        const QString text = QString::fromStdString(TickText(v, xStep));
+        xLabels_.push_back(text.toStdString());
+        const double half = metrics.horizontalAdvance(text) / 2.0 + 1;
+        const double cx = std::clamp(XPixel(v), half, width() - half);
+        p.drawText(QRectF(cx - half, area.bottom() + 3, 2 * half, lineHeight), Qt::AlignCenter, text);
+      }
+      QString title = logX_ ? "F (Hz)" : "T (s)";
+      if (cursorShown) title += "    cursor " + QString::fromStdString(TickText(cursorX_, 1e-3 * std::abs(cursorX_)));
+      p.drawText(QRectF(area.left(), area.bottom() + 3 + lineHeight, area.width(), lineHeight), Qt::AlignHCenter,
+                 title);
     }
   }
 }

@@ -17,10 +17,13 @@
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "platform/control_ids.h"
+#include "platform/page_scroll_area.h"
 #include "platform/number_format_dialog.h"
 #include "platform/qt_text.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_scales.h"
+#include "plot/probe_commands.h"
+#include "core/text_utils.h"
 #include "plot/ui/plot_properties_pages.h"
 
 namespace qv {
@@ -87,6 +90,23 @@ CG2DPlotPage::CG2DPlotPage(PlotSheetData& data) : CPropertyPage2(15680, "Plot"),
   row->addWidget(plotType_);
   row->addStretch();
   layout->addLayout(row);
+  if (data_.doc->probeMode) {
+    // Probe mode's curves are the expressions the clicks made: the user may type others.
+    auto* expressions = new QGridLayout;
+    const char* names[2] = {"X Expression", "Y Expression"};
+    for (int axis = 0; axis < 2; ++axis) {
+      expression_[axis] = new QLineEdit(this);
+      expression_[axis]->setMaxLength(199);
+      SetControlId(expression_[axis], axis == kAxisX ? 20207 : 20208);
+      auto* label = new QLabel(names[axis], this);
+      label->setBuddy(expression_[axis]);
+      expressions->addWidget(label, axis, 0);
+      expressions->addWidget(expression_[axis], axis, 1);
+      connect(expression_[axis], &QLineEdit::textEdited, this, [this] { SetModified(); });
+      connect(expression_[axis], &QLineEdit::editingFinished, this, [this, axis] { ExpressionEdited(axis); });
+    }
+    layout->addLayout(expressions);
+  }
   // Polar and Smith charts show complex values: only an AC analysis's curves have them.
   plotTypeEnabled_ = data_.windowKind == 5 && data_.kind == 1 && !data_.doc->probeMode;
   for (const char* name : {"Rectangular", "Polar", "Smith Chart"}) {
@@ -166,8 +186,31 @@ void CG2DPlotPage::ShowCurve() {
     show_->setChecked(c->hidden == 0 || c->hidden == 99);
     group_->setCurrentIndex(std::clamp(c->plotGroupNumber, 1, 9) - 1);
     plotType_->setCurrentIndex(plotTypeEnabled_ ? std::clamp(c->plotType, 0, 2) : 0);
+    if (expression_[kAxisX]) {
+      expression_[kAxisX]->setText(Utf8(c->xText));
+      expression_[kAxisY]->setText(Utf8(c->yText));
+    }
   }
   filling_ = false;
+}
+
+void CG2DPlotPage::ExpressionEdited(int axis) {
+  PanelProperties* c = Selected(data_);
+  if (!c || filling_) return;
+  std::string& stored = axis == kAxisX ? c->xText : c->yText;
+  const std::string text = expression_[axis]->text().trimmed().toStdString();
+  if (EqualNoCase(text, stored)) return;
+  // An expression the plots cannot take is not kept: the curve's own comes back.
+  if (CheckProbeExpression(*data_.doc, data_.kind, text) != kMsgOk) {
+    expression_[axis]->setText(Utf8(stored));
+    return;
+  }
+  stored = text;
+  if (axis == kAxisY) curves_->item(data_.selected)->setText(Utf8(text));  // the list names curves by Y
+  // The curves of a plot group share their X axis.
+  if (axis == kAxisX)
+    for (int i : CurvesOfGroup(data_.working, data_.selected)) data_.working.panels[static_cast<std::size_t>(i)].xText = text;
+  SetModified();
 }
 
 // ---- Scales and Formats
@@ -177,7 +220,12 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
   curves_ = CurveList(this, 20211, data_);
   curves_->setMaximumWidth(200);
   layout->addWidget(curves_);
-  auto* right = new QVBoxLayout;
+  // Only the fields scroll on a small screen: the curve list beside them, which says whose
+  // fields they are, stays in view.
+  scrollsItself = true;
+  auto* fields = new QWidget;
+  auto* right = new QVBoxLayout(fields);
+  right->setContentsMargins(0, 0, 0, 0);
   const char* axisNames[2] = {"X", "Y"};
   const int lowIds[2] = {20212, 20213}, highIds[2] = {20214, 20215}, gridIds[2] = {20225, 20226};
   const int boldIds[2] = {20227, 20228}, logIds[2] = {20221, 20222};
@@ -294,7 +342,7 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
   bottom->addWidget(common, 2, 0, 1, 2);
   right->addLayout(bottom);
   right->addStretch();
-  layout->addLayout(right);
+  layout->addWidget(new PageScrollArea(fields, this));
   slope_->setEnabled(data_.windowKind == 5 || data_.windowKind == 9 || data_.windowKind == 10);
   // The Smith chart's factor is an AC analysis's.
   smith_->setEnabled(data_.windowKind == 5 && data_.kind == 1);

@@ -12,7 +12,8 @@ class QListWidget;
 
 namespace qv {
 
-// Plot: the title, and per curve "Show" and its plot group.
+// Plot: the title, and per curve "Show", its plot group and chart type; in probe mode
+// its X and Y expressions.
 class CG2DPlotPage : public CPropertyPage2 {
  public:
   explicit CG2DPlotPage(PlotSheetData& data);
@@ -20,7 +21,10 @@ class CG2DPlotPage : public CPropertyPage2 {
   void ShowCurve();
 
  private:
+  // A typed X or Y expression of probe mode's curve, taken when the field is left.
+  void ExpressionEdited(int axis);
   PlotSheetData& data_;
+  QLineEdit* expression_[2] = {};  // probe mode only: X and Y
   QLineEdit* title_ = nullptr;
   QCheckBox* autoTitle_ = nullptr;
   QListWidget* curves_ = nullptr;

@@ -1,7 +1,9 @@
 #include "plot/ui/plot_properties_sheet.h"
 
 #include "circuit/cct_doc.h"
+#include "core/text_utils.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_commands.h"
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
 #include "plot/ui/plot_output_pages.h"
@@ -45,7 +47,42 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
 }
 
 void CG2DPropSheet::Store(const PlotProperties& values) {
-  WritePlotProperties(values, *data_.doc, data_.kind);
+  if (!data_.doc->probeMode) {
+    WritePlotProperties(values, *data_.doc, data_.kind);
+    data_.view->Redraw();
+    return;
+  }
+  // Probe mode: typed expressions and plot groups make new curves, plotted from the run's
+  // data; the sheet's other values then go onto them, with the ranges the new curves
+  // scaled themselves to wherever a curve's expressions changed.
+  const PlotProperties found = ReadPlotProperties(*data_.doc, data_.kind);
+  std::vector<ProbeCurveEdit> edits;
+  for (const PanelProperties& c : values.panels) edits.push_back({c.xText, c.yText, c.plotGroupNumber});
+  // A curve the run cannot plot is reported by the run; the curves stay as they were.
+  const auto replot = [&] { return EditProbeCurves(*data_.doc, data_.kind, edits); };
+  if (ProbeStepRunner()) ProbeStepRunner()(*data_.doc, replot);
+  else replot();
+  PlotProperties written = values;
+  const PlotProperties now = ReadPlotProperties(*data_.doc, data_.kind);
+  const std::size_t count = std::min({written.panels.size(), now.panels.size(), found.panels.size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    PanelProperties& c = written.panels[i];
+    const PanelProperties& before = found.panels[i];
+    if (EqualNoCase(before.xText, now.panels[i].xText) && EqualNoCase(before.yText, now.panels[i].yText)) continue;
+    const PanelProperties& fresh = now.panels[i];
+    std::copy(std::begin(fresh.low), std::end(fresh.low), std::begin(c.low));
+    std::copy(std::begin(fresh.high), std::end(fresh.high), std::begin(c.high));
+    std::copy(std::begin(fresh.gridStep), std::end(fresh.gridStep), std::begin(c.gridStep));
+    std::copy(std::begin(fresh.boldGridStep), std::end(fresh.boldGridStep), std::begin(c.boldGridStep));
+    c.formats = fresh.formats;
+  }
+  written.panels.resize(now.panels.size(), PanelProperties{});
+  for (std::size_t i = count; i < now.panels.size(); ++i) written.panels[i] = now.panels[i];
+  for (std::size_t i = 0; i < now.panels.size(); ++i) {
+    written.panels[i].xText = now.panels[i].xText;
+    written.panels[i].yText = now.panels[i].yText;
+  }
+  WritePlotProperties(written, *data_.doc, data_.kind);
   data_.view->Redraw();
 }
 
@@ -77,6 +114,11 @@ int CG2DPropSheet::CancelAllPages() {
   const int result = CPropertySheet2::CancelAllPages();
   if (applied) Store(data_.start);
   return result;
+}
+
+std::function<MessageId(CG2DDoc&, const std::function<MessageId()>&)>& ProbeStepRunner() {
+  static std::function<MessageId(CG2DDoc&, const std::function<MessageId()>&)> runner;
+  return runner;
 }
 
 bool RunPlotPropertiesSheet(CG2DView& view) {

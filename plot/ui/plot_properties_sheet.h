@@ -4,6 +4,9 @@
 // settings (plot/plot_properties.h); OK and Apply write them into the document, Cancel
 // puts back what the sheet found. OK also keeps them in the kind's limits rows, which the
 // circuit file saves.
+#include <functional>
+
+#include "core/message_id.h"
 #include "platform/property_sheet.h"
 #include "expr/waveform_functions.h"
 #include "plot/plot_properties.h"
@@ -42,6 +45,11 @@ class CG2DPropSheet : public CPropertySheet2 {
   void Store(const PlotProperties& values);
   PlotSheetData data_;
 };
+
+// How probe mode's curves are plotted again after the sheet changed their expressions:
+// the program's probe step around the re-plot (its wait cursor and the run's end); unset,
+// the re-plot alone.
+std::function<MessageId(CG2DDoc&, const std::function<MessageId()>&)>& ProbeStepRunner();
 
 // Runs the sheet over the view (nothing while a run goes on or waits); true after OK.
 bool RunPlotPropertiesSheet(CG2DView& view);

@@ -34,7 +34,7 @@ bool Overlap(const GridRect& a, const GridRect& b) {
 
 TEST(EstimatedTextMeasure, SizesFromTheFontHeightAlone) {
   const TextMeasure measure = EstimatedTextMeasure();
-  EXPECT_EQ(measure(FontSpec{-10, 0, 0, 0}, "R12").width, 18);
+  EXPECT_EQ(measure(FontSpec{-10, 0, 0, 0}, "R12").width, 21);
   EXPECT_EQ(measure(FontSpec{-10, 0, 0, 0}, "R12").height, 12);
   EXPECT_EQ(measure(FontSpec{0, 0, 0, 0}, "").width, 0);
   EXPECT_EQ(measure(FontSpec{0, 0, 0, 0}, "x").height, 16);  // 13 when the font names none

@@ -68,6 +68,14 @@ void LetEventsArrive() {
 void FocusForInput(QWidget* widget) {
   QWidget* window = widget->window();
   if (!window->isVisible()) window->show();
+  // A window manager gives the focus to a window it has just framed once it gets to it:
+  // a window the program showed a moment ago (the limits window an analysis opens) would
+  // take the focus back after the activation below. Each shown window is waited for until
+  // the manager has placed it (its answer, the configure event, ends that race).
+  for (QWidget* shown : QApplication::topLevelWidgets())
+    if (shown->isVisible() && !shown->isMinimized() && shown->windowHandle() &&
+        (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog))
+      (void)WaitUntilPlaced(shown);
   window->raise();
   window->activateWindow();
   (void)QTest::qWaitForWindowExposed(window, 5000);

@@ -14,7 +14,8 @@ namespace qv::test {
 // Whether the windows run on a real X server.
 bool OnRealX();
 // Shows the widget's window, makes it active and gives the widget the focus (waits until
-// the server says so).
+// the server says so). On X the window manager first places every shown window, so none
+// it has still to frame takes the focus afterwards.
 void FocusForInput(QWidget* widget);
 // Types the characters (letters, digits, blanks and punctuation).
 void TypeText(QWidget* widget, const QString& text);

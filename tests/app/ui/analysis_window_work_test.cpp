@@ -101,21 +101,10 @@ class AnalysisWindowWorkTest : public MainWindowTest {
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     CMDIView* view = GetTopDocumentView();
     QWidget* target = view ? static_cast<QWidget*>(view) : static_cast<QWidget*>(window->Frame());
-    GiveFocus(target);
+    test::FocusForInput(target);
     test::PressKey(target, key, modifiers);
     test::LetEventsArrive();
     window->OnIdle();
-  }
-  // The user's focus on the widget's window. On X a window manager gives the focus to a
-  // window it has just framed (the limits window an analysis opens) once it gets to it:
-  // each window the program shows is waited for until the manager has placed it, so the
-  // focus given here comes after that.
-  static void GiveFocus(QWidget* target) {
-    for (QWidget* shown : QApplication::topLevelWidgets())
-      if (shown != target->window() && shown->isVisible() && !shown->isMinimized() && shown->windowHandle() &&
-          (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog))
-        test::WaitUntilPlaced(shown);
-    test::FocusForInput(target);
   }
   // The circuit's window brought to the top with a click on its title (as a user does).
   void BringForward(CDoc* document) {
@@ -507,6 +496,15 @@ TEST_F(AnalysisWindowWorkTest, PropertyPagesHoldTheirControlsAndApplyThem) {
     const QRect seen(smith->mapTo(sheet, QPoint(0, 0)), smith->size());
     EXPECT_TRUE(sheet->rect().contains(seen)) << seen.y() << " " << sheet->height();
     EXPECT_FALSE(smith->visibleRegion().isEmpty());
+    // Only the fields scrolled: the curve list beside them, whose curve the fields belong
+    // to, is still whole in view with its first curve.
+    auto* curveList = FindControlAs<QListWidget>(scales, 20211);
+    ASSERT_TRUE(curveList && curveList->count() >= 1);
+    EXPECT_EQ(curveList->visibleRegion().boundingRect(), curveList->rect());
+    const QRect firstCurve = curveList->visualItemRect(curveList->item(0));
+    EXPECT_TRUE(curveList->viewport()->rect().contains(firstCurve));
+    const QRect listOnSheet(curveList->mapTo(sheet, QPoint(0, 0)), curveList->size());
+    EXPECT_TRUE(sheet->rect().contains(listOnSheet)) << listOnSheet.y() << " " << sheet->height();
     auto* yUnits = FindControlAs<QComboBox>(scales, 1625);
     ASSERT_TRUE(yUnits);
     yUnits->setFocus();

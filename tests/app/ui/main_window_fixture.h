@@ -30,6 +30,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
 #include "editor/ui/schematic_view.h"
@@ -225,15 +226,27 @@ class MainWindowTest : public ::testing::Test {
     return OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
   }
 #ifdef QV_SOURCE_DIR
-  // A copy of the example schematic opened in its window (the offer to import its
-  // components accepted), maximized and on top; null when it did not open. A non-empty
-  // `from` is replaced by `to` wherever it stands in the copy.
-  CCirView* OpenExampleSchematic(const std::string& from = "", const std::string& to = "") {
-    const fs::path path = home.path() / "rc_schematic.cir";
+  // A text of the example schematic and what takes its place in the copy.
+  struct TextReplacement {
+    std::string from, to;
+  };
+  // A copy of the example schematic, named `name` in the test's home, opened in its window
+  // (the offer to import its components accepted), maximized and on top; null when it did
+  // not open. Each replacement is made wherever its text stands in the copy; a replacement
+  // whose text is not there fails the test (the copy would silently be the plain example).
+  CCirView* OpenExampleSchematic(const std::vector<TextReplacement>& replacements = {},
+                                 const std::string& name = "rc_schematic.cir") {
+    const fs::path path = home.path() / name;
     std::string text = ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
-    if (!from.empty())
-      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    for (const TextReplacement& r : replacements) {
+      std::size_t at = text.find(r.from);
+      if (at == std::string::npos) {
+        ADD_FAILURE() << "the example schematic has no \"" << r.from << "\"";
+        return nullptr;
+      }
+      for (; at != std::string::npos; at = text.find(r.from, at + r.to.size()))
+        text.replace(at, r.from.size(), r.to);
+    }
     std::ofstream(path, std::ios::binary) << text;
     BoxAnswerer answer(1);
     CCirView* view = SchematicViewOf(Open(path));

@@ -24,6 +24,11 @@
 #include "plot/probe_commands.h"
 #include "plot/probe_curves.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/plot_properties_sheet.h"
+#include "tests/platform/dialog_controls.h"
+#include "tests/platform/qt_input.h"
+#include "tests/platform/x_event_sync.h"
+#include "tests/plot/ui/property_sheet_pages.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -271,6 +276,120 @@ TEST_F(ProbeMenusTest, AddCurvePlotsATypedExpressionAndAsksAgainWhenItFails) {
   ASSERT_EQ(a.PanelCount(), 1);
   const std::vector<double> time = Values(a, 0, 0), twice = Values(a, 0);
   for (std::size_t i = 0; i < time.size(); ++i) EXPECT_NEAR(twice[i], 2 * Charged(time[i]), 4e-3) << time[i];
+  window->Command(cmd::kExitAnalysis);
+}
+
+// The Properties sheet of probe mode (F10 on the plot): a clicked curve's X and Y
+// expressions typed over in the Plot page's fields; a text that does not compile is not
+// taken (the field shows the curve's again); OK plots the typed curve from the run's data.
+TEST_F(ProbeMenusTest, PropertiesSheetTakesTypedCurveExpressions) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  window->Command(kProbeTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  Click(*view, kOutWire);
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  ASSERT_EQ(a.PanelCount(), 1);
+  bool shown = false;
+  std::string afterFault;
+  int faults = 0;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* sheet = dynamic_cast<CG2DPropSheet*>(dialog);
+    ASSERT_TRUE(sheet);
+    shown = true;
+    CPropertyPage2* page = test::ShownSheetPage(sheet, "Plot");
+    ASSERT_TRUE(page);
+    auto* x = FindControlAs<QLineEdit>(page, 20207);
+    auto* y = FindControlAs<QLineEdit>(page, 20208);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x->text().toStdString(), "T");
+    EXPECT_EQ(y->text().toStdString(), "V(OUT)");
+    const auto typeOver = [](QLineEdit* edit, const char* text) {
+      test::FocusForInput(edit);
+      test::PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+      test::TypeText(edit, text);
+      test::PressKey(edit, Qt::Key_Tab);
+    };
+    {
+      BoxAnswerer error(1);
+      typeOver(y, "V(OUT");
+      test::ProcessEventsUntil([&] { return error.count >= 1; }, 60000);
+      faults = error.count;
+    }
+    afterFault = y->text().toStdString();
+    typeOver(y, "2*V(OUT)");
+    typeOver(x, "1000*T");
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+      sheet->grab().save(QString(shots) + "/plot-properties-probe-expressions.png");
+    test::FocusForInput(y);
+    test::PressKey(y, Qt::Key_Return);  // OK
+  });
+  CG2DView* plot = AnalysisViewOf(a);
+  ASSERT_NE(plot, nullptr);
+  // The plot's window brought forward (a click on its title), then F10 in it.
+  plot->ActivateFrame();
+  window->OnIdle();  // the commands' states follow the window in front, as at idle time
+  test::FocusForInput(plot);
+  test::PressKey(plot, Qt::Key_F10);
+  test::ProcessEventsUntil([&] { return shown && !QApplication::activeModalWidget(); }, 60000);
+  ASSERT_TRUE(shown);
+  EXPECT_GE(faults, 1) << "the unfinished expression is reported";
+  EXPECT_EQ(afterFault, "V(OUT)") << "and not taken";
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "2*V(OUT)");
+  EXPECT_EQ(Probe().curves[0].xExpression, "1000*T");
+  ASSERT_EQ(a.PanelCount(), 1);
+  EXPECT_EQ(a.Panel(0).yText, "2*V(OUT)");
+  // X is the time in milliseconds, Y twice the capacitor's charging curve.
+  const std::vector<double> ms = Values(a, 0, 0), twice = Values(a, 0);
+  ASSERT_GT(ms.size(), 10u);
+  EXPECT_GT(ms.back(), 0.2) << "milliseconds, not seconds";
+  for (std::size_t i = 0; i < ms.size(); ++i) EXPECT_NEAR(twice[i], 2 * Charged(ms[i] / 1000), 4e-3) << ms[i];
+  window->Command(cmd::kExitAnalysis);
+}
+
+// A typed curve the run cannot plot (a node the circuit does not have): OK reports it and
+// the curves stay as they were, still plotted.
+TEST_F(ProbeMenusTest, PropertiesSheetKeepsTheCurvesWhenATypedOneCannotBePlotted) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  window->Command(kProbeTransient);
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  Click(*view, kOutWire);
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  const std::vector<double> before = Values(a, 0);
+  bool shown = false;
+  int reported = 0;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* sheet = dynamic_cast<CG2DPropSheet*>(dialog);
+    ASSERT_TRUE(sheet);
+    shown = true;
+    CPropertyPage2* page = test::ShownSheetPage(sheet, "Plot");
+    auto* y = FindControlAs<QLineEdit>(page, 20208);
+    ASSERT_TRUE(y);
+    test::FocusForInput(y);
+    test::PressKey(y, Qt::Key_A, Qt::ControlModifier);
+    test::TypeText(y, "V(NOSUCH)");
+    BoxAnswerer error(1);
+    test::PressKey(y, Qt::Key_Return);  // OK
+    test::ProcessEventsUntil([&] { return !sheet->isVisible(); }, 60000);
+    reported = error.count;
+  });
+  CG2DView* plot = AnalysisViewOf(a);
+  ASSERT_NE(plot, nullptr);
+  plot->ActivateFrame();
+  window->OnIdle();
+  test::FocusForInput(plot);
+  test::PressKey(plot, Qt::Key_F10);
+  test::ProcessEventsUntil([&] { return shown && !QApplication::activeModalWidget(); }, 60000);
+  ASSERT_TRUE(shown);
+  EXPECT_GE(reported, 1) << "the unknown node is reported";
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "V(OUT)");
+  ASSERT_EQ(a.PanelCount(), 1);
+  EXPECT_EQ(a.Panel(0).yText, "V(OUT)");
+  EXPECT_EQ(Values(a, 0), before) << "the curve is plotted as it was";
   window->Command(cmd::kExitAnalysis);
 }
 

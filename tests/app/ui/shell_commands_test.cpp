@@ -3,6 +3,9 @@
 // before the click in Component mode, the right button moving the drawing, the keyboard
 // coming back to the schematic after a dialog, and the Dynamic DC menu.
 #include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/component_buttons.h"
 #include "app/dynamic_mode.h"
@@ -26,6 +29,36 @@ class ShellCommandsTest : public MainWindowTest {
   CCirView* TopSchematic() { return dynamic_cast<CCirView*>(GetTopDocumentView()); }
   // The text of a document's text page.
   static std::string PageText(CCTDoc& doc) { return doc.PageText(doc.FindTextPage())->Text(); }
+  // The main menu's menu with that title, null when it has none.
+  QMenu* MenuNamed(const char* title) {
+    for (QAction* a : window->Frame()->menuBar()->actions())
+      if (a->text() == title) return a->menu();
+    return nullptr;
+  }
+  // The menu opened by a click on its title in the menu bar; false when it did not show.
+  bool ClickOpen(QMenu* menu) {
+    QMenuBar* bar = window->Frame()->menuBar();
+    test::ClickMouse(bar, bar->actionGeometry(menu->menuAction()).center());
+    return test::ProcessEventsUntil([&] { return menu->isVisible(); }, 60000);
+  }
+  // The open menu's item chosen as a user does with the keys: Down until it is lit, Return.
+  static bool ChooseWithKeys(QMenu* menu, QAction* item) {
+    for (int presses = 0; menu->activeAction() != item && presses < 40; ++presses) test::PressKey(menu, Qt::Key_Down);
+    if (menu->activeAction() != item) return false;
+    test::PressKey(menu, Qt::Key_Return);
+    return true;
+  }
+  // With pictures asked for: the screen under the main window and the open menu.
+  void PictureOpenMenu(QMenu* menu, const char* file) {
+    const char* shots = std::getenv("QV_SCREENSHOT_DIR");
+    if (!shots) return;
+    window->OnIdle();
+    QApplication::processEvents();
+    const QRect shown = window->Frame()->frameGeometry().united(menu->geometry());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, shown.x(), shown.y(), std::min(shown.width(), 900), std::min(shown.height(), 560))
+        .save(QString(shots) + "/" + file);
+  }
 };
 
 // File > Paths..., the DATA list typed, ".Path..." with only Data checked: the SPICE text
@@ -41,9 +74,12 @@ TEST_F(ShellCommandsTest, DotPathWritesTheTypedListIntoTheCircuitOnTop) {
     test::TypeIntoControl(dialog, 11101, folder.string().c_str());
     QWidget* dotPath = FindControl(dialog, 11111);
     ASSERT_TRUE(dotPath && dotPath->isEnabled());
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) dialog->grab().save(QString(shots) + "/paths-dialog.png");
     WhenModalShows([&](QWidget* choose) {
       dotPathShown = true;
       EXPECT_EQ(choose->windowTitle(), ".Path");
+      if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+        choose->grab().save(QString(shots) + "/dot-path-dialog.png");
       test::ClickControl(choose, 11113);  // Library off
       test::ClickControl(choose, 11114);  // Picture off
       test::ClickControl(choose, kIdOk);
@@ -73,7 +109,14 @@ TEST_F(ShellCommandsTest, RevertReadsTheFileAgain) {
   AppendViewLine(doc, "* an edit");
   ASSERT_TRUE(Enabled(cmd::kRevert));
   BoxAnswerer yes(kButtonYes);
-  window->Command(cmd::kRevert);
+  QMenu* file = window->Menu(kMenuFile);
+  ASSERT_TRUE(file);
+  test::FocusForInput(window->Frame());
+  ASSERT_TRUE(ClickOpen(file));
+  PictureOpenMenu(file, "file-menu-revert.png");
+  ASSERT_TRUE(ChooseWithKeys(file, window->Action(cmd::kRevert)));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return yes.count > 0 && !file->isVisible(); }, 60000));
+  test::LetEventsArrive();
   EXPECT_EQ(yes.count, 1) << "the revert warning";
   CDoc* reopened = GetTopDocumentView()->Document();
   EXPECT_EQ(ViewText(reopened).find("* an edit"), std::string::npos);
@@ -93,6 +136,8 @@ TEST_F(ShellCommandsTest, ANewSchematicShowsItsGridAndScrollsToItsEnds) {
   for (int y = 0; y < empty.height(); y += 2)
     for (int x = 0; x < empty.width(); ++x) dots += empty.pixelColor(x, y).lightness() < 160;
   EXPECT_GT(dots, 100) << "grid points";
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    empty.copy(0, 0, std::min(empty.width(), 480), std::min(empty.height(), 300)).save(QString(shots) + "/new-schematic-grid.png");
   const QAction* end = window->Action(17633);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->shortcut(), QKeySequence("Ctrl+End"));
@@ -107,7 +152,13 @@ TEST_F(ShellCommandsTest, ANewSchematicShowsItsGridAndScrollsToItsEnds) {
   test::PressKey(view->Area(), Qt::Key_End, Qt::ControlModifier);
   test::LetEventsArrive();
   EXPECT_GT(view->PaneOrigin(view->ActivePane()).x, 1000);
-  window->Command(17632);
+  // Drawing Start from the Windows menu.
+  QMenu* windows = window->Menu(kMenuWindows);
+  ASSERT_TRUE(windows);
+  ASSERT_TRUE(ClickOpen(windows));
+  PictureOpenMenu(windows, "windows-menu-drawing-ends.png");
+  ASSERT_TRUE(ChooseWithKeys(windows, window->Action(17632)));
+  test::LetEventsArrive();
   EXPECT_EQ(view->PaneOrigin(view->ActivePane()).x, 0);
   EXPECT_EQ(view->PaneOrigin(view->ActivePane()).y, 0);
 }
@@ -176,28 +227,32 @@ TEST_F(ShellCommandsTest, TheRightButtonMovesTheDrawingWithTheHand) {
   EXPECT_NE(area->cursor().pixmap().cacheKey(), BoxDragCursor().pixmap().cacheKey()) << "the hand goes with the drag";
 }
 
-// While Dynamic DC is on the main menu holds its menu; it goes with the mode.
+// While Dynamic DC is on the main menu holds its menu; it goes with the mode. The menu
+// opened by a click on its title and Exit Analysis chosen with the arrow keys and Return
+// end the mode.
 TEST_F(ShellCommandsTest, DynamicDcHasItsMenuWhileItIsOn) {
   CCirView* view = OpenExampleSchematic();
   ASSERT_TRUE(view);
-  const auto menuNamed = [this](const char* title) {
-    for (QAction* a : window->Frame()->menuBar()->actions())
-      if (a->text() == title) return a->menu();
-    return static_cast<QMenu*>(nullptr);
-  };
-  EXPECT_EQ(menuNamed("Dynamic DC"), nullptr);
+  EXPECT_EQ(MenuNamed("Dynamic DC"), nullptr);
   window->Command(kDynamicDcCommand);
   window->OnIdle();
-  QMenu* menu = menuNamed("Dynamic DC");
+  QMenu* menu = MenuNamed("Dynamic DC");
   ASSERT_TRUE(menu);
   std::vector<std::string> items;
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) items.push_back(a->text().toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{"&Limits...\tF9", "&Stepping...\tF11", "&Optimize...\tCtrl+F11",
                                              "E&xit Analysis\tF3"}));
-  window->Command(kDynamicDcCommand);
+  QAction* exit = window->Action(cmd::kExitAnalysis);
+  ASSERT_TRUE(exit && exit->isEnabled());
+  test::FocusForInput(view->Area());
+  ASSERT_TRUE(ClickOpen(menu)) << "the menu opens on a click";
+  PictureOpenMenu(menu, "dynamic-dc-menu.png");
+  ASSERT_TRUE(ChooseWithKeys(menu, exit)) << "the arrow keys reach Exit Analysis";
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return !DynamicModeOn(kDynamicDcCommand); }, 60000))
+      << "Exit Analysis ends Dynamic DC";
   window->OnIdle();
-  EXPECT_EQ(menuNamed("Dynamic DC"), nullptr);
+  EXPECT_EQ(MenuNamed("Dynamic DC"), nullptr);
 }
 
 }  // namespace

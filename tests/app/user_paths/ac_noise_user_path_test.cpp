@@ -21,7 +21,7 @@ namespace qv::test_ui {
 namespace {
 
 TEST_F(UserPathTest, TheNoiseFieldsOfTheAcLimitsRunTheLowPassNoiseFromTheCommandLine) {
-  CCirView* view = OpenExampleSchematic("Definition=Battery", "Definition=VSpice");
+  CCirView* view = OpenExampleSchematic({{"Definition=Battery", "Definition=VSpice"}});
   ASSERT_TRUE(view);
   CircuitElement* v1 = PartNamed(view->Doc(), "V1");
   ASSERT_TRUE(v1);

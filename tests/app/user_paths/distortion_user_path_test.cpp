@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <cmath>
-#include <fstream>
 
 #include "analysis/limits_fields.h"
 #include "analysis/limits_row.h"
@@ -31,24 +30,10 @@ class DistortionUserPathTest : public UserPathTest {
   // The example schematic made the polynomial stage: its battery a SPICE source, its
   // capacitor a function voltage source from OUT to ground, the source's node labelled IN.
   CCirView* OpenPolynomialStage() {
-    const fs::path path = home.path() / "poly_stage.cir";
-    std::string text = ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
-    auto replace = [&](const std::string& from, const std::string& to) {
-      const std::size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    };
-    replace("Definition=Battery", "Definition=VSpice");
-    replace("Definition=Capacitor", "Definition=NFV");
-    replace("[Schematic]", "[Grid Text]\r\nText=\"IN\"\r\nGrid=4,6\r\n\r\n[Schematic]");
-    std::ofstream(path, std::ios::binary) << text;
-    BoxAnswerer answer(1);
-    CCirView* view = SchematicViewOf(Open(path));
-    if (!view) return nullptr;
-    view->Frame()->showMaximized();
-    view->ActivateFrame();
-    QApplication::processEvents();
-    return view;
+    return OpenExampleSchematic({{"Definition=Battery", "Definition=VSpice"},
+                                 {"Definition=Capacitor", "Definition=NFV"},
+                                 {"[Schematic]", "[Grid Text]\r\nText=\"IN\"\r\nGrid=4,6\r\n\r\n[Schematic]"}},
+                                "poly_stage.cir");
   }
   // A field of the limits window typed into (the edit of a field with a list).
   static void TypeField(CAnalysisLimitsDlg* limits, int field, const QString& text) {

@@ -429,6 +429,8 @@ TEST_F(AttributeDialogTest, ATypedNewModelNameOpensTheFieldsAndNewKeepsIt) {
     QTest::mouseClick(newModel, Qt::LeftButton);
     EXPECT_EQ(Value(&d)->currentText(), "MYPULSE") << "New keeps the typed name";
     EXPECT_TRUE(grid->isEnabled());
+    if (const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+      d.grab().save(QString::fromLocal8Bit(folder) + "/attribute-dialog-new-model.png");
     d.accept();
   });
   ASSERT_NE(pulse, nullptr);

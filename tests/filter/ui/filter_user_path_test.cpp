@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -42,6 +43,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "filter/stage_writers.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "netlist/statements/text_node.h"
 #include "platform/doc_frames.h"
@@ -53,6 +55,10 @@
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/filter/ui/designer_window.h"
 #include "tests/filter/ui/filter_sheet_finder.h"
+#include "tests/platform/qt_input.h"
+#include "tests/platform/qt_test_support.h"
+#include "filter/ui/plot_axis_ticks.h"
+#include "core/number_text.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -211,6 +217,8 @@ class FilterUserPathTest : public ::testing::Test {
     if (view) view->MaximizeAndActivate();
     QApplication::processEvents();
     const fs::path path = home.path() / name;
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && view)
+      view->Area()->grab().save(QString(shots) + "/" + QString::fromStdString(fs::path(name).stem().string()) + ".png");
     test_ui::ChooseInFileDialog(path.string());
     window->Command(cmd::kFileSaveAs);
     EXPECT_TRUE(fs::exists(path)) << path;
@@ -411,6 +419,62 @@ TEST_F(FilterUserPathTest, PickedOpampAndValueFormatReachTheWindowAndCommandLine
   window->Command(cmd::kExitAnalysis);
 
   ExpectTheRunGivesTheResponse(path, d);
+}
+
+// The Bode window the user opens from the sheet: its axes carry a label at every grid
+// line (the decades of the frequency, even steps of the gain), and a click puts a cursor on
+// the curve whose gain it reads at that frequency; Right moves it a point, End to the end.
+TEST_F(FilterUserPathTest, TheBodeWindowLabelsItsGridAndReadsTheGainAtItsCursor) {
+  const Design d = kDesigns[0];
+  ASSERT_NO_FATAL_FAILURE(DesignAndPlace(d, false, false, [&](CFilterSheet& s) {
+    ClickTab(s, 0);
+    QPushButton* bodeButton = test::SheetButton(s, kFilterBodeButton);
+    ASSERT_NE(bodeButton, nullptr);
+    test::ClickMouse(bodeButton, bodeButton->rect().center());
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return s.ResponseWindow(kFilterPlotBode) != nullptr; }, 60000));
+    FilterResponseWindow* bode = s.ResponseWindow(kFilterPlotBode);
+    FilterPlotWidget* plot = bode->Plot();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return plot->repaints > 0 && !plot->XLabels().empty(); }, 60000));
+    const std::vector<double>& f = bode->Columns().frequency;
+    const std::vector<double>& gain = bode->Columns().gainDb;
+    ASSERT_GT(f.size(), 10u);
+    // A label at every decade of the swept range, not only at its ends.
+    std::vector<std::string> decades;
+    for (int k = static_cast<int>(std::ceil(std::log10(f.front()))); std::pow(10.0, k) <= f.back() * (1 + 1e-9); ++k)
+      decades.push_back(TickText(std::pow(10.0, k), 1));
+    EXPECT_GE(decades.size(), 3u);
+    EXPECT_EQ(plot->XLabels(), decades);
+    // The gain's labels: evenly spaced values that hold the whole curve.
+    ASSERT_FALSE(plot->YLabels().empty());
+    const std::vector<std::string>& gainLabels = plot->YLabels().front();
+    ASSERT_GE(gainLabels.size(), 3u);
+    std::vector<double> values;
+    for (const std::string& text : gainLabels) values.push_back(ParseNumber(text.c_str()));
+    const double step = values[1] - values[0];
+    EXPECT_GT(step, 0);
+    for (std::size_t i = 1; i < values.size(); ++i) EXPECT_NEAR(values[i] - values[i - 1], step, 1e-9 * step);
+    EXPECT_LE(values.front(), *std::min_element(gain.begin(), gain.end()));
+    EXPECT_GE(values.back(), *std::max_element(gain.begin(), gain.end()));
+    // A click at 1 kHz: the cursor on the nearest point, its gain the closed form's -3 dB.
+    EXPECT_TRUE(std::isnan(plot->CursorX()));
+    test::ClickMouse(plot, QPoint(static_cast<int>(std::lround(plot->XPixel(1000))), plot->height() / 3));
+    ASSERT_FALSE(std::isnan(plot->CursorX()));
+    const auto at = std::find(f.begin(), f.end(), plot->CursorX());
+    ASSERT_NE(at, f.end()) << "the cursor is on a point";
+    EXPECT_LT(std::abs(std::log10(plot->CursorX() / 1000)), 2 * std::log10(f[1] / f[0]));
+    EXPECT_NEAR(plot->CursorValue(0), ResponseDb(d, plot->CursorX()), 0.01);
+    EXPECT_NEAR(plot->CursorValue(0), -3.0103, 0.1);
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) bode->grab().save(QString(shots) + "/filter_bode_cursor.png");
+    test::FocusForInput(plot);
+    test::PressKey(plot, Qt::Key_Right);
+    EXPECT_EQ(plot->CursorX(), *(at + 1));
+    test::PressKey(plot, Qt::Key_End);
+    EXPECT_EQ(plot->CursorX(), f.back());
+    EXPECT_NEAR(plot->CursorValue(0), gain.back(), 1e-9 * std::abs(gain.back()));
+    bode->close();
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+  }));
 }
 
 }  // namespace

@@ -199,6 +199,8 @@ TEST_F(LibraryEditorsTest, CountFieldsShowOnlyForTypesThatCount) {
   ASSERT_TRUE(data1 && data2);
   editor.SelectDefinition(resistor);
   EXPECT_FALSE(data1->isVisibleTo(&editor)) << "no \"Pins 0\" for a two-pin part";
+  if (const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+    editor.grab().save(QString::fromLocal8Bit(folder) + "/component-editor-resistor.png");
   EXPECT_FALSE(data2->isVisibleTo(&editor));
   editor.SelectDefinition(gate);
   ASSERT_TRUE(data1->isVisibleTo(&editor));

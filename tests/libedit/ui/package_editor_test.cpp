@@ -333,6 +333,8 @@ TEST_F(PackageEditorTest, EveryPackageIsReachableThroughTheTabsWhenTheEditorOpen
   EXPECT_TRUE(tabs->isVisible());
   EXPECT_GT(tabs->height(), 0);
   ASSERT_GT(tabs->count(), 1);
+  if (const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+    editor.grab().save(QString::fromLocal8Bit(folder) + "/package-editor-first-open.png");
   std::size_t reached = 0;
   for (int t = 0; t < tabs->count(); ++t) {
     tabs->setCurrentIndex(t);

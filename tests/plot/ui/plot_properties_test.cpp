@@ -209,6 +209,8 @@ TEST_F(PlotPropertiesTest, DeleteTakesThePickedWaveformsOutOfTheFile) {
       ASSERT_NE(box, nullptr);
       for (int i = 0; i < box->count(); ++i) listed.push_back(box->item(i)->text().toStdString());
       box->item(0)->setSelected(true);
+      if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+        list->grab().save(QString(folder) + "/delete-waveform.png");
       list->DispatchCommand(kIdOk);
     });
     test::ClickControl(sheet, 15703);
