@@ -21,7 +21,6 @@
 #include "circuit/protected_circuit_file.h"
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
-#include "circuit/shape_library.h"
 #include "filter/filter_documents.h"
 #include "editor/editor_settings.h"
 #include "editor/part_placement.h"
@@ -180,9 +179,6 @@ const HookRow kHooks[] = {
     QV_HOOK(LibraryFileHooks().buildSortedIndex),
     QV_HOOK(LibraryFileHooks().writeStartupLog),
     QV_SET("SetNodeNameTest", GetNodeNameTest()),
-    QV_HOOK(GetShapeLibraryFileHandlers().read),
-    QV_HOOK(GetShapeLibraryFileHandlers().write),
-    QV_HOOK(GetShapeLibraryFileHandlers().openForComponents),
     QV_HOOK(CompilerNodes().nameIndex),
     QV_HOOK(CircuitFileOperations().removeFile),
     QV_HOOK(CircuitFileOperations().renameFile),
@@ -355,28 +351,17 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible"};
 
 
-constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
-                                            "Hooks().endAnalysisInCircuit"};
+constexpr const char* kSchematicEditor[] = {"CircuitModel::refreshView", "Hooks().endAnalysisInCircuit"};
 constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
                                                     "LibraryFileHooks().setUserPaletteName",
                                                     "LibraryFileHooks().buildSortedIndex"};
-constexpr const char* kDynamicModeHooks[] = {"RunLogHookTable().dynamicModeActive"};
-// Analysis documents that keep no run log: the filter designer's and the attribute plots'.
-constexpr const char* kNonLoggingAnalyses[] = {"RunLogHookTable().documentLogs"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields"};
-// The shape library file is read and written without them; the editor's own versions
-// (with its upgrade prompts) replace that when it is built.
-constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "GetShapeLibraryFileHandlers().write",
-                                        "GetShapeLibraryFileHandlers().openForComponents"};
 
 const WaitingHooks kWaiting[] = {
-    {"the schematic editor and its part attribute dialog", kSchematicEditor},
+    {"the schematic editor", kSchematicEditor},
     {"the component library windows", kComponentLibraryWindows},
-    {"dynamic DC and AC", kDynamicModeHooks},
-    {"the filter designer and the attribute plots", kNonLoggingAnalyses},
     {"schematics and text pages as run input", kSchematicsAsRunInput},
-    {"the shape editor", kShapeEditor},
 };
 
 // ---- Compile settings ----
