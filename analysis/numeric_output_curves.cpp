@@ -29,12 +29,6 @@ const UnitNameRow UnitNameTable[kUnitNameCount] = {
     {0x10000, 0, "J"},      {0x20000, 0, "W"},     {0, 0x10, "Tesla"},   {0, 0x20, "Amps/Meter"},
 };
 
-int FindUnitIndex(std::uint32_t lowMask, std::uint32_t highMask) {
-  for (int i = 0; i < kUnitNameCount; ++i)
-    if (UnitNameTable[i].lowMask == lowMask && UnitNameTable[i].highMask == highMask) return i;
-  return -1;
-}
-
 double LinearInterpolate(double x0, double x1, double level, double y0, double y1) {
   if (y1 == y0) return (x0 + x1) * 0.5;
   return x0 + (x1 - x0) * (level - y0) / (y1 - y0);

@@ -40,7 +40,5 @@ struct UnitNameRow {
   const char* name;
 };
 extern const UnitNameRow UnitNameTable[kUnitNameCount];
-// The row whose masks equal both masks, or -1.
-int FindUnitIndex(std::uint32_t lowMask, std::uint32_t highMask);
 
 }  // namespace qv

@@ -151,9 +151,6 @@ void ScheduleExpressionDelay(double delay) {
   if (MessageId r = ScheduleDelayBreakpoints(delay); r && !IsSilentMessage(r)) ReportMessage("E", r);
 }
 
-// Centred lines of text files use the circuit's WIDTH option.
-int OutputWidth() { return Models().optionWidth; }
-
 // A run's cases compile the circuit again with stepped values before and between the
 // driver's calls, so a run is in progress for the compiler from the first case's set-up.
 bool RunInProgress() { return PlotRun().g_runActive != 0 || SteppedRuns().InProgress(); }
@@ -245,7 +242,6 @@ void InstallEngine() {
   Expansion().hooks.runInProgress = RunInProgress;
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;
   KeyedFileHooks files = GetKeyedFileHooks();
-  files.outputWidth = OutputWidth;
   SetKeyedFileHooks(files);
   // Include files read from the windows that hold them; error locations of named parts.
   InstallTextDocumentLinks();

@@ -133,7 +133,6 @@ const HookRow kHooks[] = {
     QV_DESTINATION(batchReport),
     QV_HOOK(GetKeyedFileHooks().pageText),
     QV_HOOK(GetKeyedFileHooks().findDocumentForPath),
-    QV_HOOK(GetKeyedFileHooks().outputWidth),
     QV_HOOK(GetKeyedFileHooks().findOpenDocumentByPath),
     QV_HOOK(GetKeyedFileHooks().mainViewOf),
     QV_HOOK(GetKeyedFileHooks().reloadTextDocument),
@@ -153,7 +152,6 @@ const HookRow kHooks[] = {
     QV_HOOK(PlotWindowHookTable().storeDerivedWindows),
     QV_HOOK(ClockTextHookTable().showDate),
     QV_HOOK(ClockTextHookTable().showTime),
-    QV_SET("SetPlotDocumentChooser", GetPlotDocumentChooser()),
     QV_SET("SetRecentFileBlocker", GetRecentFileBlocker()),
     QV_SET("SetNumberTextEvaluator", GetNumberTextEvaluator()),
     QV_SET("SetCircuitTextExpander", GetCircuitTextExpander()),
@@ -165,9 +163,7 @@ const HookRow kHooks[] = {
     QV_HOOK(PlotCurves().curveValue),
     QV_HOOK(PlotCurves().evaluatePerformance),
     QV_SET("SetScheduleBreakpointHook", GetScheduleBreakpointHook()),
-    QV_SET("SetConvertBreakpointEventsHook", GetConvertBreakpointEventsHook()),
     QV_SET("SetExpandExpressionTextHook", GetExpandExpressionTextHook()),
-    QV_SET("SetApplySteppingValuesHook", GetApplySteppingValuesHook()),
     // circuit
     QV_CIRCUIT_HOOK(wireCleanup),
     QV_HOOK(DefaultCircuitModelServices().wireCleanup),
@@ -340,7 +336,7 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "FilterDocumentHookTable().newSchematic", "FilterDocumentHookTable().close",
                                         "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
-                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
+                                        "MessageHooks().frameFilePath",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt", "SetDynamicRerunPoster",
                                         "SetPlotDefaultsKeeper",
                                         "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
@@ -361,16 +357,11 @@ constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSa
                                                     "LibraryFileHooks().buildSortedIndex"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields"};
-// Expressions compiled for one stepped case (the performance and 3D windows' curves).
-constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 
 const WaitingHooks kWaiting[] = {
     {"the schematic editor", kSchematicEditor},
     {"the component library windows", kComponentLibraryWindows},
     {"schematics and text pages as run input", kSchematicsAsRunInput},
-    {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"the digital simulator's analog/digital interfaces", kDigital},
 };
 
 // ---- Compile settings ----

@@ -18,8 +18,6 @@ const bool g_registered = RegisterStateReset(&ResetAnalysisErrors);
 AnalysisSetupServices g_defaultServices;
 AnalysisSetupServices* g_services = &g_defaultServices;
 
-constexpr MessageId kMsgRunningAnalysisBase = 13988;
-
 int ReportOwned(void* owner, const char* text, MessageId id, const char* a1, const char* a2,
                 const char* a3, const char* a4) {
   return ReportMessage("DtE", owner, text ? text : "", id, a1, a2, a3, a4);
@@ -86,19 +84,6 @@ int ReportSetupErrorText(int kind, int row, int column, const char* text, Messag
                          const char* a1, const char* a2) {
   return ReportAnalysisSetupError(AnalysisSetup().CurrentAnalysisDoc(), kind, row, column, text,
                                   id, a1, a2);
-}
-
-int ReportSetupOutOfMemory() {
-  return ReportAnalysisSetupError(AnalysisSetup().CurrentAnalysisDoc(), 3, 0, -1, nullptr,
-                                  kMsgOutOfMemory);
-}
-
-void ShowRunningAnalysisPrompt() {
-  const int kind = AnalysisSetup().AnalysisKind();
-  if (kind < 0 || kind > 3) return;
-  AnalysisSetup().UpdateModePane();
-  const char* prompt = FindStringText(kMsgRunningAnalysisBase + kind);
-  if (prompt) Ui().ShowStatusText(prompt);
 }
 
 }  // namespace qv

@@ -26,7 +26,6 @@ class AnalysisSetupServices {
   virtual bool InternalRunActive() { return false; }
   virtual void* MainWindow() { return nullptr; }
   virtual void* CurrentAnalysisDoc() { return nullptr; }
-  virtual int AnalysisKind() { return -1; }  // g_analysisKind
   virtual bool BatchMode() { return false; }
   // Erases the document's view background (when it has a view).
   virtual void EraseView(void* /*document*/) {}
@@ -39,7 +38,6 @@ class AnalysisSetupServices {
   virtual void* LimitsWindow() { return nullptr; }  // g_limitsWindow
   virtual void FocusLimitsField(void* /*window*/, int /*kind*/, int /*row*/, int /*column*/) {}
   virtual void ClearMonteCarloResults(void* /*document*/) {}
-  virtual void UpdateModePane() {}
 };
 
 AnalysisSetupServices& AnalysisSetup();
@@ -54,9 +52,5 @@ int ReportAnalysisSetupError(void* document, int kind, int row, int column, cons
 int ReportSetupError(int kind, int row, int column, const char* text, MessageId id);
 int ReportSetupErrorText(int kind, int row, int column, const char* text, MessageId id,
                          const char* a1, const char* a2);
-int ReportSetupOutOfMemory();
-
-// "Running Transient Analysis." (13988 + the analysis kind) in the status bar.
-void ShowRunningAnalysisPrompt();
 
 }  // namespace qv

@@ -210,20 +210,6 @@ MessageId BinaryFile::ReadStringHandle(std::string& text) {
   return kMsgOk;
 }
 
-MessageId BinaryFile::ReadSmallString12(SmallString12& text) {
-  std::string read;
-  MessageId result = ReadStringHandle(read);
-  if (result || error) {
-    text.Set(nullptr);
-    return result ? result : error;
-  }
-  if (!text.Set(read.c_str())) {
-    Keep(kMsgOutOfMemory);
-    return kMsgOutOfMemory;
-  }
-  return kMsgOk;
-}
-
 MessageId BinaryFile::WriteHeader(std::string_view signature, std::int32_t versionCode) {
   unsigned char header[kBinaryHeaderSize] = {};
   std::memcpy(header, signature.data(), std::min<std::size_t>(signature.size(), 3));
@@ -248,18 +234,6 @@ MessageId BinaryFile::ReadHeader(std::string_view expectedSignature, std::int32_
                       ::strnlen(reinterpret_cast<const char*>(header + 8), 12));
   if (product != g_productName) Keep(kMsgNotRecognizedFormat);
   return error;
-}
-
-std::FILE* OpenBinaryFileRead(std::string_view name) { return OpenLocked(name, "rb"); }
-std::FILE* OpenBinaryFileWrite(std::string_view name) { return OpenLocked(name, "wb"); }
-
-void WriteShortStringToFile(std::string_view text, std::FILE* file) {
-  if (!file) return;
-  if (text.size() > 0x7FFF) text = text.substr(0, 0x7FFF);
-  unsigned char length[2];
-  StoreInt16(length, static_cast<std::int16_t>(text.size()));
-  std::fwrite(length, 1, 2, file);
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file);
 }
 
 }  // namespace qv

@@ -47,8 +47,6 @@ class BinaryFile : public FileBase {
   MessageId WriteShortString(std::string_view text);
   // A short string into a text; 15009 for a bad length, 15002 when out of memory.
   MessageId ReadStringHandle(std::string& text);
-  // A short string into a SmallString12 (inline up to 11 characters); empty on failure.
-  MessageId ReadSmallString12(SmallString12& text);
 
   MessageId WriteHeader(std::string_view signature, std::int32_t versionCode);
   // 5355 (kept) for another signature or product name; the version is delivered anyway.
@@ -66,13 +64,6 @@ class BinaryFile : public FileBase {
     if (!error) error = id;
   }
 };
-
-// Plain handles, for callers that keep the handle themselves: record the name as the
-// last-error text and open with write sharing denied; null on failure.
-std::FILE* OpenBinaryFileRead(std::string_view name);
-std::FILE* OpenBinaryFileWrite(std::string_view name);
-// An int16 length and the characters; nothing is reported.
-void WriteShortStringToFile(std::string_view text, std::FILE* file);
 
 // Little-endian field codecs shared by the binary formats.
 void StoreInt16(unsigned char* out, std::int16_t value);

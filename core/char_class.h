@@ -122,16 +122,10 @@ inline constexpr std::array<unsigned char, 256> UpperCaseTable =
 inline constexpr std::array<unsigned char, 256> LowerCaseTable =
     char_class_detail::BuildCaseTable(false);
 
-// The tables are constant; start-up code may still call this where it prepares parsing.
-inline void BuildCharTables() {}
-
 inline CharClassMask CharClassOf(char c) { return CharClassTable[static_cast<unsigned char>(c)]; }
 inline bool IsInClass(char c, CharClassMask mask) { return (CharClassOf(c) & mask) != 0; }
 inline char UpperChar(char c) {
   return static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
-}
-inline char LowerChar(char c) {
-  return static_cast<char>(LowerCaseTable[static_cast<unsigned char>(c)]);
 }
 
 }  // namespace qv

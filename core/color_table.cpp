@@ -78,8 +78,6 @@ void RefreshSystemColorRows(const std::array<ColorRef, 8>& systemColors) {
   }
 }
 
-const std::array<ColorRef, 8>& ClassicSystemColors() { return kClassicSystem; }
-
 int FindNearestColorIndex(ColorRef color) {
   const ColorState& colors = Colors();
   int best = 0, bestBits = 33;

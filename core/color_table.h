@@ -57,7 +57,6 @@ void RebuildPaletteRows();
 // window frame, button face, button shadow, button highlight. The window layer calls it
 // with the system's; start-up uses the classic ones.
 void RefreshSystemColorRows(const std::array<ColorRef, 8>& systemColors);
-const std::array<ColorRef, 8>& ClassicSystemColors();
 
 // The first of rows 0 to 63 with this colour, else the row that differs from it in the
 // fewest bits (the lowest index on a tie).

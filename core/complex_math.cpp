@@ -112,10 +112,6 @@ double ComplexMagnitude(const ComplexNumber& a) {
   return IsReal(a) ? std::fabs(a.re) : std::hypot(a.re, a.im);
 }
 
-double ComplexRealOrMagnitude(const ComplexNumber& a) {
-  return IsReal(a) ? a.re : std::hypot(a.re, a.im);
-}
-
 double ComplexPhaseDegrees(const ComplexNumber& a) { return Arg(a) * kDegreesPerRadian; }
 
 double ComplexMagnitudeDb(const ComplexNumber& a) {

@@ -33,7 +33,6 @@ void ComplexDivideInto(ComplexNumber& dst, const ComplexNumber& a, const Complex
 void ComplexRealDivide(ComplexNumber& dst, const ComplexNumber& b, double r);
 
 double ComplexMagnitude(const ComplexNumber& a);
-double ComplexRealOrMagnitude(const ComplexNumber& a);  // signed real part when real
 double ComplexPhaseDegrees(const ComplexNumber& a);     // 0 for 0
 double ComplexMagnitudeDb(const ComplexNumber& a);      // at least -1000 dB
 

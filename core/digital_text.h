@@ -57,18 +57,4 @@ int MaxOperandBeforeOpcode(const TokenRange& tokens) {
   return widest;
 }
 
-// True when both lists have the same length and every pair of tokens has the same
-// opcode and the same operand words; token texts are not compared.
-template <typename TokenRange>
-bool EqualExpressions(const TokenRange& a, const TokenRange& b) {
-  if (std::size(a) != std::size(b)) return false;
-  auto j = std::begin(b);
-  for (auto i = std::begin(a); i != std::end(a); ++i, ++j) {
-    if (i->opcode != j->opcode || i->cell[0] != j->cell[0] || i->cell[1] != j->cell[1] ||
-        i->pointer != j->pointer || i->index != j->index)
-      return false;
-  }
-  return true;
-}
-
 }  // namespace qv

@@ -9,13 +9,6 @@ namespace qv {
 
 DocumentList g_documentList;
 
-namespace {
-PlotDocumentChooser g_plotDocumentChooser = nullptr;
-}  // namespace
-
-void SetPlotDocumentChooser(PlotDocumentChooser chooser) { g_plotDocumentChooser = chooser; }
-PlotDocumentChooser GetPlotDocumentChooser() { return g_plotDocumentChooser; }
-
 CDoc::CDoc() {
   undoList.Init();
   InitUndoList(*this, static_cast<int>(sizeof(UndoStep)), FreeUndoStep);
@@ -98,20 +91,6 @@ bool PlotDocumentList::Contains(const CPlotListDoc* document) const {
   return ListContains<CPlotListDoc>(*this, document, PlotNext);
 }
 
-void PlotDocumentList::CloseAll() {
-  while (CPlotListDoc* document = head) {
-    Remove(document);
-    delete document;
-  }
-}
-
-void PlotDocumentList::CloseWindows() {
-  for (CPlotListDoc* d = head; d; d = d->plotNext) {
-    d->hadWindow = d->HasView();
-    if (d->hadWindow) d->CloseWindowKeepDocument();
-  }
-}
-
 MessageId PlotDocumentList::Refresh(bool visibleOnly) {
   MessageId result = kMsgOk;
   for (CPlotListDoc* d = head; d; d = d->plotNext) {
@@ -120,40 +99,6 @@ MessageId PlotDocumentList::Refresh(bool visibleOnly) {
     d->InvalidateView();
   }
   return result;
-}
-
-void PlotDocumentList::Reopen(int n) {
-  int index = 0;
-  for (CPlotListDoc* d = head; d; d = d->plotNext, ++index) {
-    if (n == -1 ? !d->hadWindow : index != n) continue;
-    if (d->HasView()) {
-      d->ActivateFrame();
-    } else {
-      if (!d->CreateFrameAndView()) return;
-      d->RestorePlacement();
-      d->DrawOnce();
-      d->Recompute();
-    }
-  }
-}
-
-void PlotDocumentList::DeleteChosen(int helpId, const char* caption) {
-  if (!g_plotDocumentChooser) return;
-  std::vector<CPlotListDoc*> documents;
-  std::vector<std::string> names;
-  for (CPlotListDoc* d = head; d; d = d->plotNext) {
-    documents.push_back(d);
-    names.push_back(d->DisplayName());
-  }
-  std::vector<int> chosen;
-  if (!g_plotDocumentChooser(names, helpId, caption ? caption : "", chosen)) return;
-  std::sort(chosen.begin(), chosen.end(), std::greater<int>());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  for (int index : chosen) {
-    if (index < 0 || index >= static_cast<int>(documents.size())) continue;
-    Remove(documents[static_cast<std::size_t>(index)]);
-    delete documents[static_cast<std::size_t>(index)];
-  }
 }
 
 }  // namespace qv

@@ -48,8 +48,6 @@ class CDoc {
   virtual UndoStep* BeginUndoStep(int kind, const char* label);
   // A step of kind 12 holding the box region; families add snapshots of their content.
   virtual void SaveUndo(const char* label);
-  // Kind 12 applied: the box region and the step's box change places.
-  virtual void RestoreBoxFromUndo();
   // Kind 7 steps of one object: the families keep and swap a copy.
   virtual void SaveObjectUndo(void* object, const char* label);
   virtual void SwapWithUndoCopy(void* object);
@@ -79,8 +77,6 @@ class CPlotListDoc : public CDoc {
   virtual bool HasView() const { return false; }
   // True when the view is the active one or is not completely covered by it.
   virtual bool IsViewVisible() const { return HasView(); }
-  // Closes the window but keeps the document (its placement is saved in it).
-  virtual void CloseWindowKeepDocument() {}
   // Recomputes the curves from the circuit's runs.
   virtual MessageId Recompute() { return kMsgOk; }
   virtual void InvalidateView() {}
@@ -88,13 +84,9 @@ class CPlotListDoc : public CDoc {
   // Creates a frame and view for a document without a window; false on failure.
   virtual bool CreateFrameAndView() { return false; }
   virtual void RestorePlacement() {}
-  virtual void DrawOnce() {}
-  // The name shown in selection lists.
-  virtual std::string DisplayName() const { return {}; }
 
   CPlotListDoc* plotNext = nullptr;
   CPlotListDoc* plotPrev = nullptr;
-  bool hadWindow = false;  // set by the close-windows walk, read by reopening
 };
 
 struct DocumentList {
@@ -120,27 +112,10 @@ struct PlotDocumentList {
   CPlotListDoc* Add(CPlotListDoc* document);
   CPlotListDoc* Remove(CPlotListDoc* document);
   bool Contains(const CPlotListDoc* document) const;
-  // Unlinks every plot document from the head and deletes it.
-  void CloseAll();
-  // Remembers which documents had a window and closes those windows, keeping the documents.
-  void CloseWindows();
   // Recomputes and invalidates every document with a view (with visibleOnly, only those
   // whose view can be seen); returns the last non-zero recompute result, else 0.
   MessageId Refresh(bool visibleOnly);
-  // Shows the n-th document (from 0 at the head), or with n = -1 every document that had
-  // a window; stops at the first window that cannot be created.
-  void Reopen(int n);
-  // Offers the names of all documents in the selection list (dialog 12208) with the
-  // caption and help id; after OK deletes the chosen ones, the highest index first.
-  void DeleteChosen(int helpId, const char* caption);
 };
-
-// The multiple-choice list dialog that DeleteChosen offers; installed by the window
-// code. Returns false on Cancel, else true with the chosen indices.
-using PlotDocumentChooser = bool (*)(const std::vector<std::string>& names, int helpId,
-                                     const char* caption, std::vector<int>& chosen);
-void SetPlotDocumentChooser(PlotDocumentChooser chooser);
-PlotDocumentChooser GetPlotDocumentChooser();
 
 // Every open document.
 extern DocumentList g_documentList;

@@ -48,12 +48,6 @@ void SetDefaultFont(FontSpec& font) {
   font.colour = 0;
 }
 
-void CopyFontFrom(FontSpec& to, const FontSpec& from) {
-  to.height = from.height;
-  to.style = from.style;
-  to.faceIndex = from.faceIndex;
-}
-
 LogFontRecord FontSpecToLogFont(const FontSpec& font) {
   LogFontRecord logFont;
   logFont.height = font.height ? font.height : Fonts().defaultHeight ? Fonts().defaultHeight : 12;

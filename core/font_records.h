@@ -41,8 +41,6 @@ void InitDefaultFontHeight(int systemFontHeight);
 
 // Default height, no style, "Arial", colour 0.
 void SetDefaultFont(FontSpec& font);
-// Height, style and face; the colour stays.
-void CopyFontFrom(FontSpec& to, const FontSpec& from);
 LogFontRecord FontSpecToLogFont(const FontSpec& font);
 // Style, height and face from the logical font; the colour stays. A rotation of 180
 // degrees is not mapped back.

@@ -42,22 +42,9 @@ double SafeReciprocal(double x) {
   return 1 / x;
 }
 
-double SafeAcosh(double& x) {
-  if (x < 1) x = 1;
-  double argument = x + std::sqrt(x * x - 1);
-  return std::log(argument < kLogFloor ? kLogFloor : argument);
-}
-
 double SafeAtan2(double y, double x) {
   if (y == 0 && x == 0) return 0;
   return std::atan2(y, x);
-}
-
-double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
-
-double SignOrZero(double x) {
-  if (x == 0) return 0;
-  return x < 0 ? -1.0 : 1.0;
 }
 
 std::int64_t RoundToNearest(double x) {
@@ -68,14 +55,6 @@ std::int64_t RoundToNearest(double x) {
   if (rounded >= kLimit) return INT64_MAX;
   if (rounded < -kLimit) return INT64_MIN;
   return static_cast<std::int64_t>(rounded);
-}
-
-int CeilToInt(double x) {
-  if (std::isnan(x)) return 0;
-  double c = std::ceil(x);
-  if (c > 2147483647.0) return 2147483647;
-  if (c < -2147483648.0) return INT32_MIN;
-  return static_cast<int>(c);
 }
 
 void ResetFloatingPoint() {

@@ -29,12 +29,8 @@ double SafeLog10(double x);                  // x below 1e-50 taken as 1e-50
 double SafeLog(int natural, double x);       // ln x when natural is set, else log10 x
 double DecadeOf(double x);                   // 10^floor(log10(|x| * 1.000001))
 double SafeReciprocal(double x);             // 1/x; 0 gives 1e50
-double SafeAcosh(double& x);                 // x below 1 is first set to 1 in place
 double SafeAtan2(double y, double x);        // 0 when both are 0
-double SignOf(double x);                     // -1 for negative, else 1
-double SignOrZero(double x);                 // -1, 0 or 1
 std::int64_t RoundToNearest(double x);       // halves away from zero, saturating
-int CeilToInt(double x);                     // saturating, NaN gives 0
 
 // Clears the floating-point status flags and restores the default control state, so a
 // run that left the unit in an error state does not affect the next one.

@@ -317,10 +317,6 @@ MessageId WriteKeyIndexed(KeyedFile& file, std::string_view name, int index, std
   return WriteKeyValue(file, std::string(name) + "[" + std::to_string(index) + "]", text);
 }
 
-MessageId WriteKeyIndexedBool(KeyedFile& file, std::string_view name, int index, bool flag) {
-  return WriteKeyBool(file, std::string(name) + "[" + std::to_string(index) + "]", flag);
-}
-
 std::string CurveStyleText(const CurveStyle& style, std::int32_t fileVersion) {
   char buffer[100];
   std::snprintf(buffer, sizeof buffer, "Line=%d,Text=%d", style.lineColor, style.textColor);

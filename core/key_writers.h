@@ -109,7 +109,6 @@ MessageId WriteKeyAnalysisName(KeyedFile& file, int kind);
 MessageId WriteKeyGridKind(KeyedFile& file, std::string_view key, int id);
 MessageId WriteKeyPlotForm(KeyedFile& file, std::string_view key, int form);
 MessageId WriteKeyIndexed(KeyedFile& file, std::string_view name, int index, std::string_view text);
-MessageId WriteKeyIndexedBool(KeyedFile& file, std::string_view name, int index, bool flag);
 
 // The value texts of the list forms (without the key).
 std::string DrawStyleText(const DrawStyle& style, std::int32_t fileVersion = kCurrentFileVersion);

@@ -21,15 +21,6 @@ KeyedFileHooks g_hooks;
 
 bool IsWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
-
 std::size_t TrimTrailingWhiteSpace(char* buffer, std::size_t n) {
   while (n > 0 && IsWhiteSpace(static_cast<unsigned char>(buffer[n - 1]))) --n;
   buffer[n] = '\0';
@@ -39,25 +30,6 @@ std::size_t TrimTrailingWhiteSpace(char* buffer, std::size_t n) {
 double SecondsNow() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Splits a line into an upper-case key (from the first non-white character to '=',
-// trailing white space cut) and a value (after '=', white space cut at both ends).
-void SplitKeyLine(std::string_view line, std::string& key, std::string& value) {
-  std::size_t begin = 0;
-  while (begin < line.size() && IsWhiteSpace(static_cast<unsigned char>(line[begin]))) ++begin;
-  std::size_t equals = line.find('=', begin);
-  std::string_view keyPart = line.substr(begin, equals == std::string_view::npos ? std::string_view::npos
-                                                                                  : equals - begin);
-  while (!keyPart.empty() && IsWhiteSpace(static_cast<unsigned char>(keyPart.back()))) keyPart.remove_suffix(1);
-  key.clear();
-  for (char c : keyPart) key += UpperAscii(c);
-  value.clear();
-  if (equals == std::string_view::npos) return;
-  std::string_view valuePart = line.substr(equals + 1);
-  while (!valuePart.empty() && IsWhiteSpace(static_cast<unsigned char>(valuePart.front()))) valuePart.remove_prefix(1);
-  while (!valuePart.empty() && IsWhiteSpace(static_cast<unsigned char>(valuePart.back()))) valuePart.remove_suffix(1);
-  value.assign(valuePart);
 }
 
 bool IsDataLine(const char* text) {
@@ -221,18 +193,6 @@ MessageId KeyedFile::CreateOnStream(std::FILE* stream, std::string_view name) {
   handle = stream;
   binaryMode = false;
   return kMsgOk;
-}
-
-bool KeyedFile::OpenDocumentPage(void* document, int pageIndex, int startLine, long long startOffset) {
-  Init();
-  sourceDocument = document;
-  AttachSource(startLine, startOffset, 0, pageIndex);
-  return document != nullptr;
-}
-
-bool KeyedFile::OpenPage(int pageIndex) {
-  AttachSource(0, 0, 0, pageIndex);
-  return sourceDocument != nullptr;
 }
 
 MessageId KeyedFile::OpenReadPreferDocument(std::string_view name, int startLine, long long startOffset,
@@ -512,23 +472,6 @@ MessageId KeyedFile::ReadRestOfFile(Bytes& bytes) {
   return kMsgOk;
 }
 
-MessageId KeyedFile::ReadSourceLine(char* buffer, std::size_t size) {
-  if (error) return error;
-  if (!buffer || size == 0) return kMsgErrorLoadingFile;
-  std::size_t n = 0;
-  bool anything = false;
-  if (sourceText) {
-    while (sourceOffset < sourceLength) {
-      char c = sourceText[sourceOffset++];
-      anything = true;
-      if (c == '\n') break;
-      if (n < size - 1) buffer[n++] = c;
-    }
-  }
-  TrimTrailingWhiteSpace(buffer, n);
-  return anything ? kMsgOk : kMsgErrorLoadingFile;
-}
-
 MessageId KeyedFile::ReadDataLine(char* buffer, std::size_t size) {
   if (!buffer || size == 0) return kMsgErrorLoadingFile;
   while (true) {
@@ -547,37 +490,6 @@ MessageId KeyedFile::ReadDataLine(char* buffer, std::size_t size) {
     TrimTrailingWhiteSpace(buffer, length);
     return kMsgOk;
   }
-}
-
-MessageId KeyedFile::ReadKeyValue(std::string& key, std::string& value) {
-  char buffer[400];
-  key.clear();
-  value.clear();
-  while (true) {
-    MessageId result = qv::ReadLine(*this, buffer, sizeof buffer, false);
-    if (result == kMsgErrorLoadingFile) return kMsgOk;
-    if (result) return result;
-    if (IsDataLine(buffer)) break;
-  }
-  SplitKeyLine(buffer, key, value);
-  return kMsgOk;
-}
-
-MessageId KeyedFile::ReadKeyWord(std::string& key, std::string& value) {
-  char buffer[400];
-  key.clear();
-  value.clear();
-  while (true) {
-    MessageId result = ReadSourceLine(buffer, sizeof buffer);
-    if (result == kMsgErrorLoadingFile) return kMsgOk;
-    if (result) return result;
-    if (IsDataLine(buffer)) break;
-  }
-  SplitKeyLine(buffer, key, value);
-  std::size_t end = 0;
-  while (end < value.size() && !IsWhiteSpace(static_cast<unsigned char>(value[end]))) ++end;
-  value.resize(end);
-  return kMsgOk;
 }
 
 long long KeyedFile::Tell() {
@@ -658,18 +570,6 @@ MessageId KeyedFile::WriteText(std::string_view text) { return WriteTranslated(t
 
 MessageId KeyedFile::WriteRawText(std::string_view text) { return WriteTranslated(text); }
 
-MessageId KeyedFile::PrintCentered(const char* format, ...) {
-  char buffer[2000];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  int width = g_hooks.outputWidth ? g_hooks.outputWidth() : 80;
-  int length = static_cast<int>(std::strlen(buffer));
-  int field = (width / 2 > 0 ? width / 2 : 0) + length / 2;
-  return Printf("%*s\n", field, buffer);
-}
-
 // ---- Closing ------------------------------------------------------------------------
 
 MessageId KeyedFile::Close() {
@@ -727,19 +627,6 @@ MessageId WriteFileHeader(KeyedFile& file, std::string_view type, std::int32_t v
   WriteKeyValue(file, "FileType", type);
   WriteKeyValue(file, "Version", FormatVersion(versionCode));
   return WriteKeyValue(file, "Program", g_productName);
-}
-
-MessageId CheckFileHeaderKeys(KeyedFile& file, std::string_view expectedType, std::int32_t* versionOut) {
-  std::string key, value;
-  if (file.ReadKeyValue(key, value) || key != "FILETYPE" || !EqualIgnoringCase(value, expectedType))
-    return kMsgNotRecognizedFormat;
-  if (file.ReadKeyValue(key, value) || key != "VERSION") return kMsgNotRecognizedFormat;
-  if (versionOut) *versionOut = ParseVersionText(value);
-  if (file.ReadKeyValue(key, value) || key != "PROGRAM") return kMsgNotRecognizedFormat;
-  std::string productV = std::string(g_productName) + " V";
-  if (!EqualIgnoringCase(value, g_productName) && !EqualIgnoringCase(value, productV))
-    return kMsgNotRecognizedFormat;
-  return kMsgOk;
 }
 
 std::int32_t ParseVersionText(std::string_view text) {

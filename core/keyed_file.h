@@ -31,8 +31,6 @@ struct KeyedFileHooks {
   // The open document holding the file of this path (the current circuit's include files
   // first, then the open documents), with its text page; null when none.
   void* (*findDocumentForPath)(std::string_view path, int* page) = nullptr;
-  // The WIDTH option of the global settings.
-  int (*outputWidth)() = nullptr;
   // The first open document with a main view whose full path equals the path (any case).
   void* (*findOpenDocumentByPath)(std::string_view path) = nullptr;
   // The main view of a document.
@@ -58,10 +56,6 @@ class KeyedFile : public FileBase {
   // Writes into a stream the caller opened (a memory stream) as into a created file;
   // 15002 for a null stream. Close closes the stream.
   MessageId CreateOnStream(std::FILE* stream, std::string_view name);
-  // Reads from a document's text page; true when a document was given.
-  bool OpenDocumentPage(void* document, int page, int startLine, long long startOffset);
-  // Another page of the same document; true when a source document is set.
-  bool OpenPage(int page);
   // Reads a file, but from the open document that holds it when there is one.
   MessageId OpenReadPreferDocument(std::string_view name, int startLine, long long startOffset,
                                    long long endOffset, int page);
@@ -92,15 +86,9 @@ class KeyedFile : public FileBase {
     std::string_view View() const { return {data.get(), size}; }
   };
   MessageId ReadRestOfFile(Bytes& bytes);
-  // One line from the in-memory source; 15007 when nothing is left.
-  MessageId ReadSourceLine(char* buffer, std::size_t size);
   // The next line that is neither empty nor a ';' comment, blanks trimmed; an empty text
   // and 0 at the end of input.
   MessageId ReadDataLine(char* buffer, std::size_t size);
-  // The next data line split into an upper-case key and its value.
-  MessageId ReadKeyValue(std::string& key, std::string& value);
-  // As ReadKeyValue from the in-memory source, keeping only the value's first word.
-  MessageId ReadKeyWord(std::string& key, std::string& value);
   long long Tell();
   void Seek(long long position);
 
@@ -108,7 +96,6 @@ class KeyedFile : public FileBase {
   MessageId Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   MessageId WriteText(std::string_view text);
   MessageId WriteRawText(std::string_view text);
-  MessageId PrintCentered(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // Closes the disk file and frees the source; returns the close failure (15978), else
   // the kept error.
@@ -127,10 +114,8 @@ class KeyedFile : public FileBase {
   MessageId SerializeByte(std::uint8_t& value, int flags);
   MessageId SerializeIntPair(long& first, long& second, int flags);
   MessageId SerializeRect(long values[4]);
-  MessageId SerializeIntValue(int value, int& target);
   MessageId SerializeText(char* buffer, std::size_t size, int flags);
   MessageId SerializeTextField(std::string& text, int flags);
-  MessageId SerializeStringHandle(std::string& text, int flags);
   MessageId SerializeLongText(std::string& text);
   MessageId SerializeLineEnd();
   MessageId SkipLines(int count);
@@ -186,9 +171,6 @@ void RefreshOpenTextDocument(std::string_view path);
 
 // The three header keys: "FileType", "Version" ("%d.%02d") and "Program".
 MessageId WriteFileHeader(KeyedFile& file, std::string_view type, std::int32_t versionCode);
-// Checks the first three key lines; 5355 when they are not the expected header.
-MessageId CheckFileHeaderKeys(KeyedFile& file, std::string_view expectedType,
-                              std::int32_t* versionOut);
 // "8.1" and "8.10" give 8 << 16 | 10; "8.05" gives 8 << 16 | 5; "8" gives 8 << 16.
 std::int32_t ParseVersionText(std::string_view text);
 std::string FormatVersion(std::int32_t code);

@@ -127,32 +127,6 @@ void* ReallocHandle(void*& handle, std::size_t size) {
   return handle;
 }
 
-void** AllocRowArray(void**& handle, std::size_t columns, std::size_t rows,
-                     std::size_t elementSize) {
-  FreeRowArray(handle);
-  std::size_t rowBytes, dataBytes, pointerBytes;
-  if (!MultiplyFits(columns, elementSize, rowBytes) || !MultiplyFits(rowBytes, rows, dataBytes) ||
-      !MultiplyFits(rows, sizeof(void*), pointerBytes) || rows == 0)
-    return nullptr;
-  auto* data = static_cast<unsigned char*>(MemAllocZeroed(dataBytes ? dataBytes : 1));
-  if (!data) return nullptr;
-  auto** pointers = static_cast<void**>(MemAlloc(pointerBytes));
-  if (!pointers) {
-    MemFree(data);
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < rows; ++i) pointers[i] = data + i * rowBytes;
-  handle = pointers;
-  return handle;
-}
-
-void FreeRowArray(void**& handle) {
-  if (!handle) return;
-  MemFree(handle[0]);  // the data block starts at the first row
-  MemFree(handle);
-  handle = nullptr;
-}
-
 void ReleaseDocumentCaches() {
   for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext) {
     PooledListNode* first = doc->undoList.head;

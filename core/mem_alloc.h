@@ -15,7 +15,7 @@ void* MemAllocZeroed(std::size_t size);
 void* MemRealloc(void* block, std::size_t size);
 // Frees a block of this family; null and the shared empty text are ignored.
 void MemFree(void* block);
-// Allocated size of a block; 2 for the shared empty text, 0 for null.
+// Test seam: the size a block carries; 2 for the shared empty text, 0 for null.
 std::size_t HeapBlockSize(const void* block);
 
 // Frees the handle's old block (unless shared) and stores a zero-filled block of
@@ -29,12 +29,6 @@ void* ResizeZeroed(void*& handle, std::size_t newSize, std::size_t oldSize);
 // Reallocates the handle's block (the shared empty text counts as none); on failure null
 // is returned and the handle keeps its old block.
 void* ReallocHandle(void*& handle, std::size_t size);
-// A zeroed rows x columns array: one data block plus an array of row pointers, stored
-// in the handle (an old row array there is freed first). Null when either allocation
-// fails; nothing is left allocated then.
-void** AllocRowArray(void**& handle, std::size_t columns, std::size_t rows,
-                     std::size_t elementSize);
-void FreeRowArray(void**& handle);
 
 // Typed forms of the handle operations for records that keep typed pointers.
 template <typename T>

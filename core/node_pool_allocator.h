@@ -24,8 +24,6 @@ class Pool {
     free->next = free_;
     free_ = free;
   }
-  // Bytes held in blocks (for tests and memory reports).
-  std::size_t BlockBytes() const { return blockBytes_; }
 
  private:
   struct FreeNode {

@@ -294,27 +294,6 @@ char* FormatNumber(char* buffer, std::size_t size, double value, int precision, 
   return buffer;
 }
 
-std::string FormatIntWithCommas(int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", value);
-  InsertThousandsCommas(text, sizeof text);
-  return text;
-}
-
-std::string FormatOrdinal(int value) {
-  if (value == 0) return "none";
-  int last = std::abs(value % 10);
-  const char* ending = "th";
-  if (value < 11 || value > 13) {  // only 11, 12 and 13 themselves (111 is "111st")
-    if (last == 1) ending = "st";
-    else if (last == 2) ending = "nd";
-    else if (last == 3) ending = "rd";
-  }
-  return std::to_string(value) + ending;
-}
-
-std::string IntToText(int value) { return std::to_string(value); }
-
 int ClampToInt(double value) {
   if (std::isnan(value)) return 0;
   if (value > 2147483647.0) return 2147483647;
@@ -326,19 +305,6 @@ unsigned ClampToUnsigned(double value) {
   if (std::isnan(value) || value < 0) return 0;
   if (value > 4294967295.0) return 4294967295u;
   return static_cast<unsigned>(value);
-}
-
-int ParseHexText(const char* text) {
-  if (!text) return 0;
-  const char* p = text;
-  while (IsInClass(*p, kClassWhiteSpace)) ++p;
-  unsigned value = 0;
-  for (;; ++p) {
-    char c = UpperChar(*p);
-    if (!IsInClass(c, kClassHexDigit)) break;
-    value = value * 16 + static_cast<unsigned>(IsDigit(c) ? c - '0' : c - 'A' + 10);
-  }
-  return static_cast<int>(value);
 }
 
 std::uint32_t SetRandomSeed(std::uint32_t seed) {

@@ -36,6 +36,7 @@ struct NumberTextState {
   std::uint32_t lastSeedTick = 0;     // tick count last used by SeedRandom
   std::uint32_t seedRepeatCount = 1;  // SeedRandom calls within one tick
 };
+// Test seam.
 NumberTextState& NumberTextGlobals();
 
 // Reads a number in SPICE notation. Sets *error (when given) to 1 when the text holds no
@@ -74,16 +75,9 @@ void TrimNumberText(char* text);
 // of size bytes allows.
 void InsertThousandsCommas(char* text, std::size_t size);
 
-std::string FormatIntWithCommas(int value);  // 1234567 -> "1,234,567"
-std::string FormatOrdinal(int value);        // 0 -> "none", 1 -> "1st", 12 -> "12th"
-std::string IntToText(int value);
-
 // Saturating conversions; the fractional part is truncated and NaN gives 0.
 int ClampToInt(double value);
 unsigned ClampToUnsigned(double value);
-
-// Hexadecimal digits after leading white space, up to the first other character.
-int ParseHexText(const char* text);
 
 // The program's linear congruential generator with one global seed.
 std::uint32_t SetRandomSeed(std::uint32_t seed);  // returns the previous seed

@@ -548,14 +548,6 @@ std::string KeyedDataPath(const std::string& sourcePath, std::string_view extens
   return name;
 }
 
-bool MakeUniqueFileName(std::string& path) {
-  for (int n = 0; n < 1000000; ++n) {
-    ForceExtension(path, std::to_string(n));
-    if (FileExists(path) != kMsgOk) return true;
-  }
-  return false;
-}
-
 // ---- File names ---------------------------------------------------------------------
 
 std::string GetFileName(std::string_view path) {

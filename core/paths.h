@@ -127,8 +127,6 @@ MessageId CompleteFilePath(std::string& path, int kind);
 // Replaces the folder of a name by the kind's default path.
 void ApplyDefaultPath(std::string& path, int kind);
 MessageId CheckMacroFileName(std::string& out, std::string_view name);
-// Gives the path the extension 0, 1, 2, ... until no file of that name exists.
-bool MakeUniqueFileName(std::string& path);
 // The file of the user's data folder that belongs to one source file (a circuit's kept
 // results, a batch list's report): the source's base name, "_", an FNV-1a hash of its
 // whole absolute path (8 hex digits) and the extension (without its dot). Sources of one

@@ -21,32 +21,9 @@ PooledListState& PooledListGlobals() {
 
 void PooledList::Init() { *this = PooledList{}; }
 
-void PooledList::EnablePool(int nodesPerBlockCount) {
-  pooled = 1;
-  nodesPerBlock = nodesPerBlockCount > 0 ? nodesPerBlockCount : 1;
-}
-
 PooledListNode* PooledList::AllocNode(int kind) {
   if (nodeSize < static_cast<int>(sizeof(PooledListNode))) return nullptr;
-  PooledListNode* node = nullptr;
-  const std::size_t size = static_cast<std::size_t>(nodeSize);
-  if (!pooled) {
-    node = static_cast<PooledListNode*>(MemAllocZeroed(size));
-  } else if (blockCount > 0 && usedInLastBlock < nodesPerBlock) {
-    node = reinterpret_cast<PooledListNode*>(blocks[blockCount - 1] +
-                                             static_cast<std::size_t>(usedInLastBlock) * size);
-    ++usedInLastBlock;
-  } else {
-    const std::size_t pointer = sizeof(unsigned char*);
-    if (!ResizeZeroed(blocks, (static_cast<std::size_t>(blockCount) + 1) * pointer,
-                      static_cast<std::size_t>(blockCount) * pointer))
-      return nullptr;
-    unsigned char*& slot = blocks[blockCount];
-    if (!AllocZeroedArray(slot, static_cast<std::size_t>(nodesPerBlock), size)) return nullptr;
-    ++blockCount;
-    usedInLastBlock = 1;
-    node = reinterpret_cast<PooledListNode*>(slot);
-  }
+  auto* node = static_cast<PooledListNode*>(MemAllocZeroed(static_cast<std::size_t>(nodeSize)));
   if (node) node->kind = kind;
   return node;
 }
@@ -99,7 +76,7 @@ PooledListNode* PooledList::Unlink(PooledListNode* node) {
 void PooledList::Release(PooledListNode* node) {
   if (destroy) destroy(node);
   node->kind = kRemovedNodeKind;
-  if (!pooled) MemFree(node);
+  MemFree(node);
 }
 
 PooledListNode* PooledList::Remove(PooledListNode* node) {
@@ -114,31 +91,11 @@ void PooledList::TruncateFrom(PooledListNode* node) {
 }
 
 void PooledList::Clear() {
-  if (pooled) {
-    const std::size_t size = static_cast<std::size_t>(nodeSize);
-    for (int b = 0; b < blockCount; ++b) {
-      const int used = b == blockCount - 1 ? usedInLastBlock : nodesPerBlock;
-      for (int i = 0; i < used; ++i) {
-        auto* node = reinterpret_cast<PooledListNode*>(blocks[b] + static_cast<std::size_t>(i) * size);
-        if (node->kind == kRemovedNodeKind) continue;
-        if (destroy) destroy(node);
-        node->kind = kRemovedNodeKind;
-        --count;
-      }
-      MemFree(blocks[b]);
-    }
-    MemFree(blocks);
-    blocks = nullptr;
-    blockCount = 0;
-    usedInLastBlock = 0;
-  } else {
-    PooledListNode* node = head;
-    while (node) {
-      PooledListNode* next = node->next;
-      Release(node);
-      --count;
-      node = next;
-    }
+  PooledListNode* node = head;
+  while (node) {
+    PooledListNode* next = node->next;
+    Release(node);
+    node = next;
   }
   head = tail = nullptr;
   count = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The one list type of the program's plain records: an intrusive doubly-linked list
-// whose nodes start with PooledListNode. A list allocates each node singly or carves
-// nodes out of blocks (pooled); a destroy callback frees each node's own resources.
+// whose nodes start with PooledListNode. A list allocates each node singly; a destroy
+// callback frees each node's own resources.
 // Node records live in raw zeroed memory, so they must be trivially constructible
 // (plain fields, StringHandle, pointers).
 #include <cstddef>
@@ -31,14 +31,8 @@ struct PooledList {
   int nodeSize = 0;  // bytes per node, header included
   int count = 0;     // nodes linked
   PooledListDestroy destroy = nullptr;
-  int pooled = 0;
-  int nodesPerBlock = 100;
-  int blockCount = 0;
-  int usedInLastBlock = 0;
-  unsigned char** blocks = nullptr;
 
   void Init();
-  void EnablePool(int nodesPerBlockCount);
   PooledListNode* AllocNode(int kind);
   PooledListNode* NewNode(int kind);
   void Link(PooledListNode* node);
@@ -50,14 +44,8 @@ struct PooledList {
   void TruncateFrom(PooledListNode* node);
   void Clear();
 
-  // Typed access for owners whose node records begin with a PooledListNode.
-  template <typename Node>
-  Node* NewNodeAs(int kind) {
-    return reinterpret_cast<Node*>(NewNode(kind));
-  }
-
  private:
-  void Release(PooledListNode* node);  // destroy callback, kind -1, free unless pooled
+  void Release(PooledListNode* node);  // destroy callback, kind -1, free
 };
 
 }  // namespace qv

@@ -89,18 +89,4 @@ int ReadSectionLine(SectionFile& file, char* buffer, std::size_t size) {
   return !file.error && !text.empty() && text[0] != '[' ? 1 : 0;
 }
 
-int ReadSectionLineStatus(SectionFile& file, char* buffer, std::size_t size, MessageId& status) {
-  if (!buffer || size == 0) return 0;
-  buffer[0] = '\0';
-  MessageId savedError = file.error;
-  file.error = kMsgOk;  // read whatever was kept before
-  status = file.ReadDataLine(buffer, size);
-  file.error = savedError;
-  if (status == kMsgOk && buffer[0] != '\0' && buffer[0] != '[') return 1;
-  std::string text(buffer);
-  if (!text.empty() && text[0] == '[') file.sectionLine = text.substr(0, 99);
-  else file.sectionLine.clear();
-  return 0;
-}
-
 }  // namespace qv

@@ -43,8 +43,5 @@ class SectionFile : public KeyedFile {
 // As ReadSectionLongLine, reading a data line (comments skipped, blanks trimmed, at most
 // size - 1 characters) into the caller's buffer.
 int ReadSectionLine(SectionFile& file, char* buffer, std::size_t size);
-// Reads a data line even after an error, the read's result going to status (not kept);
-// 1 for a key line (the section line then unchanged), else 0 with the section line set.
-int ReadSectionLineStatus(SectionFile& file, char* buffer, std::size_t size, MessageId& status);
 
 }  // namespace qv

@@ -88,14 +88,6 @@ MessageId KeyedFile::SerializeRect(long values[4]) {
   return kMsgOk;
 }
 
-MessageId KeyedFile::SerializeIntValue(int value, int& target) {
-  if (mode == kFileWriting) {
-    target = value;
-    return Printf("%d\n", value);
-  }
-  return SerializeInt(target, 0);
-}
-
 MessageId KeyedFile::SerializeText(char* buffer, std::size_t size, int flags) {
   if (mode == kFileWriting) return Printf("%s%s", buffer ? buffer : "", Separator(flags));
   if (!buffer || size == 0) return error;
@@ -108,14 +100,6 @@ MessageId KeyedFile::SerializeText(char* buffer, std::size_t size, int flags) {
 MessageId KeyedFile::SerializeTextField(std::string& text, int flags) {
   if (mode == kFileWriting) return Printf("%s%s", text.c_str(), Separator(flags));
   char buffer[1000];
-  MessageId result = ReadPiece(*this, buffer, sizeof buffer, false);
-  if (result == kMsgOk) text = buffer;
-  return result;
-}
-
-MessageId KeyedFile::SerializeStringHandle(std::string& text, int flags) {
-  if (mode == kFileWriting) return Printf("%s%s", text.c_str(), Separator(flags));
-  char buffer[91];
   MessageId result = ReadPiece(*this, buffer, sizeof buffer, false);
   if (result == kMsgOk) text = buffer;
   return result;

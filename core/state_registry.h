@@ -10,7 +10,7 @@ using StateResetFunction = void (*)();
 // Registers a reset function; returns true so it can initialise a static.
 bool RegisterStateReset(StateResetFunction reset);
 
-// Calls every registered reset function in registration order.
+// Test seam: calls every registered reset function in registration order.
 void ResetAllState();
 
 }  // namespace qv

@@ -19,7 +19,6 @@ extern char* const g_sharedEmptyString;
 struct StringHandle {
   char* text = nullptr;
 
-  bool IsNull() const { return text == nullptr; }
   const char* c_str() const { return text ? text : ""; }
   std::string_view view() const { return text ? std::string_view(text) : std::string_view(); }
 };
@@ -29,27 +28,8 @@ char* ResetStringHandle(StringHandle& handle);
 // An empty or null source (or the shared empty text) gives g_sharedEmptyString, any
 // other text a fresh copy; null when the copy fails (the old block is freed either way).
 char* AssignStringHandle(StringHandle& handle, const char* text);
-// Room for n more characters and the terminator: a null or shared handle gets a zeroed
-// block of n + 1 bytes, an owned one is reallocated to length + n + 1. On failure null
-// is returned and the handle keeps its old text.
-char* GrowStringHandle(StringHandle& handle, std::size_t n);
-char* AppendStringHandle(StringHandle& handle, const char* text);
-char* AppendCharStringHandle(StringHandle& handle, char c);
-char* InsertStringHandle(StringHandle& handle, std::size_t position, const char* text);
-char* FormatStringHandle(StringHandle& handle, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-char* AppendFormatStringHandle(StringHandle& handle, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-// Replaces every occurrence of c by the text (which must not contain c); a caret at the
-// very start stops the replacing (used to turn '^' into "**" in expressions). True when
-// anything was replaced.
-bool ReplaceCharWithText(StringHandle& handle, char c, const char* text);
-
-// Copies. DuplicateString and DuplicateTextN use MemAlloc (free with MemFree);
-// NewStringCopy uses new[] (free with delete[]).
+// A copy made with MemAlloc (free with MemFree).
 char* DuplicateString(const char* text);
-char* DuplicateTextN(const char* text, int n);
-char* NewStringCopy(const char* text);
 
 // A short text kept inline (up to Inline - 1 characters) or as a heap copy.
 // The pointer refers to the record's own buffer, so a SmallString must not be copied

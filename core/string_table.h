@@ -20,7 +20,7 @@ extern const std::size_t kStringRowCount;
 // The text of an id, or nullptr when the table has no row for it.
 const char* FindStringText(int id);
 
-// The id of the first duplicated row, or 0 when every id is unique (checked by a test).
+// Test seam: the id of the first duplicated row, or 0 when every id is unique.
 int FirstDuplicateStringId();
 
 }  // namespace qv

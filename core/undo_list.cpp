@@ -51,11 +51,6 @@ void CDoc::SaveUndo(const char* label) {
   if (UndoStep* step = BeginUndoStep(kUndoBox, label)) step->box = box;
 }
 
-void CDoc::RestoreBoxFromUndo() {
-  OnDocumentChanged();
-  if (UndoStep* step = AsStep(currentUndoStep)) std::swap(box, step->box);
-}
-
 void CDoc::SaveObjectUndo(void*, const char*) {}
 void CDoc::SwapWithUndoCopy(void*) {}
 

@@ -69,9 +69,6 @@ struct ModelParameterEntry {
   std::int32_t sortedIndex;  // filled by SortModelParameterNames
   std::int32_t reserved2;
   const char* defaultText;   // default of a text parameter (null: empty text)
-
-  // The two flag bytes read as one word, first byte low.
-  std::uint16_t FlagWord() const { return static_cast<std::uint16_t>(flags[0] | flags[1] << 8); }
 };
 
 struct ModelTypeEntry {

@@ -25,6 +25,7 @@ inline constexpr int kStateOneStrong = 507;   // '1' at strength 63
 inline constexpr int kStateXStrong = 508;     // 'X' at strength 63: every node before a run
 
 constexpr int LevelOf(int state) { return state & kLevelBits; }
+// Test seam: the strength part of a state.
 constexpr int StrengthOf(int state) { return (state >> 3) & kStrengthMax; }
 constexpr bool HasStrength(int state) { return (state & kStrengthBits) != 0; }
 constexpr int MakeState(int level, int strength) { return (level & kLevelBits) | ((strength & kStrengthMax) << 3); }

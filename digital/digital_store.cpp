@@ -54,10 +54,6 @@ DigitalStore::~DigitalStore() = default;
 
 void FreeDigitalStore() { NewStore(); }
 
-void SetOutputValues(int p, int n, int value) {
-  if (p >= 1 && p <= Digital().primitiveCount && IsPullType(Digital().prim[p].type)) return;
-  ForceOutputValues(p, n, value);
-}
 void ForceOutputValues(int p, int n, int value) {
   ++Digital().driveGeneration;  // the node's drivers' tree no longer holds this value
   ForEachOutputOn(p, n, [&](int s) {

@@ -217,6 +217,7 @@ inline int GetOutputDriveValue(int p, int n) {
   const int slot = OutputSlotOf(p, n);
   return slot < 0 ? 0 : Digital().outputs[slot].drive;
 }
+// Test seam: the value an output has scheduled.
 inline int GetOutputScheduledValue(int p, int n) {
   const int slot = OutputSlotOf(p, n);
   return slot < 0 ? 0 : Digital().outputs[slot].scheduled;
@@ -263,7 +264,6 @@ inline void SetOutputDriveValue(int p, int n, int value) {
   if (p >= 1 && p <= Digital().primitiveCount && IsPullType(Digital().prim[p].type)) return;
   ForEachOutputOn(p, n, [&](int s) { Digital().outputs[s].drive = static_cast<std::int16_t>(value); });
 }
-void SetOutputValues(int p, int n, int value);       // drive and scheduled, not PULLUP/PULLDN
 void ForceOutputValues(int p, int n, int value);     // drive and scheduled, every kind
 
 // The changed-node list: appends n unless it already stands at or after the scan position.

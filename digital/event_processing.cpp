@@ -185,19 +185,6 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
   return result;
 }
 
-void ApplyInitialDigitalEvents() {
-  DigitalStore& d = Digital();
-  ChangeBuckets& pending = PendingChanges();
-  const auto it = pending.find(0);
-  if (it == pending.end()) return;
-  for (const QueuedChange& c : pending.Bucket(it)) {
-    if (c.node < 1 || c.node > d.nodeCount) continue;
-    const int state = LevelOf(c.value) | kStrengthBits;
-    d.states[c.node] = d.previousStates[c.node] = d.projectedStates[c.node] = static_cast<std::int16_t>(state);
-    SetOutputValues(c.primitive, c.node, state);
-  }
-}
-
 void UndoDigitalTransitions() {
   DigitalStore& d = Digital();
   for (auto it = d.transitionLog.rbegin(); it != d.transitionLog.rend(); ++it) {

@@ -1,8 +1,7 @@
 #pragma once
 // The digital half's main loop inside an analog run: settling at the operating point, the
 // events of one tick in the time loop (applied, rippled through zero-delay paths until
-// stable, future changes scheduled, the tick committed), the initial events of a run, and
-// the undo of a rejected time step.
+// stable, future changes scheduled, the tick committed), and the undo of a rejected time step.
 #include <cstdint>
 
 #include "core/message_id.h"
@@ -21,8 +20,6 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed);
 MessageId EvaluateAllNodes();
 // One pass over the changed-node list, which may grow while it runs.
 MessageId EvaluateChangedNodes(std::int32_t t);
-// Every node-change event at tick 0 sets its node before the run.
-void ApplyInitialDigitalEvents();
 // Undoes everything recorded in the two logs since they were last emptied.
 void UndoDigitalTransitions();
 

@@ -75,8 +75,6 @@ MessageId AddIndexName(std::vector<IndexName>& list, std::string_view name, doub
   return kMsgOk;
 }
 
-void CopyToken(ExpressionToken& to, const ExpressionToken& from) { to = from; }
-
 int FindOperandBefore(const std::vector<ExpressionToken>& tokens, int index) {
   if (index < 0 || index >= static_cast<int>(tokens.size())) return -1;
   int op = tokens[index].opcode;
@@ -95,13 +93,6 @@ int FindOperandBefore(const std::vector<ExpressionToken>& tokens, int index) {
     default:
       return -1;
   }
-}
-
-bool ListHasHarmonicFunction(const CompiledExpression& expression) {
-  for (const ExpressionToken& t : expression.tokens) {
-    if (t.opcode == 54 || (t.opcode >= 74 && t.opcode <= 76)) return true;
-  }
-  return false;
 }
 
 }  // namespace qv

@@ -103,7 +103,6 @@ struct CompiledExpression {
 
   int argumentCount() const { return static_cast<int>(argumentExpressions.size()); }
   int historyCount() const { return static_cast<int>(historySlots.size()); }
-  int commonCount() const { return static_cast<int>(commonParts.size()); }
   bool IsWholeWaveform() const { return (usage & 0x80000) || (usage2 & 0x40); }
 };
 
@@ -157,10 +156,8 @@ int AddHistorySlot(CompiledExpression& expression);
 // A common part with a zeroed result cell; null when memory runs out.
 CompiledExpression* AddCommonPart(CompiledExpression& expression);
 MessageId AddIndexName(std::vector<IndexName>& list, std::string_view name, double* cell);
-void CopyToken(ExpressionToken& to, const ExpressionToken& from);
 
 // Index of the token that begins the operand span ending at `index`; -1 when unknown.
 int FindOperandBefore(const std::vector<ExpressionToken>& tokens, int index);
-bool ListHasHarmonicFunction(const CompiledExpression& expression);
 
 }  // namespace qv

@@ -1195,7 +1195,6 @@ MessageId CompileExpression(CompileContext& context) {
 
 namespace {
 ExpandExpressionTextFunction g_expandExpressionText = nullptr;
-ApplySteppingValuesFunction g_applySteppingValues = nullptr;
 
 // The text through the attribute expander (a plain copy without one).
 MessageId ExpandExpressionText(const void* owner, std::string_view text, std::string& out) {
@@ -1214,18 +1213,11 @@ MessageId ExpandExpressionText(const void* owner, std::string_view text, std::st
 
 void SetExpandExpressionTextHook(ExpandExpressionTextFunction hook) { g_expandExpressionText = hook; }
 ExpandExpressionTextFunction GetExpandExpressionTextHook() { return g_expandExpressionText; }
-void SetApplySteppingValuesHook(ApplySteppingValuesFunction hook) { g_applySteppingValues = hook; }
-ApplySteppingValuesFunction GetApplySteppingValuesHook() { return g_applySteppingValues; }
 
 MessageId CompileExpressionText(CompiledExpression& expression, std::string_view text,
-                                const void* owner, int step) {
-  bool stepped = step != -1 && g_applySteppingValues;
-  if (stepped) g_applySteppingValues(step);
+                                const void* owner) {
   std::string copy;
-  MessageId expanded = ExpandExpressionText(owner, text, copy);
-  // The step index goes back to none, and the values with it, whatever the expansion gave.
-  if (stepped) g_applySteppingValues(-1);
-  if (expanded) return expanded;
+  if (MessageId expanded = ExpandExpressionText(owner, text, copy)) return expanded;
   NormalizeExpressionText(copy);
   CompileContext context;
   int kind = CurrentAnalysis().g_analysisKind;
@@ -1241,19 +1233,6 @@ MessageId CompileExpressionText(CompiledExpression& expression, std::string_view
     return kMsgAlreadyReported;
   }
   return kMsgOk;
-}
-
-MessageId CompileExpressionTextOutsideRun(CompiledExpression& expression, std::string_view text,
-                                          const void* owner) {
-  std::string copy;
-  if (MessageId expanded = ExpandExpressionText(owner, text, copy)) return expanded;
-  NormalizeExpressionText(copy);
-  CompileContext context;
-  int kind = CurrentAnalysis().g_analysisKind;
-  std::uint32_t bit = kind >= 0 ? (1u << kind) : 0;
-  InitCompileContext(context, copy, &expression, bit | 0x80, 0x840);
-  context.owner = owner;
-  return CompileExpression(context);
 }
 
 }  // namespace qv

@@ -33,13 +33,9 @@ struct CompileWork {
 MessageId CompileExpression(CompileContext& context);
 
 // Compiles a text that may use anything of context 0x20 but must not depend on run values.
-// With a step other than -1 the stepped values of that step are applied around the
-// expansion. The text passes the installed attribute expander first.
+// The text passes the installed attribute expander first.
 MessageId CompileExpressionText(CompiledExpression& expression, std::string_view text,
-                                const void* owner, int step = -1);
-// The same for values computed outside a run (context 0x80); no run-dependence check.
-MessageId CompileExpressionTextOutsideRun(CompiledExpression& expression,
-                                          std::string_view text, const void* owner);
+                                const void* owner);
 
 // The one error path: reports once (or stores the text when the context is silent).
 MessageId ReportCompileError(const CompileContext& context, MessageId id,
@@ -54,11 +50,6 @@ using ExpandExpressionTextFunction = MessageId (*)(const void* owner, std::strin
                                                   std::string& out);
 void SetExpandExpressionTextHook(ExpandExpressionTextFunction hook);
 ExpandExpressionTextFunction GetExpandExpressionTextHook();
-// Stores the circuit's current step index (-1: none) and re-applies the stepped values;
-// installed by the stepping side.
-using ApplySteppingValuesFunction = void (*)(int step);
-void SetApplySteppingValuesHook(ApplySteppingValuesFunction hook);
-ApplySteppingValuesFunction GetApplySteppingValuesHook();
 
 // Makes the core's EvaluateNumberText fall back to this engine (done at start-up).
 void InstallExpressionNumberEvaluator();

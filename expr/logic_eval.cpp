@@ -188,8 +188,4 @@ MessageId EvaluateTimingExpression(const TimingExpression& e, int newState, int 
   return kMsgOk;
 }
 
-MessageId EvaluateLogicLevel(const TimingExpression& expression, char* level) {
-  return EvaluateTimingExpression(expression, 4 | 0x1F8, 4 | 0x1F8, nullptr, level);
-}
-
 }  // namespace qv

@@ -39,6 +39,5 @@ struct TimingExpression {
 // Returns 0, or 15055 for an unknown opcode or a malformed list (stack bounds).
 MessageId EvaluateTimingExpression(const TimingExpression& expression, int newState,
                                    int oldState, int* delay, char* level);
-MessageId EvaluateLogicLevel(const TimingExpression& expression, char* level);
 
 }  // namespace qv

@@ -64,25 +64,4 @@ MessageId ReportMathError() {
   return code;
 }
 
-int HandleMathError(MathErrorRecord& record) {
-  static const char* const kTypes[] = {"",
-                                       "Domain error",
-                                       "Argument singularity",
-                                       "Overflow range error",
-                                       "Underflow range error",
-                                       "Total loss of significance",
-                                       "Partial loss of significance"};
-  const char* type = record.type >= 1 && record.type <= 6 ? kTypes[record.type] : "";
-  const char* name = record.name ? record.name : "";
-  char text[51];
-  if (!std::strcmp(name, "atan2") || !std::strcmp(name, "fmod") || !std::strcmp(name, "pow"))
-    std::snprintf(text, sizeof text, "%s(%g,%g) %s", name, record.arg1, record.arg2, type);
-  else
-    std::snprintf(text, sizeof text, "%s(%g) %s", name, record.arg1, type);
-  SetLastErrorMessage(kMsgFloatingPointText, text);
-  record.retval = 1.0;
-  MathErrors().g_mathErrorCode = kMsgLastMathError;
-  return 1;
-}
-
 }  // namespace qv

@@ -24,15 +24,4 @@ int GetMathErrorCode();
 // 0, 15061 (text stored) or the pending code; clears the pending state.
 MessageId ReportMathError();
 
-// The standard library's math-error record, as the hook receives it.
-struct MathErrorRecord {
-  int type = 0;            // 1 domain ... 6 partial loss of significance
-  const char* name = "";
-  double arg1 = 0;
-  double arg2 = 0;
-  double retval = 0;
-};
-// Stores the library error as the last error, sets the return value to 1.0; returns 1.
-int HandleMathError(MathErrorRecord& record);
-
 }  // namespace qv

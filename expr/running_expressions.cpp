@@ -5,8 +5,6 @@
 namespace qv {
 
 namespace {
-ConvertBreakpointEventsFunction g_convertBreakpointEvents = nullptr;
-
 template <class Visit>
 void ForEachExpression(RunningExpressionSet& set, Visit visit) {
   for (RunningPlotPanel& panel : set.panels) {
@@ -20,13 +18,7 @@ void ForEachExpression(RunningExpressionSet& set, Visit visit) {
 }
 }  // namespace
 
-void SetConvertBreakpointEventsHook(ConvertBreakpointEventsFunction hook) {
-  g_convertBreakpointEvents = hook;
-}
-ConvertBreakpointEventsFunction GetConvertBreakpointEventsHook() { return g_convertBreakpointEvents; }
-
 void UpdateRunningExpressions(RunningExpressionSet& set, int event) {
-  if (event == 1 && g_convertBreakpointEvents) g_convertBreakpointEvents();
   ForEachExpression(set, [event](CompiledExpression& e) {
     if (TakesRunningEvent(e, event)) RunRunningHook(e, event);
   });

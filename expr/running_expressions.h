@@ -34,10 +34,4 @@ void CommitRunningExtremes(RunningExpressionSet& set);
 inline constexpr int kPointCommit = 1, kPointDelayRecord = 2, kPointExtremes = 4;
 int AcceptedPointWork(RunningExpressionSet& set);
 
-// The digital simulator's conversion of its breakpoint events before a transient run;
-// installed by the digital side, nothing without it.
-using ConvertBreakpointEventsFunction = void (*)();
-void SetConvertBreakpointEventsHook(ConvertBreakpointEventsFunction hook);
-ConvertBreakpointEventsFunction GetConvertBreakpointEventsHook();
-
 }  // namespace qv

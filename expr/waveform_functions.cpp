@@ -80,14 +80,6 @@ MessageId Correlation(WaveformColumnSet& c, double* re2, double* im2) {
 
 }  // namespace
 
-void ResetFftParameters(FftParameters& p) {
-  p.pointsText = "1024";
-  p.harmonicsText = "10";
-  p.rangeEnd.clear();
-  p.rangeStart.clear();
-  p.includeDcHarmonic = 0;
-}
-
 void SetDefaultFftRange(FftParameters& p, int analysisKind) {
   if (analysisKind == 2) return;
   if (analysisKind == 0 || analysisKind == 3 || analysisKind < 0) {

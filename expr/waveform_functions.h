@@ -17,7 +17,6 @@ struct FftParameters {
   int points = 1024;
 };
 
-void ResetFftParameters(FftParameters& p);
 // Range "TMAX".."TMIN" in transient and distortion runs (and for the FFT window),
 // "FMAX".."0" in other kinds; nothing for DC.
 void SetDefaultFftRange(FftParameters& p, int analysisKind);

@@ -190,17 +190,6 @@ double SourceTimeStepLimit() {
   return limit;
 }
 
-void SetPulseFromCorners(SpiceSource* s, const double c[7]) {
-  double* p = s->parameters;
-  p[0] = c[0];
-  p[1] = c[1];
-  p[2] = c[2];
-  p[3] = c[3] - c[2];
-  p[4] = c[5] - c[4];
-  p[5] = c[4] - c[3];
-  p[6] = c[6];
-}
-
 MessageId LoadAcSources(int powerPass) {
   SolverState& st = Solver();
   std::vector<double>& rhs = st.g_rhsVector;

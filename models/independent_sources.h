@@ -28,7 +28,6 @@ void ResetPwlSources();
 MessageId RegenerateRandomSources();
 MessageId BuildSourceSamples(SpiceSource* source, bool preview);
 double SourceTimeStepLimit();
-void SetPulseFromCorners(SpiceSource* source, const double corners[7]);
 MessageId LoadAcSources(int powerPass);
 
 // The value of one SPICE source at a time (the form's waveform); 15055 after a PWL error.

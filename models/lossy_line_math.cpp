@@ -7,7 +7,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 double SafeExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
 
@@ -164,7 +163,6 @@ double ComplementaryErrorFunction(double x) {
   return poly * SafeExp(-x * x);
 }
 
-double BesselI0(double x) { return ScaledI0(x) * SafeExp(std::fabs(x)); }
 double BesselI1(double x) { return ScaledI1(x) * SafeExp(std::fabs(x)); }
 
 double BesselI1OverX(double x) {
@@ -203,12 +201,6 @@ void RlcH2AndH3(double t, double T, double alpha, double beta, double decayAtDel
 }
 
 double RlcH1dashTwiceIntegral(double t, double beta) { return G1(t, beta); }
-
-double RcH2TwiceIntegral(double t, double k) {
-  if (t <= 0.0) return 0.0;
-  return ComplementaryErrorFunction(std::sqrt(k / (4.0 * t))) * (t + k / 2.0) -
-         std::sqrt(t * k / kPi) * SafeExp(-k / (4.0 * t));
-}
 
 MessageId RcCoefficients(LineCoefficients& out, double c, double k, double t, const double* times, int n) {
   if (n >= out.capacity) return 15002;

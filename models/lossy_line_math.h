@@ -25,7 +25,6 @@ double IntegrateLinearThrice(double low, double high, double inner1, double inne
 int StraightLineCheck(double x1, double y1, double x2, double y2, double x3, double y3, double reltol, double abstol);
 
 double ComplementaryErrorFunction(double x);
-double BesselI0(double x);
 double BesselI1(double x);
 double BesselI1OverX(double x);
 
@@ -37,7 +36,6 @@ double RlcH3dashIntegral(double t, double T, double beta);
 // both at every history point.
 void RlcH2AndH3(double t, double T, double alpha, double beta, double decayAtDelay, double& h2, double& h3);
 double RlcH1dashTwiceIntegral(double t, double beta);
-double RcH2TwiceIntegral(double t, double k);
 
 // The coefficients of the convolution at time t over the accepted times[0..n]: the three
 // first coefficients and the arrays h1, h2, h3 (capacity + 1 entries). 15002 when n has

@@ -55,7 +55,6 @@ void InstallWindowServices() {
   g_installed = true;
   g_previousUi = InstallUiServices(&Services());
   MessageContextHooks& hooks = MessageHooks();
-  SetPlotDocumentChooser(ChoosePlotDocuments);
   KeepFocusAcrossModalWindows(true);
   for (WindowServiceInstaller installer : Installers()) installer(true);
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
@@ -77,7 +76,6 @@ void UninstallWindowServices() {
   if (!g_installed) return;
   g_installed = false;
   InstallUiServices(g_previousUi);
-  SetPlotDocumentChooser(nullptr);
   KeepFocusAcrossModalWindows(false);
   for (WindowServiceInstaller installer : Installers()) installer(false);
   MessageContextHooks& hooks = MessageHooks();

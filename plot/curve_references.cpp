@@ -91,8 +91,8 @@ MessageId SubstituteCurveReferences(CompiledExpression& expression, int referenc
     std::vector<Candidate> candidates;
     for (int i = 0; i < document.PanelCount(); ++i) {
       const PlotPanel& panel = document.Panel(i);
-      candidates.push_back({&panel.xExpression, 2 * i, &panel.xText});
-      candidates.push_back({&panel.yExpression, 2 * i + 1, &panel.yText});
+      candidates.push_back({&panel.xExpression, CurveCode(i, 0), &panel.xText});
+      candidates.push_back({&panel.yExpression, CurveCode(i, 1), &panel.yText});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
       return a.expression->tokens.size() > b.expression->tokens.size();

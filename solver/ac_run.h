@@ -64,6 +64,7 @@ struct AcRunState {
   int pivrelRetryUsed = 0;
   int matrixAdjoint = -1;  // the noise setting the AC matrix was made in (-1: none made)
 };
+// Test seam.
 AcRunState& AcState();
 
 MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink);

@@ -58,7 +58,5 @@ int TestValueConvergence(double* stored, double newValue);
 
 void ClampToRmin(double* value);
 void ClampAwayFromZero(double* value);
-inline double MaxDouble(double a, double b) { return a > b ? a : b; }
-inline double MinDouble(double a, double b) { return a < b ? a : b; }
 
 }  // namespace qv

@@ -86,7 +86,7 @@ bool SparseHasEquation(const SparseMatrix* matrix, int number);
 // Whether equations 1..count all have a row and column (remembered until the matrix gets
 // another element).
 bool SparseHasEquations(SparseMatrix* matrix, int count);
-// Elements of the matrix, fill-ins included, and the fill-ins alone.
+// Test seams: elements of the matrix, fill-ins included, and the fill-ins alone.
 int SparseElementCount(const SparseMatrix* matrix);
 int SparseFillinCount(const SparseMatrix* matrix);
 // One element by equation numbers, with the address SparseGetElement gives for it.
@@ -95,7 +95,7 @@ struct SparseEntry {
   int column;
   const double* value;
 };
-// Every element, fill-ins included, column by column (for tests and diagnostics).
+// Test seam: every element, fill-ins included, column by column (for tests and diagnostics).
 std::vector<SparseEntry> SparseEntries(const SparseMatrix* matrix);
 
 // The matrices of a thread keep the large blocks they give back, for the next matrix of
@@ -103,7 +103,7 @@ std::vector<SparseEntry> SparseEntries(const SparseMatrix* matrix);
 namespace sparse_memory {
 // Frees every kept block of this thread (the end of a run).
 void ReleaseKept() noexcept;
-// Bytes this thread keeps for reuse.
+// Test seam: bytes this thread keeps for reuse.
 std::size_t KeptBytes() noexcept;
 }  // namespace sparse_memory
 

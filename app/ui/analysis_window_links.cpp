@@ -338,7 +338,6 @@ class ProgramSetupServices final : public AnalysisSetupServices {
  public:
   void* MainWindow() override { return MainFrame(); }
   void* CurrentAnalysisDoc() override { return Analysis(); }
-  int AnalysisKind() override { return CurrentAnalysis().g_analysisKind; }
   bool BatchMode() override { return App().g_batchMode != kBatchNone; }
   int RunState(void*) override { return 0; }
   void OpenLimitsWindow(void*) override { qv::OpenLimitsWindow(true); }

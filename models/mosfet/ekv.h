@@ -11,7 +11,8 @@ inline constexpr int kEkvStateCount = 5;
 
 struct ModelInstance;
 
-// The two interpolation functions of the normalized current: i(v) and its square root.
+// Test seams: the two interpolation functions of the normalized current, i(v) and its
+// square root, which the model computes inline with their derivatives.
 struct EkvInterpolation {
   double current, root;
 };

@@ -89,12 +89,5 @@ TEST(InterpolateCurveTest, LinearAndLogarithmicForms) {
   EXPECT_EQ(LinearInterpolate(0.0, 10.0, 3.0, 0.0, 6.0), 5.0);
 }
 
-TEST(UnitNameTableTest, MasksFindTheirRows) {
-  EXPECT_EQ(FindUnitIndex(0x1, 0), 0);
-  EXPECT_STREQ(UnitNameTable[FindUnitIndex(0x2000, 0)].name, "Hz");
-  EXPECT_STREQ(UnitNameTable[FindUnitIndex(0, 0x20)].name, "Amps/Meter");
-  EXPECT_EQ(FindUnitIndex(0x3, 0), -1);
-}
-
 }  // namespace
 }  // namespace qv

@@ -111,9 +111,6 @@ TEST_F(AppDataTest, FontRecordsConvertBothWays) {
   EXPECT_EQ(FontHeightToPointSize(12), 12);
   EXPECT_EQ(FontHeightToPointSize(-16), 12);
   EXPECT_EQ(PointSizeToFontHeight(11), -15);
-  FontSpec target{1, 2, 3, 4};
-  CopyFontFrom(target, FontSpec{9, 8, 7, 6});
-  EXPECT_EQ(target, (FontSpec{9, 8, 7, 4}));
   EXPECT_EQ(MulDiv(-16, 72, 96), -12);
   EXPECT_EQ(MulDiv(5, 1, 2), 3);
   EXPECT_EQ(MulDiv(-5, 1, 2), -3);

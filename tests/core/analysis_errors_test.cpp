@@ -18,7 +18,6 @@ class FakeAnalysisSide : public AnalysisSetupServices {
   bool InternalRunActive() override { return internalRun; }
   void* MainWindow() override { return &mainWindow; }
   void* CurrentAnalysisDoc() override { return &document; }
-  int AnalysisKind() override { return kind; }
   void EraseView(void*) override { ++erases; }
   int RunState(void*) override { return runState; }
   bool OptimizerRunning(void*) override { return optimizer; }
@@ -76,7 +75,7 @@ TEST_F(AnalysisErrorsTest, InternalRunShowsOverTheMainWindow) {
 
 TEST_F(AnalysisErrorsTest, OptimizerSettingsAreRestoredBeforeOpening) {
   side.optimizer = true;
-  ReportSetupOutOfMemory();
+  ReportSetupError(3, 0, -1, nullptr, kMsgOutOfMemory);
   // Kind 3 names no field; the limits window ignores such a focus request.
   EXPECT_EQ(side.calls, (std::vector<std::string>{"restore", "open", "focus 3 0 -1"}));
 }
@@ -86,20 +85,6 @@ TEST_F(AnalysisErrorsTest, ProbeRunsShowNoBox) {
   ReportSetupError(kSetupFieldUpper, 1, -1, "x", 15002);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(AnalysisErrors().g_setupErrorShown, 1);
-}
-
-TEST_F(AnalysisErrorsTest, RunningAnalysisPrompt) {
-  const char* expected[] = {"Running Transient Analysis.", "Running AC Analysis.",
-                            "Running DC Analysis.", "Running Distortion Analysis"};
-  for (int kind = 0; kind < 4; ++kind) {
-    side.kind = kind;
-    ShowRunningAnalysisPrompt();
-    ASSERT_EQ(ui.statusTexts.size(), static_cast<std::size_t>(kind + 1));
-    EXPECT_EQ(ui.statusTexts.back(), expected[kind]);
-  }
-  side.kind = -1;
-  ShowRunningAnalysisPrompt();
-  EXPECT_EQ(ui.statusTexts.size(), 4u);
 }
 
 }  // namespace

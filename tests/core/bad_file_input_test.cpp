@@ -19,7 +19,6 @@ namespace qv {
 namespace {
 
 struct ReaderResults {
-  MessageId keyedHeader = kMsgOk;
   MessageId binary = kMsgOk;
   MessageId marker = kMsgOk;
 };
@@ -33,13 +32,11 @@ ReaderResults RunAllReaders(const std::string& path) {
 
   KeyedFile keyed;
   EXPECT_EQ(keyed.OpenRead(path), kMsgOk);
-  std::int32_t version = 0;
-  results.keyedHeader = CheckFileHeaderKeys(keyed, "CIR", &version);
-  std::string key, value;
+  char line[400];
   long long steps = 0;
   do {
-    if (keyed.ReadKeyValue(key, value)) break;
-  } while (!key.empty() && ++steps < bound);
+    if (keyed.ReadDataLine(line, sizeof line)) break;
+  } while (line[0] && ++steps < bound);
   EXPECT_LT(steps, bound) << path;
   keyed.Close();
 
@@ -84,6 +81,7 @@ ReaderResults RunAllReaders(const std::string& path) {
   // Binary records: header, then strings and integers until the first failure.
   BinaryFile binary;
   EXPECT_EQ(binary.OpenRead(path), kMsgOk);
+  std::int32_t version = 0;
   binary.ReadHeader("CMP", &version);
   steps = 0;
   char buffer[64];
@@ -102,8 +100,8 @@ ReaderResults RunAllReaders(const std::string& path) {
   whole.LoadWholeFile(path);
   steps = 0;
   do {
-    if (whole.ReadKeyWord(key, value)) break;
-  } while (!key.empty() && ++steps < bound);
+    if (whole.ReadDataLine(line, sizeof line)) break;
+  } while (line[0] && ++steps < bound);
   EXPECT_LT(steps, bound) << path;
   whole.FreeSource();
   whole.Close();
@@ -119,27 +117,24 @@ class BadFileInputTest : public ::testing::Test {
 TEST_F(BadFileInputTest, StoredCorpusGivesMessageIds) {
   struct Case {
     const char* name;
-    MessageId keyedHeader;
     MessageId binary;
   } cases[] = {
-      {"empty.dat", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"truncated_header.cmp", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"negative_string_length.cmp", kMsgNotRecognizedFormat, kMsgBadFileFormat},
-      {"string_past_end.cmp", kMsgNotRecognizedFormat, kMsgBadFileFormat},
-      {"other_product.cmp", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"header_cut_in_version.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"long_line_no_end.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"nul_and_fe_bytes.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      // Old-style carriage-return line ends are read as lines, so the header is good.
-      {"cr_only_line_ends.cir", kMsgOk, kMsgNotRecognizedFormat},
-      {"section_without_end.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"bad_marker.txt", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
+      {"empty.dat", kMsgNotRecognizedFormat},
+      {"truncated_header.cmp", kMsgNotRecognizedFormat},
+      {"negative_string_length.cmp", kMsgBadFileFormat},
+      {"string_past_end.cmp", kMsgBadFileFormat},
+      {"other_product.cmp", kMsgNotRecognizedFormat},
+      {"header_cut_in_version.cir", kMsgNotRecognizedFormat},
+      {"long_line_no_end.cir", kMsgNotRecognizedFormat},
+      {"nul_and_fe_bytes.cir", kMsgNotRecognizedFormat},
+      {"cr_only_line_ends.cir", kMsgNotRecognizedFormat},
+      {"section_without_end.cir", kMsgNotRecognizedFormat},
+      {"bad_marker.txt", kMsgNotRecognizedFormat},
   };
   test::RecordingUi ui;
   for (const Case& c : cases) {
     std::string path = (test::TestDataDir() / "core" / "bad" / c.name).string();
     ReaderResults results = RunAllReaders(path);
-    EXPECT_EQ(results.keyedHeader, c.keyedHeader) << c.name;
     EXPECT_EQ(results.binary, c.binary) << c.name;
     EXPECT_EQ(results.marker, kMsgBadFileFormat) << c.name;
     // The id reaches the user as a message with a text.
@@ -157,7 +152,6 @@ TEST_F(BadFileInputTest, RandomBytesNeverCrashOrHang) {
   binaryStart.replace(0, 3, "CMP");
   binaryStart.replace(8, 9, "Quasivolt");
   const std::string path = (home.path() / "random.bin").string();
-  int headersAccepted = 0;
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
     switch (round % 3) {
@@ -174,11 +168,8 @@ TEST_F(BadFileInputTest, RandomBytesNeverCrashOrHang) {
     }
     test::WriteBytes(path, bytes);
     ReaderResults results = RunAllReaders(path);
-    if (results.keyedHeader == kMsgOk) ++headersAccepted;
     EXPECT_NE(results.binary, kMsgOk);
   }
-  // Whole keyed headers followed by garbage are still recognised as headers.
-  EXPECT_GT(headersAccepted, 0);
 }
 
 }  // namespace

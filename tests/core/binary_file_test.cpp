@@ -149,37 +149,5 @@ TEST_F(BinaryFileTest, OpenFailuresNameTheFileAndWritersExcludeOthers) {
   EXPECT_EQ(test::ReadBytes(PathOf("lib.cmp")), "");
 }
 
-TEST_F(BinaryFileTest, SmallStringsStayInlineUpToElevenCharacters) {
-  BinaryFile out;
-  ASSERT_EQ(out.OpenWrite(PathOf("s12.bin")), kMsgOk);
-  out.WriteShortString("elevenchars");
-  out.WriteShortString("twelve chars");
-  out.WriteInt16(-1);
-  out.Close();
-  BinaryFile in;
-  ASSERT_EQ(in.OpenRead(PathOf("s12.bin")), kMsgOk);
-  SmallString12 text;
-  EXPECT_EQ(in.ReadSmallString12(text), kMsgOk);
-  EXPECT_STREQ(text.c_str(), "elevenchars");
-  EXPECT_FALSE(text.IsHeap());
-  EXPECT_EQ(in.ReadSmallString12(text), kMsgOk);
-  EXPECT_STREQ(text.c_str(), "twelve chars");
-  EXPECT_TRUE(text.IsHeap());
-  EXPECT_EQ(in.ReadSmallString12(text), kMsgBadFileFormat);
-  EXPECT_STREQ(text.c_str(), "");
-  in.Close();
-  text.Free();
-}
-
-TEST_F(BinaryFileTest, PlainHandleHelpers) {
-  std::FILE* file = OpenBinaryFileWrite(PathOf("p.bin"));
-  ASSERT_NE(file, nullptr);
-  WriteShortStringToFile("xy", file);
-  WriteShortStringToFile({}, file);
-  std::fclose(file);
-  EXPECT_EQ(test::ReadBytes(PathOf("p.bin")), std::string("\x02\x00xy\x00\x00", 6));
-  EXPECT_EQ(OpenBinaryFileRead(PathOf("none.bin")), nullptr);
-}
-
 }  // namespace
 }  // namespace qv

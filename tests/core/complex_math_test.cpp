@@ -176,7 +176,6 @@ TEST(ComplexArithmetic, MatchesTheStandardLibrary) {
     ComplexScale(x, 3);
     ExpectClose(x, a * 3.0, "scale", a);
     EXPECT_NEAR(ComplexMagnitude(FromStd(a)), std::abs(a), 1e-14);
-    EXPECT_NEAR(ComplexRealOrMagnitude(FromStd(a)), std::abs(a), 1e-14);
     EXPECT_NEAR(ComplexPhaseDegrees(FromStd(a)), std::arg(a) * 180 / std::numbers::pi, 1e-12);
     EXPECT_NEAR(ComplexMagnitudeDb(FromStd(a)), 20 * std::log10(std::abs(a)), 1e-12);
     ReflectionToImpedance(x, FromStd(a));
@@ -191,7 +190,6 @@ TEST(ComplexArithmetic, RealOperandsStayReal) {
   ComplexMultiply(a, {-2, 0});
   EXPECT_EQ(a.re, -6);
   EXPECT_EQ(a.im, 0);
-  EXPECT_EQ(ComplexRealOrMagnitude({-6, 0}), -6);
   EXPECT_EQ(ComplexMagnitude({-6, 0}), 6);
   ComplexNumber q;
   ComplexDivideInto(q, {1, 0}, {4, 0});

@@ -69,19 +69,5 @@ TEST(DigitalText, BusWidthFromRadixFunctions) {
   EXPECT_EQ(MaxOperandBeforeOpcode(buses), 16);
 }
 
-TEST(DigitalText, EqualExpressionsIgnoresTexts) {
-  std::vector<Token> a = {Number(1), Number(2), Op(30, "+")};
-  std::vector<Token> b = {Number(1), Number(2), Op(30, "plus")};
-  EXPECT_TRUE(EqualExpressions(a, b));
-  b[1].cell[1] = 1;  // the second operand word differs
-  EXPECT_FALSE(EqualExpressions(a, b));
-  b.pop_back();
-  EXPECT_FALSE(EqualExpressions(a, b));
-  double x = 0;
-  std::vector<Token> p = {Op(4)}, q = {Op(4)};
-  p[0].pointer = &x;
-  EXPECT_FALSE(EqualExpressions(p, q));
-}
-
 }  // namespace
 }  // namespace qv

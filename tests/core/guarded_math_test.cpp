@@ -40,10 +40,6 @@ TEST(GuardedMath, MatchesTheLibraryInsideTheClamps) {
       EXPECT_DOUBLE_EQ(SafePow(-base, 3), std::pow(-base, 3.0));
     }
   }
-  for (double x = 1; x < 1e6; x = x * 1.7 + 0.01) {
-    double argument = x;
-    EXPECT_NEAR(SafeAcosh(argument), std::acosh(x), 1e-12 * std::acosh(x) + 1e-15) << x;
-  }
   for (double y = -3; y <= 3; y += 0.5) {
     for (double x = -3; x <= 3; x += 0.5) {
       if (x != 0 || y != 0) {
@@ -100,31 +96,12 @@ TEST(GuardedMath, DecadeOf) {
   for (const auto& [x, decade] : cases) EXPECT_DOUBLE_EQ(DecadeOf(x), decade) << x;
 }
 
-TEST(GuardedMath, AcoshRaisesItsArgumentToOne) {
-  double x = 0.5;
-  EXPECT_EQ(SafeAcosh(x), 0);
-  EXPECT_EQ(x, 1);
-  double y = 2;
-  SafeAcosh(y);
-  EXPECT_EQ(y, 2);
-}
-
-TEST(GuardedMath, SignsAndRounding) {
+TEST(GuardedMath, Atan2AndRounding) {
   EXPECT_EQ(SafeAtan2(0, 0), 0);
   EXPECT_EQ(SafeAtan2(0, -0.0), 0);
-  EXPECT_EQ(SignOf(-2), -1);
-  EXPECT_EQ(SignOf(0), 1);
-  EXPECT_EQ(SignOf(3), 1);
-  EXPECT_EQ(SignOrZero(0), 0);
-  EXPECT_EQ(SignOrZero(-0.1), -1);
-  EXPECT_EQ(SignOrZero(7), 1);
   const std::pair<double, std::int64_t> rounds[] = {
       {2.5, 3}, {-2.5, -3}, {-2.4, -2}, {2.4, 2}, {0, 0}, {1e30, INT64_MAX}, {-1e30, INT64_MIN}};
   for (const auto& [x, r] : rounds) EXPECT_EQ(RoundToNearest(x), r) << x;
-  EXPECT_EQ(CeilToInt(2.1), 3);
-  EXPECT_EQ(CeilToInt(-2.9), -2);
-  EXPECT_EQ(CeilToInt(1e12), 2147483647);
-  EXPECT_EQ(CeilToInt(NAN), 0);
 }
 
 }  // namespace

@@ -74,7 +74,6 @@ TEST_F(KeyWritersTest, KeyLinesOfEachWriter) {
       {"grid other id", [](KeyedFile& f) { WriteKeyGridKind(f, "G", 5); }, "G\r\n"},
       {"grid", [](KeyedFile& f) { WriteKeyGridKind(f, "G", 17424); }, "G=Bold6\r\n"},
       {"plot form", [](KeyedFile& f) { WriteKeyPlotForm(f, "F", 2); }, "F=Smith\r\n"},
-      {"indexed", [](KeyedFile& f) { WriteKeyIndexedBool(f, "Color", 12, false); }, "Color[12]=False\r\n"},
       {"sections",
        [](KeyedFile& f) {
          WriteSectionHeader(f, "A");

@@ -75,14 +75,10 @@ TEST_F(KeyedFileTest, FileReadAndWrittenAgainIsIdenticalByteForByte) {
 
   SectionFile in;
   ASSERT_EQ(in.OpenRead(PathOf("in.dat")), kMsgOk);
-  std::int32_t version = 0;
-  ASSERT_EQ(CheckFileHeaderKeys(in, "SET", &version), kMsgOk);
-  EXPECT_EQ(version, 0x80000);
 
   // Copy every line through the readers and writers: header lines, comments and keys.
   SectionFile out;
   ASSERT_EQ(out.Create(PathOf("out.dat")), kMsgOk);
-  WriteFileHeader(out, "SET", version);
   while (in.ReadNextLine() == kMsgOk && !in.currentLine.empty()) {
     const std::string& text = in.currentLine;
     if (text[0] == '[') {
@@ -114,30 +110,10 @@ TEST_F(KeyedFileTest, LfAndCrLfFilesReadAlike) {
   }
 }
 
-TEST_F(KeyedFileTest, HeaderKeysAndVersionTexts) {
-  struct Case {
-    const char* text;
-    MessageId result;
-    std::int32_t version;
-  } cases[] = {
-      {"FileType=CIR\nVersion=8.1\nProgram=quasivolt\n", kMsgOk, 8 << 16 | 10},
-      {"; comment first\n\nFileType=cir\nVersion=8.10\nProgram=Quasivolt V\n", kMsgOk, 8 << 16 | 10},
-      {"FileType=CIR\nVersion=8.05\nProgram=Quasivolt\n", kMsgOk, 8 << 16 | 5},
-      {"FileType=CIR\nVersion=7\nProgram=Quasivolt\n", kMsgOk, 7 << 16},
-      {"FileType=CIR\nVersion=8.10\nMaker=Quasivolt\n", kMsgNotRecognizedFormat, 8 << 16 | 10},
-      {"FileType=CMP\nVersion=8.10\nProgram=Quasivolt\n", kMsgNotRecognizedFormat, -1},
-      {"FileType=CIR\nVersion=8.10\nProgram=Other\n", kMsgNotRecognizedFormat, 8 << 16 | 10},
-      {"", kMsgNotRecognizedFormat, -1},
-  };
-  for (const Case& c : cases) {
-    test::WriteBytes(PathOf("h.cir"), c.text);
-    KeyedFile file;
-    ASSERT_EQ(file.OpenRead(PathOf("h.cir")), kMsgOk);
-    std::int32_t version = -1;
-    EXPECT_EQ(CheckFileHeaderKeys(file, "CIR", &version), c.result) << c.text;
-    EXPECT_EQ(version, c.version) << c.text;
-    file.Close();
-  }
+TEST_F(KeyedFileTest, VersionTexts) {
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"8.1", 8 << 16 | 10}, {"8.10", 8 << 16 | 10}, {"8.05", 8 << 16 | 5}, {"7", 7 << 16}};
+  for (const auto& [text, version] : cases) EXPECT_EQ(ParseVersionText(text), version) << text;
   EXPECT_EQ(FormatVersion(0x8000A), "8.10");
   EXPECT_EQ(FormatVersion(0x70000), "7.00");
 }
@@ -208,19 +184,9 @@ TEST_F(KeyedFileTest, LongLinesEndOfFileAndEmptyFiles) {
   file.Close();
 }
 
-TEST_F(KeyedFileTest, DataLinesAndKeyValues) {
+TEST_F(KeyedFileTest, DataLines) {
   test::WriteBytes(PathOf("d.txt"), "\n   \n; note\n  Width = 12 34  \n\n");
   KeyedFile file;
-  ASSERT_EQ(file.OpenRead(PathOf("d.txt")), kMsgOk);
-  std::string key, value;
-  EXPECT_EQ(file.ReadKeyValue(key, value), kMsgOk);
-  EXPECT_EQ(key, "WIDTH");
-  EXPECT_EQ(value, "12 34");
-  EXPECT_EQ(file.ReadKeyValue(key, value), kMsgOk);
-  EXPECT_EQ(key, "");
-  EXPECT_EQ(value, "");
-  file.Close();
-
   ASSERT_EQ(file.OpenRead(PathOf("d.txt")), kMsgOk);
   char buffer[100];
   EXPECT_EQ(file.ReadDataLine(buffer, sizeof buffer), kMsgOk);
@@ -228,13 +194,6 @@ TEST_F(KeyedFileTest, DataLinesAndKeyValues) {
   EXPECT_EQ(file.ReadDataLine(buffer, sizeof buffer), kMsgOk);
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(file.line, 5);
-  file.Close();
-
-  ASSERT_EQ(file.LoadWholeFile(PathOf("d.txt")), kMsgOk);
-  EXPECT_EQ(file.ReadKeyWord(key, value), kMsgOk);
-  EXPECT_EQ(key, "WIDTH");
-  EXPECT_EQ(value, "12");
-  file.FreeSource();
   file.Close();
 }
 
@@ -302,14 +261,7 @@ TEST_F(KeyedFileTest, DocumentPagesAreReadThroughTheHooks) {
   SetKeyedFileHooks(hooks);
 
   KeyedFile file;
-  EXPECT_TRUE(file.OpenDocumentPage(&marker, 1, -1, 9));
-  EXPECT_EQ(file.line, 1);
-  EXPECT_EQ(file.pageLineCount, 4);
   char buffer[40];
-  EXPECT_EQ(ReadLine(file, buffer, sizeof buffer, false), kMsgOk);
-  EXPECT_STREQ(buffer, "R1 1 0 1k");
-  file.Close();
-
   ASSERT_EQ(file.OpenReadPreferDocument("/open/circuit.cir", 0, 0, 0, -1), kMsgOk);
   EXPECT_EQ(file.sourceDocument, &marker);
   EXPECT_EQ(ReadLine(file, buffer, sizeof buffer, false), kMsgOk);
@@ -342,14 +294,6 @@ TEST_F(KeyedFileTest, CloseReportsAFailedFlushEvenOverAnEarlierError) {
   file.Printf("some text\n");
   file.error = kMsgBadFileFormat;
   EXPECT_EQ(file.Close(), kMsgWriteFailed);
-}
-
-TEST_F(KeyedFileTest, PrintCenteredPutsTheMiddleOnHalfTheWidth) {
-  KeyedFile file;
-  ASSERT_EQ(file.Create(PathOf("c.txt")), kMsgOk);
-  file.PrintCentered("%s", "abc");
-  file.Close();
-  EXPECT_EQ(test::ReadBytes(PathOf("c.txt")), std::string(38, ' ') + "abc\r\n");
 }
 
 }  // namespace

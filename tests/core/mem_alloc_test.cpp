@@ -26,7 +26,7 @@ class TestDoc : public CDoc {
   explicit TestDoc(int steps) {
     undoList.nodeSize = sizeof(UndoStep);
     undoList.destroy = &CountDestroyedStep;
-    for (int i = 0; i < steps; ++i) undoList.NewNodeAs<UndoStep>(1)->number = i + 1;
+    for (int i = 0; i < steps; ++i) reinterpret_cast<UndoStep*>(undoList.NewNode(1))->number = i + 1;
     currentUndoStep = undoList.tail;
     g_documentList.Add(this);
   }
@@ -104,23 +104,6 @@ TEST_F(MemAllocTest, ResizeZeroedZeroesAddedBytesAndKeepsBlockOnFailure) {
   ASSERT_NE(ReallocHandle(shared, 10), nullptr);  // the shared text counts as none
   EXPECT_NE(shared, g_sharedEmptyString);
   MemFree(shared);
-}
-
-TEST_F(MemAllocTest, RowArrays) {
-  void** rows = nullptr;
-  ASSERT_NE(AllocRowArray(rows, 3, 4, sizeof(double)), nullptr);
-  for (int r = 0; r < 4; ++r) {
-    EXPECT_EQ(static_cast<char*>(rows[r]) - static_cast<char*>(rows[0]),
-              r * 3 * static_cast<int>(sizeof(double)));
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(static_cast<double*>(rows[r])[c], 0.0);
-  }
-  FailNextHeapRequestsForTest(2, 1);  // the row pointers fail: nothing stays allocated
-  EXPECT_EQ(AllocRowArray(rows, 2, 2, 8), nullptr);
-  EXPECT_EQ(rows, nullptr);
-  FailNextHeapRequestsForTest(0);
-  ASSERT_NE(AllocRowArray(rows, 2, 2, 8), nullptr);
-  FreeRowArray(rows);
-  EXPECT_EQ(rows, nullptr);
 }
 
 }  // namespace

@@ -272,19 +272,7 @@ TEST(NumberTextEdits, InsertThousandsCommas) {
   EXPECT_STREQ(small, "123456");
 }
 
-TEST(NumberTextEdits, IntegerTexts) {
-  EXPECT_EQ(FormatIntWithCommas(1234567), "1,234,567");
-  EXPECT_EQ(FormatIntWithCommas(-123), "-123");
-  EXPECT_EQ(FormatIntWithCommas(-1234), "-1,234");
-  EXPECT_EQ(FormatIntWithCommas(-2147483647 - 1), "-2,147,483,648");
-  const std::pair<int, const char*> ordinals[] = {
-      {0, "none"}, {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},
-      {12, "12th"}, {13, "13th"}, {21, "21st"}, {111, "111st"}, {22, "22nd"}, {100, "100th"}};
-  for (const auto& [value, text] : ordinals) EXPECT_EQ(FormatOrdinal(value), text) << value;
-  EXPECT_EQ(IntToText(-42), "-42");
-}
-
-TEST(NumberConversions, ClampsAndHex) {
+TEST(NumberConversions, Clamps) {
   EXPECT_EQ(ClampToInt(3e9), 2147483647);
   EXPECT_EQ(ClampToInt(-3e9), -2147483647 - 1);
   EXPECT_EQ(ClampToInt(-2.9), -2);
@@ -293,10 +281,6 @@ TEST(NumberConversions, ClampsAndHex) {
   EXPECT_EQ(ClampToUnsigned(5e9), 4294967295u);
   EXPECT_EQ(ClampToUnsigned(4294967295.5), 4294967295u);
   EXPECT_EQ(ClampToUnsigned(7.9), 7u);
-  EXPECT_EQ(ParseHexText("  1aF"), 0x1AF);
-  EXPECT_EQ(ParseHexText("ffz"), 0xFF);
-  EXPECT_EQ(ParseHexText("xyz"), 0);
-  EXPECT_EQ(ParseHexText(nullptr), 0);
 }
 
 class RandomTest : public testing::Test {

@@ -167,12 +167,7 @@ TEST(FileNames, PartsAndExtensions) {
   EXPECT_EQ(CheckMacroFileName(out, "amp.cir"), kMsgOk);
 }
 
-TEST_F(PathsTest, UniqueAndTemporaryNames) {
-  std::string path = root + "/data/run";
-  test::WriteBytes(root + "/data/run.0", "");
-  EXPECT_TRUE(MakeUniqueFileName(path));
-  EXPECT_EQ(path, root + "/data/run.1");
-
+TEST_F(PathsTest, TemporaryNames) {
   setenv("TEMP", (root + "/lib1;" + root + "/lib2").c_str(), 1);
   std::set<std::string> names;
   for (int i = 0; i < 5; ++i) {

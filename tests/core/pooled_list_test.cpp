@@ -21,21 +21,20 @@ struct Item {
 std::vector<int> g_destroyed;
 void RecordDestroy(PooledListNode* node) { g_destroyed.push_back(reinterpret_cast<Item*>(node)->value); }
 
-class PooledListTest : public ::testing::TestWithParam<bool> {
+class PooledListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_destroyed.clear();
     list.Init();
     list.nodeSize = sizeof(Item);
     list.destroy = &RecordDestroy;
-    if (GetParam()) list.EnablePool(100);
   }
   void TearDown() override {
     list.Clear();
     ResetAllState();
   }
   Item* Add(int value) {
-    Item* item = list.NewNodeAs<Item>(7);
+    auto* item = reinterpret_cast<Item*>(list.NewNode(7));
     item->value = value;
     return item;
   }
@@ -51,7 +50,7 @@ class PooledListTest : public ::testing::TestWithParam<bool> {
   PooledList list;
 };
 
-TEST_P(PooledListTest, InsertModeDecidesHeadOrTail) {
+TEST_F(PooledListTest, InsertModeDecidesHeadOrTail) {
   PooledListGlobals().g_listInsertMode = 1;
   Add(1), Add(2), Add(3);
   EXPECT_EQ(Values(), (std::vector<int>{3, 2, 1}));
@@ -65,7 +64,7 @@ TEST_P(PooledListTest, InsertModeDecidesHeadOrTail) {
   EXPECT_EQ(Values(), (std::vector<int>{1, 2, 3}));
 }
 
-TEST_P(PooledListTest, InsertUnlinkAndRemove) {
+TEST_F(PooledListTest, InsertUnlinkAndRemove) {
   Item* a = Add(1);
   Item* c = Add(3);
   auto* b = reinterpret_cast<Item*>(list.AllocNode(7));
@@ -86,16 +85,13 @@ TEST_P(PooledListTest, InsertUnlinkAndRemove) {
   EXPECT_EQ(Values(), (std::vector<int>{0, 2, 3, 4, 1}));
   EXPECT_EQ(list.Remove(&c->header), &d->header);
   EXPECT_EQ(g_destroyed, (std::vector<int>{3}));
-  if (GetParam()) {
-    EXPECT_EQ(c->header.kind, kRemovedNodeKind);  // storage kept until Clear
-  }
   EXPECT_EQ(Values(), (std::vector<int>{0, 2, 4, 1}));
   EXPECT_EQ(list.Remove(nullptr), nullptr);
   list.InsertAfter(nullptr, nullptr);
   EXPECT_EQ(list.count, 4);
 }
 
-TEST_P(PooledListTest, TruncateFrom) {
+TEST_F(PooledListTest, TruncateFrom) {
   Add(1);
   PooledListNode* second = &Add(2)->header;
   Add(3);
@@ -113,13 +109,9 @@ TEST_P(PooledListTest, TruncateFrom) {
   EXPECT_EQ(list.head, list.tail);
 }
 
-TEST_P(PooledListTest, ClearDestroysEveryLiveNodeOnce) {
+TEST_F(PooledListTest, ClearDestroysEveryLiveNodeOnce) {
   std::vector<Item*> items;
   for (int i = 1; i <= 101; ++i) items.push_back(Add(i));
-  if (GetParam()) {
-    EXPECT_EQ(list.blockCount, 2);  // the 101st node started a second block
-    EXPECT_EQ(list.usedInLastBlock, 1);
-  }
   list.Remove(&items[49]->header);  // node 50
   g_destroyed.clear();
   list.Clear();
@@ -127,10 +119,9 @@ TEST_P(PooledListTest, ClearDestroysEveryLiveNodeOnce) {
   EXPECT_EQ(std::count(g_destroyed.begin(), g_destroyed.end(), 50), 0);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.head, nullptr);
-  EXPECT_EQ(list.blockCount, 0);
 }
 
-TEST_P(PooledListTest, AllocationFailureGivesNull) {
+TEST_F(PooledListTest, AllocationFailureGivesNull) {
   FailNextHeapRequestsForTest(2);
   EXPECT_EQ(list.NewNode(1), nullptr);
   EXPECT_EQ(list.count, 0);
@@ -138,8 +129,6 @@ TEST_P(PooledListTest, AllocationFailureGivesNull) {
   EXPECT_NE(list.NewNode(1), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(SingleAndPooled, PooledListTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Pooled" : "Single"; });
 
 TEST(DocumentListTest, AddRemoveAndForeignDocuments) {
   DocumentList list;
@@ -161,65 +150,22 @@ TEST(DocumentListTest, AddRemoveAndForeignDocuments) {
   ResetAllState();
 }
 
-int g_plotDocsDeleted = 0;
-class CountedPlotDoc : public CPlotListDoc {
- public:
-  ~CountedPlotDoc() override { ++g_plotDocsDeleted; }
-};
-
-TEST(DocumentListTest, PlotListCloseAllDeletesEveryDocument) {
-  PlotDocumentList plots;
-  g_plotDocsDeleted = 0;
-  for (int i = 0; i < 3; ++i) plots.Add(new CountedPlotDoc);
-  EXPECT_EQ(plots.count, 3);
-  plots.CloseAll();
-  EXPECT_EQ(g_plotDocsDeleted, 3);
-  EXPECT_EQ(plots.count, 0);
-  EXPECT_EQ(plots.head, nullptr);
-}
-
-// A plot document whose window can be closed and created again.
+// A plot document with a view that may be covered.
 class WindowedPlotDoc : public CPlotListDoc {
  public:
   explicit WindowedPlotDoc(bool open, MessageId recompute = 0) : view(open), result(recompute) {}
   bool HasView() const override { return view; }
   bool IsViewVisible() const override { return view && visible; }
-  void CloseWindowKeepDocument() override { view = false; }
   MessageId Recompute() override {
     ++recomputes;
     return result;
   }
-  bool CreateFrameAndView() override {
-    if (failCreate) return false;
-    view = true;
-    ++created;
-    return true;
-  }
-  void ActivateFrame() override { ++activations; }
-  bool view, visible = true, failCreate = false;
+  bool view, visible = true;
   MessageId result;
-  int recomputes = 0, created = 0, activations = 0;
+  int recomputes = 0;
 };
 
-TEST(DocumentListTest, PlotWindowsCloseAndReopenAsTheyWere) {
-  WindowedPlotDoc a(true), b(false), c(true);
-  PlotDocumentList plots;
-  plots.Add(&a), plots.Add(&b), plots.Add(&c);
-  plots.CloseWindows();
-  EXPECT_FALSE(a.view || b.view || c.view);
-  plots.Reopen(-1);
-  EXPECT_TRUE(a.view);
-  EXPECT_FALSE(b.view);
-  EXPECT_TRUE(c.view);
-  EXPECT_EQ(a.recomputes, 1);  // drawn and recomputed once
-  plots.Reopen(0);             // already open: only brought to the front
-  EXPECT_EQ(a.activations, 1);
-  plots.Reopen(1);             // the n-th, whatever its flag
-  EXPECT_TRUE(b.view);
-  plots.Remove(&a), plots.Remove(&b), plots.Remove(&c);
-}
-
-TEST(DocumentListTest, PlotRefreshAndFailedReopen) {
+TEST(DocumentListTest, PlotRefresh) {
   WindowedPlotDoc a(true, 15002), b(true), c(false, 13781);
   b.visible = false;
   PlotDocumentList plots;
@@ -229,49 +175,7 @@ TEST(DocumentListTest, PlotRefreshAndFailedReopen) {
   EXPECT_EQ(c.recomputes, 0);  // no view
   EXPECT_EQ(plots.Refresh(false), 15002);
   EXPECT_EQ(b.recomputes, 1);
-  a.hadWindow = b.hadWindow = c.hadWindow = true;
-  a.view = b.view = false;
-  a.failCreate = true;
-  plots.Reopen(-1);  // the walk stops at the first failure
-  EXPECT_FALSE(b.view);
   plots.Remove(&a), plots.Remove(&b), plots.Remove(&c);
-}
-
-class NamedPlotDoc : public CountedPlotDoc {
- public:
-  explicit NamedPlotDoc(std::string n) : name(std::move(n)) {}
-  std::string DisplayName() const override { return name; }
-  std::string name;
-};
-
-std::vector<std::string> g_offeredNames;
-
-TEST(DocumentListTest, DeleteChosenPlotDocuments) {
-  PlotDocumentList plots;
-  for (const char* n : {"3D 1", "Performance 1", "FFT 1", "Monte Carlo"}) plots.Add(new NamedPlotDoc(n));
-  g_plotDocsDeleted = 0;
-  SetPlotDocumentChooser([](const std::vector<std::string>& names, int helpId, const char* caption,
-                            std::vector<int>& chosen) {
-    g_offeredNames = names;
-    EXPECT_EQ(helpId, 77);
-    EXPECT_STREQ(caption, "Delete Plots");
-    chosen = {0, 2, 9};  // an index past the list is ignored
-    return true;
-  });
-  plots.DeleteChosen(77, "Delete Plots");
-  EXPECT_EQ(g_offeredNames, (std::vector<std::string>{"3D 1", "Performance 1", "FFT 1", "Monte Carlo"}));
-  EXPECT_EQ(g_plotDocsDeleted, 2);
-  ASSERT_EQ(plots.count, 2);
-  EXPECT_EQ(plots.head->DisplayName(), "Performance 1");
-  EXPECT_EQ(plots.tail->DisplayName(), "Monte Carlo");
-  SetPlotDocumentChooser([](const std::vector<std::string>&, int, const char*, std::vector<int>& chosen) {
-    chosen = {0, 1};
-    return false;  // Cancel
-  });
-  plots.DeleteChosen(77, "Delete Plots");
-  EXPECT_EQ(plots.count, 2);
-  SetPlotDocumentChooser(nullptr);
-  plots.CloseAll();
 }
 
 TEST(DocumentListTest, DeletedDocumentLeavesTheGlobalList) {

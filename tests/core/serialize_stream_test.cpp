@@ -20,9 +20,8 @@ struct StreamRecord {
   std::uint8_t byte = 0;
   long pair[2] = {0, 0};
   long rect[4] = {0, 0, 0, 0};
-  int stored = 0;
   char name[32] = "";
-  std::string field, handle, memo;
+  std::string field, memo;
 
   MessageId Serialize(KeyedFile& f) {
     f.SerializeMarker("Header Part");
@@ -36,10 +35,8 @@ struct StreamRecord {
     f.SerializeLineEnd();
     f.SerializeIntPair(pair[0], pair[1], kSerializeLineEnd);
     f.SerializeRect(rect);
-    f.SerializeIntValue(count * 2, stored);
     f.SerializeText(name, sizeof name, kSerializeLineEnd);
     f.SerializeTextField(field, kSerializeLineEnd);
-    f.SerializeStringHandle(handle, kSerializeLineEnd);
     f.SkipLines(2);
     return f.SerializeLongText(memo);
   }
@@ -67,16 +64,14 @@ TEST_F(SerializeStreamTest, TheSameCallsWriteAndReadARecord) {
   std::copy(rect, rect + 4, out.rect);
   std::snprintf(out.name, sizeof out.name, "%s", "name, with comma");
   out.field = "a field";
-  out.handle = "handle text";
   out.memo = "line one\r\nline two";
   KeyedFile file;
   ASSERT_EQ(file.Create(PathOf("s.txt")), kMsgOk);
   out.Serialize(file);
   ASSERT_EQ(file.Close(), kMsgOk);
-  EXPECT_EQ(out.stored, 10);  // writing also stores the value into its target
   EXPECT_EQ(test::ReadBytes(PathOf("s.txt")),
             ":**** header part ****\r\n5,0.1,4000000000,-123456789\r\n-300,65000,255,\r\n7,-8\r\n"
-            "1,2,3,4\r\n10\r\nname, with comma\r\na field\r\nhandle text\r\n\r\n\r\n"
+            "1,2,3,4\r\nname, with comma\r\na field\r\n\r\n\r\n"
             "line one\xFEline two\r\n");
 
   StreamRecord in;
@@ -91,10 +86,8 @@ TEST_F(SerializeStreamTest, TheSameCallsWriteAndReadARecord) {
   EXPECT_EQ(in.byte, 255);
   EXPECT_EQ(in.pair[1], -8);
   EXPECT_EQ(in.rect[3], 4);
-  EXPECT_EQ(in.stored, 10);
   EXPECT_STREQ(in.name, "name, with comma");
   EXPECT_EQ(in.field, "a field");
-  EXPECT_EQ(in.handle, "handle text");
   EXPECT_EQ(in.memo, "line one\r\nline two");
 }
 
@@ -125,7 +118,7 @@ TEST_F(SerializeStreamTest, AMarkerInAnotherCaseFailsAndTheFailureSticks) {
   EXPECT_EQ(value, 1);
   EXPECT_EQ(file.SerializeInt(value, 0), kMsgErrorLoadingFile);
   std::string text = "kept";
-  EXPECT_EQ(file.SerializeStringHandle(text, 0), kMsgErrorLoadingFile);
+  EXPECT_EQ(file.SerializeTextField(text, 0), kMsgErrorLoadingFile);
   EXPECT_EQ(text, "kept");
   file.Close();
 }

@@ -271,7 +271,6 @@ TEST(ModelTypeTable, LevelOfBsimAndEkvRowsIsAlwaysWrittenAndNeverOffered) {
     EXPECT_STREQ(level->name, "LEVEL");
     EXPECT_TRUE(level->flags[0] & kParamAlwaysWritten) << type;
     EXPECT_TRUE(level->flags[1] & kParamNeverOffered) << type;
-    EXPECT_EQ(level->FlagWord() & 0xFF, level->flags[0]);
   }
   EXPECT_FALSE(GetModelParameterEntry(kModelNmos, 0)->flags[0] & kParamAlwaysWritten);
 }

@@ -11,7 +11,6 @@
 namespace qv {
 namespace {
 
-std::vector<int> g_steps;
 std::string g_seenText;
 
 MessageId ExpandGain(const void*, std::string_view text, std::string& out) {
@@ -29,20 +28,16 @@ MessageId ExpandGain(const void*, std::string_view text, std::string& out) {
 }
 MessageId ExpandOutOfMemory(const void*, std::string_view, std::string&) { return kMsgOutOfMemory; }
 MessageId ExpandReportedError(const void*, std::string_view, std::string&) { return kMsgAlreadyReported; }
-void RecordStep(int step) { g_steps.push_back(step); }
 
 class CompileTextHooksTest : public test::ExprTest {
  protected:
   void SetUp() override {
     test::ExprTest::SetUp();
-    g_steps.clear();
     g_seenText.clear();
-    SetApplySteppingValuesHook(RecordStep);
     CurrentAnalysis().g_analysisKind = 0;  // texts are compiled for a transient run
   }
   void TearDown() override {
     SetExpandExpressionTextHook(nullptr);
-    SetApplySteppingValuesHook(nullptr);
     test::ExprTest::TearDown();
   }
   double Value() {
@@ -58,8 +53,6 @@ TEST_F(CompileTextHooksTest, TextIsExpandedBeforeCompiling) {
   ASSERT_EQ(CompileExpressionText(e_, "GAIN+1", nullptr), 0);
   EXPECT_EQ(g_seenText, "GAIN+1");
   EXPECT_EQ(Value(), 7);
-  ASSERT_EQ(CompileExpressionTextOutsideRun(e_, "GAIN*GAIN", nullptr), 0);
-  EXPECT_EQ(Value(), 36);
 }
 
 TEST_F(CompileTextHooksTest, WithoutExpanderTheTextCompilesAsGiven) {
@@ -76,24 +69,11 @@ TEST_F(CompileTextHooksTest, ExpanderFailures) {
   for (const Case& c : cases) {
     test::RecordingUi ui;
     SetExpandExpressionTextHook(c.hook);
-    EXPECT_EQ(CompileExpressionText(e_, "1+1", nullptr, 3), kMsgAlreadyReported);
+    EXPECT_EQ(CompileExpressionText(e_, "1+1", nullptr), kMsgAlreadyReported);
     ASSERT_EQ(ui.messages.size(), c.messages);
     if (c.messages) {
       EXPECT_EQ(ui.messages[0].messageId, c.shownId);
     }
-    // The step is applied and taken back even when the expansion fails.
-    EXPECT_EQ(g_steps, (std::vector<int>{3, -1}));
-    g_steps.clear();
-  }
-}
-
-TEST_F(CompileTextHooksTest, StepIsAppliedAroundTheExpansionOnly) {
-  struct Case { int step; std::vector<int> calls; };
-  const Case cases[] = {{-1, {}}, {0, {0, -1}}, {4, {4, -1}}};
-  for (const Case& c : cases) {
-    g_steps.clear();
-    ASSERT_EQ(CompileExpressionText(e_, "3", nullptr, c.step), 0);
-    EXPECT_EQ(g_steps, c.calls) << c.step;
   }
 }
 

@@ -12,12 +12,6 @@
 namespace qv {
 namespace {
 
-// A kind record with a branch index after the common header.
-struct BranchRecord {
-  DeviceInstance header;
-  std::int32_t branchIndex;
-};
-
 class DeviceListUtilsTest : public test::ExprTest {
  protected:
   void SetUp() override {
@@ -48,25 +42,6 @@ class DeviceListUtilsTest : public test::ExprTest {
 
   ExprCircuit circuit_;
 };
-
-TEST_F(DeviceListUtilsTest, DeviceListOfPartFollowsTypeLevelAndTline) {
-  struct Case { int typeList; int type; char level; int expected; };
-  const Case cases[] = {
-      {0, 2, 0, 0},      // Resistor
-      {7, 9, '3', 7},    // NMOS level 3 stays on the MOSFET list
-      {7, 9, '.', 8},    // BSIM4 level character
-      {7, 8, '/', 9},    // EKV level character
-      {20, 15, 0, 20},   // Tline
-      {-1, 15, 0, 20},   // Tline even without a list in its row
-      {-1, 10, 0, -1},   // Transformer: no devices
-      {52, 3, 0, -1},    // out of range
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DeviceListIndexOfPart(c.typeList, c.type, c.level), c.expected) << c.type << c.level;
-    DeviceList* expected = c.expected < 0 ? nullptr : DeviceListTable[c.expected];
-    EXPECT_EQ(DeviceListOfPart(c.typeList, c.type, c.level), expected);
-  }
-}
 
 TEST_F(DeviceListUtilsTest, MarkingSetsListInstanceAndGlobalWord) {
   DeviceInstance* d = Add(DeviceKind::Diode);
@@ -104,64 +79,6 @@ TEST_F(DeviceListUtilsTest, FlagOperationsReachListsInstancesAndParts) {
   ClearAllDeviceFlags();
   EXPECT_TRUE(AllFlagsAre(0));
   EXPECT_EQ(DeviceReadFlags().g_totalsReadFlags, 0u);
-}
-
-TEST_F(DeviceListUtilsTest, ResetCurrentCellsOnlyOfKindsThatKeepCurrents) {
-  struct Case { DeviceKind kind; bool cleared; };
-  const Case cases[] = {
-      {DeviceKind::Capacitor, true},       {DeviceKind::Diode, true},
-      {DeviceKind::Bjt, true},             {DeviceKind::Mosfet, true},
-      {DeviceKind::Bsim4Mosfet, true},     {DeviceKind::EkvMosfet, true},
-      {DeviceKind::Jfet, true},            {DeviceKind::GaasFet, true},
-      {DeviceKind::DependentSource, true}, {DeviceKind::LaplaceSource, true},
-      {DeviceKind::FunctionSource, true},  {DeviceKind::TableSource, true},
-      {DeviceKind::Table3Source, true},    {DeviceKind::Resistor, false},
-      {DeviceKind::Inductor, false},       {DeviceKind::SpiceSource, false},
-  };
-  std::vector<DeviceInstance*> made;
-  for (const Case& c : cases) {
-    for (int i = 0; i < 2; ++i) {
-      DeviceInstance* d = Add(c.kind);
-      d->deviceCurrent = {1.5, -2};
-      d->acDeviceCurrent = {3, 4};
-      made.push_back(d);
-    }
-  }
-  ResetDeviceCurrentCells();
-  for (std::size_t i = 0; i < made.size(); ++i) {
-    const Case& c = cases[i / 2];
-    double expected = c.cleared ? 0 : 1.5;
-    EXPECT_EQ(made[i]->deviceCurrent.real, expected) << static_cast<int>(c.kind);
-    EXPECT_EQ(made[i]->acDeviceCurrent.imaginary, c.cleared ? 0 : 4) << static_cast<int>(c.kind);
-  }
-}
-
-TEST_F(DeviceListUtilsTest, FindInstanceWithIndexFindsTheFirstMatch) {
-  constexpr std::size_t offset = offsetof(BranchRecord, branchIndex);
-  DeviceInstance* a = Add(DeviceKind::Inductor, sizeof(BranchRecord));
-  DeviceInstance* b = Add(DeviceKind::Inductor, sizeof(BranchRecord));
-  DeviceInstance* c = Add(DeviceKind::Inductor, sizeof(BranchRecord));
-  reinterpret_cast<BranchRecord*>(a)->branchIndex = 4;
-  reinterpret_cast<BranchRecord*>(b)->branchIndex = 7;
-  reinterpret_cast<BranchRecord*>(c)->branchIndex = 7;
-  const DeviceList& list = List(DeviceKind::Inductor);
-  EXPECT_EQ(FindInstanceWithIndex(list, offset, 7), b);
-  EXPECT_EQ(FindInstanceWithIndex(list, offset, 4), a);
-  EXPECT_EQ(FindInstanceWithIndex(list, offset, 9), nullptr);
-  // A field outside the kind's record is never read.
-  EXPECT_EQ(FindInstanceWithIndex(list, sizeof(BranchRecord), 0), nullptr);
-  EXPECT_EQ(FindInstanceWithIndex(List(DeviceKind::Diode), offset, 0), nullptr);
-}
-
-TEST_F(DeviceListUtilsTest, InsertModeAndTextTable) {
-  SetListInsertMode(1);
-  EXPECT_EQ(PooledListGlobals().g_listInsertMode, 1);
-  SetListInsertMode(2);
-  EXPECT_EQ(PooledListGlobals().g_listInsertMode, 2);
-  DeviceTextTable table{2, {"A", "B"}};
-  FreeTextTable(table);
-  EXPECT_EQ(table.count, 0);
-  EXPECT_TRUE(table.texts.empty());
 }
 
 }  // namespace

@@ -87,21 +87,6 @@ TEST(MathErrors, OrderOfFaultsAndInexactAlone) {
   EXPECT_EQ(ReportMathError(), 0);
 }
 
-TEST(MathErrors, LibraryHookStoresTheCallAndReturnsOne) {
-  ResetAllState();
-  MathErrorRecord record{1, "pow", -2, 0.5, 0};
-  EXPECT_EQ(HandleMathError(record), 1);
-  EXPECT_EQ(record.retval, 1.0);
-  EXPECT_NE(LastError().g_lastErrorText.find("Floating point 'pow(-2,0.5) Domain error'."),
-            std::string::npos);
-  EXPECT_EQ(ReportMathError(), kMsgLastMathError);
-  EXPECT_EQ(ReportMathError(), 0);
-  MathErrorRecord one{3, "exp", 1000, 0, 0};
-  HandleMathError(one);
-  EXPECT_NE(LastError().g_lastErrorText.find("exp(1000) Overflow range error"), std::string::npos);
-  ResetMathErrors();
-}
-
 TEST_F(EvaluatorTest, StackOverflowAtThe1050thValue) {
   // Build a list that pushes n numbers and then adds them up: n values at once.
   auto build = [](int n) {

@@ -60,7 +60,7 @@ TEST(LogicTables, TimingExpressionsInvertANodeLevel) {
     e.nodeStates = states;
     e.nodeCount = 1;
     char level = 0;
-    ASSERT_EQ(EvaluateLogicLevel(e, &level), 0);
+    ASSERT_EQ(EvaluateTimingExpression(e, 4 | 0x1F8, 4 | 0x1F8, nullptr, &level), 0);
     EXPECT_EQ(level, kLevelChars[c.expected]) << "NOT " << c.left;
   }
 }

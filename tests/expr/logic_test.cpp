@@ -135,12 +135,12 @@ TEST(TimingExpression, ChangedCompilesWithAPinAndATimeEvaluatedNow) {
 TEST(TimingExpression, EmptyYieldsOneAndUnknownOpcodeFails) {
   TimingExpression e;
   char level = 0;
-  EXPECT_EQ(EvaluateLogicLevel(e, &level), 0);
+  EXPECT_EQ(EvaluateTimingExpression(e, 4 | 0x1F8, 4 | 0x1F8, nullptr, &level), 0);
   EXPECT_EQ(level, '1');
   LogicItem items[] = {Item(999)};
   e.items = items;
   e.count = 1;
-  EXPECT_EQ(EvaluateLogicLevel(e, &level), kMsgAlreadyReported);
+  EXPECT_EQ(EvaluateTimingExpression(e, 4 | 0x1F8, 4 | 0x1F8, nullptr, &level), kMsgAlreadyReported);
 }
 
 TEST(TimingExpression, ChangedLooksAtRecentChanges) {

@@ -15,9 +15,7 @@ namespace qv {
 namespace {
 
 std::vector<double> g_scheduled;
-int g_conversions = 0;
 void Schedule(double d) { g_scheduled.push_back(d); }
-void Convert() { ++g_conversions; }
 
 class RunningExpressionsTest : public test::ExprTest {
  protected:
@@ -27,13 +25,10 @@ class RunningExpressionsTest : public test::ExprTest {
     RunData().vars.tmin = 0;
     RunData().vars.tmax = 1;
     g_scheduled.clear();
-    g_conversions = 0;
     SetScheduleBreakpointHook(Schedule);
-    SetConvertBreakpointEventsHook(Convert);
   }
   void TearDown() override {
     SetScheduleBreakpointHook(nullptr);
-    SetConvertBreakpointEventsHook(nullptr);
     test::ExprTest::TearDown();
   }
   CompiledExpression* Make(const std::string& text) {
@@ -71,7 +66,6 @@ TEST_F(RunningExpressionsTest, EventsOverTheSetMatchClosedForms) {
     else set.panels[c.panel].xExpressions.push_back(e);
   }
   UpdateRunningExpressions(set, 1);
-  EXPECT_EQ(g_conversions, 1);
   EXPECT_EQ(g_scheduled, std::vector<double>{0.25});  // only the DELAY expression
   RunData().vars.time = 0;
   UpdateRunningExpressions(set, 2);

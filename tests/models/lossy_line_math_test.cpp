@@ -12,12 +12,11 @@ namespace qv {
 namespace {
 
 // The rational and polynomial approximations hold to their published accuracy: erfc
-// within 1.5e-7 absolute, I0 and I1 within about 2e-7 relative.
+// within 1.5e-7 absolute, I1 within about 2e-7 relative.
 TEST(LossyLineMath, SpecialFunctionsAgreeWithTheStandardLibrary) {
   for (double x = -3.0; x <= 6.0; x += 0.125)
     EXPECT_NEAR(ComplementaryErrorFunction(x), std::erfc(x), 1.5e-7) << x;
   for (double x = 0.0; x <= 40.0; x += 0.25) {
-    EXPECT_NEAR(BesselI0(x), std::cyl_bessel_i(0.0, x), 2e-7 * std::cyl_bessel_i(0.0, x)) << x;
     EXPECT_NEAR(BesselI1(x), std::cyl_bessel_i(1.0, x), 2e-7 * std::max(1.0, std::cyl_bessel_i(1.0, x))) << x;
     if (x > 0.0) {
       EXPECT_NEAR(BesselI1OverX(x), std::cyl_bessel_i(1.0, x) / x, 2e-7 * std::max(0.5, std::cyl_bessel_i(1.0, x) / x))
@@ -73,11 +72,6 @@ TEST(LossyLineMath, RlcResponsesStartAtTheDelay) {
   EXPECT_GT(RlcH2(2 * T, T, a, a), 0.0);
   EXPECT_EQ(RlcH3dashIntegral(T, T, a), 0.0);
   EXPECT_NE(RlcH3dashIntegral(2 * T, T, a), 0.0);
-  // An RC line's twice-integrated response approaches t + k/2 - sqrt(t k / pi) for large t.
-  const double k = 1e-6, t = 1.0;
-  EXPECT_NEAR(RcH2TwiceIntegral(t, k), std::erfc(std::sqrt(k / (4 * t))) * (t + k / 2) -
-                                          std::sqrt(t * k / 3.141592653589793) * std::exp(-k / (4 * t)),
-              1e-7);
 }
 
 // The convolution coefficients take h2 and the integral of h3 together at every history

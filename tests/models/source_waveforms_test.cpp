@@ -195,14 +195,6 @@ TEST_F(SourceTest, CurrentSourceIntoResistor) {
   EXPECT_NEAR(s->header.powers->generatedPower.real, 4e-3, 1e-15);
 }
 
-TEST_F(SourceTest, SetPulseFromCorners) {
-  SpiceSource s{};
-  const double corners[7] = {0.0, 1.0, 1e-6, 1.5e-6, 4e-6, 4.2e-6, 1e-5};
-  SetPulseFromCorners(&s, corners);
-  const double expected[7] = {0.0, 1.0, 1e-6, 0.5e-6, 0.2e-6, 2.5e-6, 1e-5};
-  for (int i = 0; i < 7; ++i) EXPECT_NEAR(s.parameters[i], expected[i], 1e-18) << i;
-}
-
 }  // namespace
 }  // namespace qv
 

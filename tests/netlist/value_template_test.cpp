@@ -12,22 +12,11 @@
 namespace qv::test {
 namespace {
 
-// The expression engine as the application installs it.
-MessageId EngineEvaluator(const char* text, int, double* value, unsigned*, unsigned*) {
-  CompiledExpression expression;
-  MessageId result = CompileExpressionTextOutsideRun(expression, text, nullptr);
-  double v[2] = {0, 0};
-  if (!result) result = EvaluateExpression(expression, v);
-  FreeExpression(expression);
-  *value = v[0];
-  return result;
-}
-
 class ValueTemplateTest : public ExpandFixture {
  protected:
   void SetUp() override {
     ExpandFixture::SetUp();
-    SetNumberTextEvaluator(&EngineEvaluator);
+    InstallExpressionNumberEvaluator();  // the expression engine as the application installs it
   }
   void TearDown() override {
     SetNumberTextEvaluator(nullptr);

@@ -69,11 +69,6 @@ TEST(FontConversions, HeightsPointsAndDefaults) {
   b = a;
   b.colour = 3;
   EXPECT_NE(FontSpecDiffers(a, b), 0);  // a colour-only difference counts
-  FontSpec c;
-  c.colour = 9;
-  CopyFontFrom(c, b);
-  EXPECT_EQ(c.colour, 9);
-  EXPECT_EQ(c.faceIndex, a.faceIndex);
 }
 
 TEST(FontConversions, TheCacheMakesAFontOnlyWhenItChanges) {

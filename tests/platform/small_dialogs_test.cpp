@@ -114,27 +114,15 @@ TEST(SelectList, IndicesReferToTheCallersItems) {
   EXPECT_EQ(dialog.selected, (std::vector<int>{2, 3}));
 }
 
-TEST(SelectList, TheInstalledChooserDeletesTheChosenPlotWindows) {
-  InstallWindowServices();
-  struct Plot : CPlotListDoc {
-    explicit Plot(std::string n) : name(std::move(n)) {}
-    std::string DisplayName() const override { return name; }
-    std::string name;
-  };
-  PlotDocumentList plots;
-  plots.Init();
-  for (const char* name : {"3D 1", "FFT 1", "FFT 2"}) plots.Add(new Plot(name));
+TEST(SelectList, ThePlotWindowChooserGivesTheChosenIndices) {
   WhenModalShows([](QWidget* d) {
     ClickButtonCentre(d, 1422);  // Select All
     FindControlAs<CMultiSelectListBox>(d, 109)->item(0)->setSelected(false);
     ClickButtonCentre(d, kIdOk);
   });
-  plots.DeleteChosen(1000, "Delete Windows");
-  ASSERT_EQ(plots.count, 1);
-  EXPECT_EQ(plots.head->DisplayName(), "3D 1");
-  plots.CloseAll();
-  UninstallWindowServices();
-  EXPECT_EQ(GetPlotDocumentChooser(), nullptr);
+  std::vector<int> chosen;
+  ASSERT_TRUE(ChoosePlotDocuments({"3D 1", "FFT 1", "FFT 2"}, 1000, "Delete Windows", chosen));
+  EXPECT_EQ(chosen, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

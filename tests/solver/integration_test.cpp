@@ -427,8 +427,6 @@ TEST_F(IntegrationTest, ClampsKeepTheSign) {
     EXPECT_EQ(a, c.rmin) << c.in;
     EXPECT_EQ(b, c.tiny) << c.in;
   }
-  EXPECT_EQ(MaxDouble(-1, 2), 2);
-  EXPECT_EQ(MinDouble(-1, 2), -1);
 }
 
 // The quadratic prediction of a time point is exact for any quadratic in time, at even
