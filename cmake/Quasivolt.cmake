@@ -36,9 +36,6 @@ function(qv_use_shared_pch target kind)
     endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
-  # GCC 12 reports out-of-bounds copies inside std::string for some string moves once the
-  # standard headers come precompiled (a known false positive of its inliner).
-  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>")
 endfunction()
 
 # One static library per engine folder, made of every .cpp directly in the folder and in
