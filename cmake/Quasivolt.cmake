@@ -1,5 +1,43 @@
 # Build helpers shared by every folder.
 
+# Precompiled headers shared by the libraries: most of a source file's compile time was the
+# standard (and, in window code, Qt) headers it reads, parsed again for every file. The
+# engine libraries all compile with one set of flags, so one header built once serves them
+# all; so do the window libraries. A header whose flags do not match is ignored by the
+# compiler, which then reads the headers themselves: the build stays correct either way.
+#
+# The standard headers read by more than a tenth of the sources (the larger ones, such as
+# <functional> or <map>, cost more to load into every file than the few files that read them
+# save).
+set(QV_STANDARD_PCH_HEADERS <algorithm> <array> <cctype> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <string> <string_view> <vector>)
+set(QV_WINDOW_PCH_HEADERS ${QV_STANDARD_PCH_HEADERS} <QApplication> <QCheckBox> <QComboBox>
+    <QDialog> <QGridLayout> <QGroupBox> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit>
+    <QListWidget> <QMenu> <QMouseEvent> <QPainter> <QPointer> <QPushButton> <QRadioButton>
+    <QScrollBar> <QTimer> <QVBoxLayout> <QWidget>)
+
+# Makes `target` use the shared precompiled header of its kind (ENGINE or WINDOW), made
+# by a small library of its own the first time it is asked for.
+function(qv_use_shared_pch target kind)
+  if(NOT QV_SHARED_PCH)
+    return()
+  endif()
+  set(holder qv_${kind}_pch)
+  string(TOLOWER ${holder} holder)
+  if(NOT TARGET ${holder})
+    add_library(${holder} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_holder.cpp)
+    target_include_directories(${holder} PRIVATE ${CMAKE_SOURCE_DIR})
+    if(kind STREQUAL "WINDOW")
+      set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      target_link_libraries(${holder} PRIVATE Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::Svg)
+      target_precompile_headers(${holder} PRIVATE ${QV_WINDOW_PCH_HEADERS})
+    else()
+      target_precompile_headers(${holder} PRIVATE ${QV_STANDARD_PCH_HEADERS})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 # One static library per engine folder, made of every .cpp directly in the folder and in
 # the sub-folders named as ROOMS (a large folder's parts, docs/design.md "Layers").
 # Window code lives in a ui/ subfolder and is never part of the engine library.
@@ -15,6 +53,7 @@ function(qv_engine_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  qv_use_shared_pch(${target} ENGINE)
   # Folders arrive one by one; a dependency whose folder does not exist yet is skipped.
   foreach(dep IN LISTS ARG_DEPENDS)
     if(TARGET ${dep})
@@ -58,6 +97,38 @@ function(qv_generate_string_table)
   set(QV_STRING_ROWS_SOURCE ${out} PARENT_SCOPE)
 endfunction()
 
+set(QV_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cstdint> <filesystem>
+    <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+
+# The compile options of test code.
+function(qv_test_compile_options target)
+  # GCC 12 reports out-of-bounds copies and overflows inside std::string for long string
+  # literals once the standard headers come precompiled (known false positives of its
+  # inliner).
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
+  # The test code itself at -O1: it compiles in about two thirds of the time of -O2 and the
+  # time of a run is spent in the engine's libraries, which keep -O2.
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
+endfunction()
+
+# GoogleTest and the standard headers every test reads, parsed once for all test binaries
+# instead of once per file: most of a test file's compile time is GoogleTest's headers.
+# The test binaries differ only in macros these headers never read, so one precompiled
+# header serves them all.
+function(qv_use_test_pch target)
+  if(QV_SHARED_PCH)
+    if(NOT TARGET qv_test_pch)
+      add_library(qv_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_holder.cpp)
+      target_link_libraries(qv_test_pch PRIVATE GTest::gtest GTest::gmock)
+      qv_test_compile_options(qv_test_pch)
+      target_precompile_headers(qv_test_pch PRIVATE ${QV_TEST_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM qv_test_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${QV_TEST_PCH_HEADERS})
+  endif()
+endfunction()
+
 # One GoogleTest binary per test folder, made of every .cpp in it.
 function(qv_test_folder target)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -67,18 +138,8 @@ function(qv_test_folder target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # GoogleTest and the standard headers every test reads, parsed once per binary instead of
-  # once per file: most of a test file's compile time is GoogleTest's headers.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cstdint>
-                            <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
-                            <vector>)
-  # GCC 12 reports out-of-bounds copies and overflows inside std::string for long string
-  # literals once the standard headers come precompiled (known false positives of its
-  # inliner).
-  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
-  # The test code itself at -O1: it compiles in about two thirds of the time of -O2 and the
-  # time of a run is spent in the engine's libraries, which keep -O2.
-  target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
+  qv_test_compile_options(${target})
+  qv_use_test_pch(${target})
   # Test files compiled in batches: each file reads the same project and Qt headers, and a
   # batch parses them once.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${QV_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 16)
@@ -108,6 +169,7 @@ function(qv_window_library target)
   add_library(${target} STATIC ${sources})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  qv_use_shared_pch(${target} WINDOW)
   target_link_libraries(${target} PUBLIC qv_platform)
   foreach(dep IN LISTS ARG_DEPENDS)
     if(TARGET ${dep})

@@ -76,7 +76,8 @@ MessageId BuildLossless(CircuitElement& part, ModelInstance& model, const std::s
     const bool letterO = upper.find("ZO") != std::string::npos;
     const bool delayForm = upper.find("TD") != std::string::npos;
     std::string templateText = delayForm ? kLosslessDelayTemplate : kLosslessFrequencyTemplate;
-    if (letterO) templateText.replace(templateText.find("Z0"), 2, "ZO");
+    if (const std::size_t zero = templateText.find("Z0"); letterO && zero != std::string::npos)
+      templateText[zero + 1] = 'O';
     GivenValue v[4];
     const MessageId scanned = delayForm
                                   ? ScanValueTemplate(&part, templateText.c_str(), value.c_str(), &v[kLineZo], &v[kLineTd])
