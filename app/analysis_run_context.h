@@ -48,7 +48,6 @@ class AnalysisRunContext {
   MessageId Begin(CCTDoc& document, double analysisNumber);
   // Ends the analysis (when one is current) and restores the suspended options.
   void End();
-  bool Current() const { return document_ != nullptr; }
   CCTDoc* Document() const { return document_; }
 
  private:

@@ -45,6 +45,7 @@ class AttributePlotDocument {
   AttributePlotDocument(const AttributePlotDocument&) = delete;
   AttributePlotDocument& operator=(const AttributePlotDocument&) = delete;
 
+  // Test seam: the hidden test circuit the run was made from.
   CCirDoc& Schematic() { return *schematic_; }
   // The plot: the hidden schematic's analysis document.
   CG2DDoc& Plot();

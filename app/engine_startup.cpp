@@ -171,6 +171,13 @@ double WarningTime() { return Preferences().warningTime; }
 bool DateStampOn() { return Preferences().dateStamp != 0; }
 bool TimeStampOn() { return Preferences().timeStamp != 0; }
 
+// The window kind of the current run's analysis document; -1 with none. The filter
+// designer's response is kind 9, an attribute plot (the part attribute dialog's curve) 10.
+int CurrentAnalysisWindowKind() {
+  const auto* analysis = dynamic_cast<const CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+  return analysis ? analysis->windowKind : -1;
+}
+
 }  // namespace
 
 void InstallEngine() {
@@ -182,6 +189,17 @@ void InstallEngine() {
   Hooks().partName = ScopedPartNameOfDevice;
   RunLogHookTable().appendToInfoPage = AppendToCurrentInfoPage;
   RunLogHookTable().writeNumericOutput = WriteRunLogToNumericOutput;
+  // Runs that keep no log: dynamic DC and AC (a re-run at every edit), and the runs of the
+  // filter designer's response and of an attribute plot, whose test circuits are not the
+  // user's.
+  RunLogHookTable().dynamicModeActive = [] { return RunEntry().dynamicMode; };
+  RunLogHookTable().documentLogs = [] {
+    const int kind = CurrentAnalysisWindowKind();
+    return kind != 9 && kind != 10;
+  };
+  // While the part attribute dialog computes its curve, P stays pending: the dialog's
+  // plot has no print-values flag to switch.
+  RunKeyboardHookTable().inAttributeDialog = [] { return CurrentAnalysisWindowKind() == 10; };
 
   // Device models, and the .IC/.NODESET constraints as the last device of every pass (the
   // run entry prepares the solver before a driver would install them).

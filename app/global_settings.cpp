@@ -72,12 +72,6 @@ void ResetGlobalSettingTexts(bool toDefaults) {
   if (toDefaults) options.g_methodChoice = 1;
 }
 
-void SetPowerDefaultTexts() {
-  OptionsState& options = OptionsGlobals();
-  for (int i = 0; i < kGlobalSettingsCount; ++i) options.texts[i] = kColumns[i].powerDefault;
-  options.g_methodChoice = 0;
-}
-
 void ApplyGlobalSettings(bool force) {
   if (force) {
     ApplyGlobalSettings();

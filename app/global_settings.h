@@ -31,8 +31,6 @@ const GlobalSettingColumns& GlobalSettingColumnsOf(int row);
 // Every empty text takes its standard default, or with toDefaults every text does and
 // the integration method becomes trapezoidal.
 void ResetGlobalSettingTexts(bool toDefaults);
-// The high-power defaults (and Gear integration), as the dialog's "Power Default" sets them.
-void SetPowerDefaultTexts();
 
 // Parses the texts into the option variables, clamped to their bounds (a clamped text
 // shows the bound). Forced (before every compile and run, after the settings file) every

@@ -21,7 +21,6 @@
 #include "circuit/protected_circuit_file.h"
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
-#include "circuit/shape_library.h"
 #include "filter/filter_documents.h"
 #include "editor/editor_settings.h"
 #include "editor/part_placement.h"
@@ -184,9 +183,6 @@ const HookRow kHooks[] = {
     QV_HOOK(LibraryFileHooks().buildSortedIndex),
     QV_HOOK(LibraryFileHooks().writeStartupLog),
     QV_SET("SetNodeNameTest", GetNodeNameTest()),
-    QV_HOOK(GetShapeLibraryFileHandlers().read),
-    QV_HOOK(GetShapeLibraryFileHandlers().write),
-    QV_HOOK(GetShapeLibraryFileHandlers().openForComponents),
     QV_HOOK(CompilerNodes().nameIndex),
     QV_HOOK(CircuitFileOperations().removeFile),
     QV_HOOK(CircuitFileOperations().renameFile),
@@ -359,31 +355,20 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible"};
 
 
-constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
-                                            "Hooks().endAnalysisInCircuit"};
+constexpr const char* kSchematicEditor[] = {"CircuitModel::refreshView", "Hooks().endAnalysisInCircuit"};
 constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
                                                     "LibraryFileHooks().setUserPaletteName",
                                                     "LibraryFileHooks().buildSortedIndex"};
-constexpr const char* kDynamicModeHooks[] = {"RunLogHookTable().dynamicModeActive"};
-// Analysis documents that keep no run log: the filter designer's and the attribute plots'.
-constexpr const char* kNonLoggingAnalyses[] = {"RunLogHookTable().documentLogs"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields"};
-// The shape library file is read and written without them; the editor's own versions
-// (with its upgrade prompts) replace that when it is built.
-constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "GetShapeLibraryFileHandlers().write",
-                                        "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
 constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 
 const WaitingHooks kWaiting[] = {
-    {"the schematic editor and its part attribute dialog", kSchematicEditor},
+    {"the schematic editor", kSchematicEditor},
     {"the component library windows", kComponentLibraryWindows},
-    {"dynamic DC and AC", kDynamicModeHooks},
-    {"the filter designer and the attribute plots", kNonLoggingAnalyses},
     {"schematics and text pages as run input", kSchematicsAsRunInput},
-    {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"the digital simulator's analog/digital interfaces", kDigital},
 };

@@ -32,6 +32,7 @@ RunValueLabels& RunValueLabelsOf(const CCirDoc& document);
 // A circuit document going away: its labels go with it (the table is keyed by address,
 // so a later document at the same address must not inherit them).
 void ForgetRunValueLabels(const CCTDoc& document);
+// Test seam: whether the table still holds labels of the document (a closed one must not).
 bool HasRunValueLabels(const CCTDoc* document);
 
 // After a run of the circuit (the circuit still current): the node values and the part

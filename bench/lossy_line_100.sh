@@ -2,10 +2,10 @@
 # Whole-process benchmark: a lossy line of 100 RLC sections (each Z0 50 ohm, TD 0.5 ns,
 # R LEN 0.5 ohm) driven by a pulse, with the time step held at 0.05 ns, for 2500, 5000
 # and 10000 steps, without and with TRYTOCOMPACT. Prints the wall time of each run, so
-# the growth of the time with the number of steps can be read off: the convolution runs
-# over the whole accepted history, so without compaction the time grows with the square
-# of the steps; compaction drops the history points where every port waveform is
-# straight. The same line as ngspice's LTRA model is timed beside it (whole process; both
+# the growth of the time with the number of steps can be read off: the RLC convolution is
+# carried from point to point, so the time grows with the steps (it grew with their square
+# when every step summed over the whole accepted history, and ngspice's LTRA still does);
+# compaction drops the history points where every port waveform is straight. The same line as ngspice's LTRA model is timed beside it (whole process; both
 # programs choose their own time points below the 0.05 ns bound).
 #   usage: bench/lossy_line_100.sh [program] [step counts ...]
 set -e

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Accuracy beside the ring oscillator benchmarks: the period of each ring (level 1, BSIM1,
-# BSIM2, BSIM3; the netlists of the benchmark scripts) as this program and ngspice compute
-# it at their default settings, against a tight reference: ngspice with RELTOL=1e-6,
-# ABSTOL=1e-15, VNTOL=1e-9, CHGTOL=1e-18 and a maximum step a tenth of the benchmark's.
-# The period is the mean time between the rising crossings of half the supply at node 1
-# after the first two (linear interpolation between printed points, 20 000 rows; the runs
-# are made long enough for about five periods). Prints each period and the relative
-# deviations from the reference. RINGS (level1, bsim1, bsim2, bsim3) picks some of them;
+# BSIM2, BSIM3, the 17-stage BSIM4 ring; the netlists of the benchmark scripts) as this
+# program and ngspice compute it at their default settings, against a tight reference:
+# ngspice with RELTOL=1e-6, ABSTOL=1e-15, VNTOL=1e-9, CHGTOL=1e-18 and a maximum step a
+# tenth of the benchmark's. The period is the mean time between the rising crossings of
+# half the supply at the first printed node (node 1; the BSIM4 ring's node 2) after the
+# first two (linear interpolation between printed points, 20 000 rows; the runs are made
+# long enough for about five periods). Prints each period and the relative deviations
+# from the reference. RINGS (level1, bsim1, bsim2, bsim3, bsim4) picks some of them;
 # STEP_DIVIDE=n runs this program's ring at 1/n of the benchmark's maximum step (how the
 # period converges with the step; ngspice's run keeps the benchmark's).
 #   usage: [RINGS="level1 bsim3"] [STEP_DIVIDE=2] bench/ring_period_accuracy.sh [program]
@@ -52,7 +53,8 @@ refine() {
     }
     toupper($1) == ".TRAN" {
       stop = seconds($3) * longer
-      printf ".TRAN %.6g %.6g %s %.6g\n", stop / 20000, stop, $4, seconds($5) / divide
+      # Without a maximum step the print step is the benchmark'"'"'s maximum (ngspice'"'"'s rule).
+      printf ".TRAN %.6g %.6g %s %.6g\n", stop / 20000, stop, $4 == "" ? 0 : $4, seconds($5 == "" ? $2 : $5) / divide
       next
     }
     toupper($1) == "VSUP" { v = $5; sub(/\)$/, "", v); print "VSUP VDD 0 DC " v; supply = v; next }
@@ -60,7 +62,7 @@ refine() {
     toupper($1) == ".PRINT" {
       if (options != "") print ".OPTIONS " options
       print ".OPTIONS NUMDGT=10"
-      for (i = 1; i <= 101; i++) printf ".IC V(%d)=%s\n", i, i % 2 ? 0 : supply
+      if (supply != "") for (i = 1; i <= 101; i++) printf ".IC V(%d)=%s\n", i, i % 2 ? 0 : supply
       print
       next
     }
@@ -71,7 +73,7 @@ tight="RELTOL=1e-6 ABSTOL=1e-15 VNTOL=1e-9 CHGTOL=1e-18"
 # Each ring runs long enough for about five periods after its start (the BSIM3 ring's
 # period is 8.5 ns, the level-1 ring's 22 ns).
 for bench in ring_oscillator_101:level1:6 bsim1_ring_oscillator_101:bsim1:8 bsim2_ring_oscillator_101:bsim2:8 \
-             ring_oscillator_101:bsim3:10; do
+             ring_oscillator_101:bsim3:10 bsim4_ring_17:bsim4:6; do
   script=${bench%%:*}
   rest=${bench#*:}
   name=${rest%%:*}
@@ -81,10 +83,12 @@ for bench in ring_oscillator_101:level1:6 bsim1_ring_oscillator_101:bsim1:8 bsim
   mkdir -p "$dir"
   if [ "$name" = bsim3 ]; then MODELS=bsim3 NETLIST_ONLY="$dir" sh "$here/$script.sh"
   else NETLIST_ONLY="$dir" sh "$here/$script.sh"; fi
-  ours="$dir/ring101.cir"
-  theirs="$dir/ring101_ngspice.cir"
+  ours=$(ls "$dir"/*.cir | grep -v _ngspice | head -1)
+  theirs="$dir/$(basename "$ours" .cir)_ngspice.cir"
   [ -f "$theirs" ] || theirs="$ours"
   supply=$(awk 'toupper($1) == "VSUP" { v = $5; sub(/\)$/, "", v); print v }' "$ours")
+  # The BSIM4 ring starts from its own .IC values on a DC supply.
+  [ -n "$supply" ] || supply=$(awk 'toupper($1) == "VDD" && toupper($4) == "DC" { print $5 }' "$ours")
   refine "$ours" "$dir/ours.cir" "" "${STEP_DIVIDE:-1}" "$longer"
   refine "$theirs" "$dir/theirs.cir" "" 1 "$longer"
   refine "$theirs" "$dir/reference.cir" "$tight" 10 "$longer"

@@ -52,8 +52,6 @@ bool IsDefaultAttributeOfType(int electricalType, int keyId) {
   return false;
 }
 
-bool IsSmallStringEmpty(const std::string& text) { return text.empty(); }
-
 MessageId SetAttributeNodeKey(AttributeRecord& attribute, AttributeKeyRef key) {
   try {
     if (key.id != 0 || key.name.empty()) {
@@ -251,10 +249,6 @@ bool IsDigitalMode(const CircuitElement* part) {
 }
 bool IsSwitchClosed(const CircuitElement* part) { return FirstValueIs(part, kAttrState, "CLOSED"); }
 bool IsSwitchUp(const CircuitElement* part) { return FirstValueIs(part, kAttrState, "UP"); }
-bool IsOnStateHigh(const CircuitElement* part) {
-  if (!part) return true;
-  return !FirstValueIs(part, kAttrOnState, "LOW");
-}
 
 int GetPartBinaryState(CircuitElement* part) {
   AttributeRecord* state = FindAttribute(part, kAttrState);

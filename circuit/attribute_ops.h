@@ -74,7 +74,6 @@ bool IsAmpsMode(const CircuitElement* part);
 bool IsDigitalMode(const CircuitElement* part);
 bool IsSwitchClosed(const CircuitElement* part);
 bool IsSwitchUp(const CircuitElement* part);
-bool IsOnStateHigh(const CircuitElement* part);
 int GetPartBinaryState(CircuitElement* part);
 
 // The compiler's attribute-to-number routine (installed by the compiler; the default reads
@@ -87,6 +86,5 @@ AttributeNumberFunction GetAttributeNumberFunction();
 double GetSwitchStateResistance(const CircuitElement& part, MessageId& status);
 double GetSwitchContactResistance(const CircuitElement& part, MessageId& status, int contact);
 
-bool IsSmallStringEmpty(const std::string& text);
 
 }  // namespace qv

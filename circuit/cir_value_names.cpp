@@ -20,13 +20,6 @@ const char* GetSweepMethodName(bool noneForZero, int code) {
   }
 }
 
-int SweepMethodFromName(std::string_view text) {
-  if (EqualNoCase(text, "Linear")) return 1;
-  if (EqualNoCase(text, "Log")) return 2;
-  if (EqualNoCase(text, "List")) return 3;
-  return 0;  // "Auto", "None" and anything else
-}
-
 MessageId WriteTemperatureTypeKey(int code, KeyedFile& file, std::string_view key) {
   return WriteKeyValue(file, key, code == 0 ? "Linear" : code == 2 ? "Log" : "List");
 }
@@ -121,26 +114,6 @@ std::string FormatMinMaxField(int mode, double value) {
   char buffer[64];
   FormatNumber(buffer, sizeof buffer, value, 10, 'G', 2);
   return buffer;
-}
-
-namespace {
-struct PlotFlagWord {
-  unsigned bit;
-  const char* word;
-};
-constexpr PlotFlagWord kPlotFlagWords[3] = {{0x20, "OUTPUT"}, {0x40, "LINEARX"}, {0x80, "LINEARY"}};
-}  // namespace
-
-unsigned ParsePlotFlagWords(std::string_view text) {
-  unsigned flags = 0;
-  std::string_view cursor = text;
-  while (!cursor.empty()) {
-    std::string word(NextCommaField(cursor));
-    TrimSpace(word);
-    for (const PlotFlagWord& w : kPlotFlagWords)
-      if (EqualNoCase(word, w.word)) flags |= w.bit;
-  }
-  return flags;
 }
 
 MessageId WriteNumberFormatKey(KeyedFile& file, std::int32_t v, std::string_view key, std::string_view format) {

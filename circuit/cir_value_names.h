@@ -13,7 +13,6 @@
 namespace qv {
 
 const char* GetSweepMethodName(bool noneForZero, int code);
-int SweepMethodFromName(std::string_view text);
 MessageId WriteTemperatureTypeKey(int code, KeyedFile& file, std::string_view key);
 int TemperatureTypeFromName(std::string_view text);
 std::string SteppingKindName(unsigned flags);
@@ -47,7 +46,6 @@ void FixOldDcSweepTypes(DcSweepTypes& dc);
 void ParseMinMaxField(int& mode, double& value, std::string_view& cursor);
 std::string FormatMinMaxField(int mode, double value);
 
-unsigned ParsePlotFlagWords(std::string_view text);
 MessageId WriteNumberFormatKey(KeyedFile& file, std::int32_t fileVersion, std::string_view key,
                                std::string_view format);
 

@@ -10,11 +10,6 @@
 
 namespace qv {
 
-bool ComponentDefinition::PinHasText(int n) const {
-  if (type != kTypeMacro && type != kTypeSubckt) return false;
-  return n >= 0 && n < PinCount() && pins[n].hasAttachedText;
-}
-
 void InitComponentDefinition(ComponentDefinition& definition) {
   const std::int32_t keptScratch = definition.scratch2;
   definition = ComponentDefinition{};
@@ -55,11 +50,6 @@ int GetComponentPinCount(const ComponentDefinition& definition) {
     default:
       return 0;
   }
-}
-
-std::string_view GetPinAttachedText(const ComponentDefinition& definition, int n) {
-  if (!definition.PinHasText(n)) return {};
-  return definition.pins[n].attachedText;
 }
 
 namespace {

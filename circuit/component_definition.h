@@ -52,8 +52,6 @@ struct ComponentDefinition {
   std::int32_t scratch2 = 0;
 
   int PinCount() const { return static_cast<int>(pins.size()); }
-  // Whether pin n is stored with an attached node name (a hidden pin).
-  bool PinHasText(int n) const;
 };
 
 // Returns the definition to its just-created state (the second scratch word is kept).
@@ -62,8 +60,6 @@ void InitComponentDefinition(ComponentDefinition& definition);
 // The pin count the type requires, -1 when data1/data2 give no valid layout.
 int GetComponentPinCount(const ComponentDefinition& definition);
 
-// The text after a hidden pin's name; empty when the pin has none.
-std::string_view GetPinAttachedText(const ComponentDefinition& definition, int n);
 
 // Names the pins of one definition. The gate rule names outputs after the inputs seen so
 // far, so the namer walks the pins in order; asking for a pin out of order first walks the

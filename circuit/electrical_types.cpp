@@ -473,9 +473,4 @@ void ClearElectricalTypePartCounts() {
   for (ElectricalTypeEntry& row : ElectricalTypeTable) row.partCount = 0;
 }
 
-bool IsCountedElectricalType(int type) {
-  return IsValidElectricalType(type) && type != kTypeNull &&
-         ElectricalTypeTable[type].pinNameBase != kPinNamesLettered;
-}
-
 }  // namespace qv

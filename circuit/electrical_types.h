@@ -83,7 +83,5 @@ int ModelAttributeOfType(int type);
 // Sets every row's partCount to 0 before a counting pass.
 void ClearElectricalTypePartCounts();
 
-// Whether a part-count report lists the row (not "NULL", not the lettered-pin helpers).
-bool IsCountedElectricalType(int type);
 
 }  // namespace qv

@@ -57,11 +57,6 @@ MessageId CIODoc::SaveToPath(const std::string* path) {
   return kMsgAlreadyReported;
 }
 
-MessageId CIODoc::SaveDocument() {
-  if (neverSaved) return kMsgAlreadyReported;
-  return SaveToPath(nullptr);
-}
-
 void ResetNewDocumentCounters() {
   for (int& c : Counters().counters) c = 1;
 }

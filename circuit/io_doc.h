@@ -39,12 +39,10 @@ class CIODoc : public CDoc {
   bool IsDirty() const { return modified; }
   void MarkEdited();
 
-  // Saves to the path (the document's own when null or empty: nothing happens for an
-  // empty own path). A failure is reported once and gives 15055.
+  // Test seam: saves a document a test built to the path (the document's own when null or
+  // empty: nothing happens for an empty own path), as the window's Save As does. A failure
+  // is reported once and gives 15055.
   MessageId SaveToPath(const std::string* path);
-  // File > Save: a never-saved document has no name to save to without the Save As
-  // dialog, which belongs to the window code, so it gives 15055 here.
-  MessageId SaveDocument();
 
   const std::string& PathName() const { return pathName; }
 

@@ -107,13 +107,6 @@ std::string GetNodeName(int node, int scope, int page, bool stripScope) {
   });
 }
 
-std::string FindNodeNameByKey(int node, int scope, int page, bool stripScope) {
-  return SearchNodeName(node, scope, page, stripScope, [](int count, auto visit) {
-    for (int i = 0; i < count; ++i)
-      if (visit(i)) return;
-  });
-}
-
 std::string NodeNameKey(std::string_view name, int scope) {
   if (scope != 0 && scope != 1) return MakeScopedName(name, scope);
   std::string key(name);

@@ -23,8 +23,6 @@ std::string NodeNameText(int entry, int scope, bool stripScope);
 // The name of a node: the last entry with that node, scope and page, else the last with
 // that node and page; "" when none.
 std::string GetNodeName(int node, int scope, int page, bool stripScope);
-// As GetNodeName, searching from the first entry forward.
-std::string FindNodeNameByKey(int node, int scope, int page, bool stripScope);
 // The key a name is looked up by in a scope: upper-cased at the top level (scope 0 or 1),
 // else behind the scope's name.
 std::string NodeNameKey(std::string_view name, int scope);

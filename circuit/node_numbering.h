@@ -15,8 +15,6 @@ MessageId RenumberNodesIfDirty(CircuitModel& document, bool force);
 // Numbers every pin, wire, node label and junction; 0, or 15055 after reporting 15002.
 MessageId NumberNodes(CircuitModel& document);
 
-// Gives every wire the node of the pins or wires its ends touch.
-void AssignWireNodes(CircuitModel& document);
 
 // "$DTOA" for interface 2, "$ATOD" otherwise.
 void AppendInterfaceSuffix(std::string& text, int interface);

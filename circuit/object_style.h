@@ -25,11 +25,4 @@ constexpr ObjectStyle DefaultObjectStyle() {
   return ObjectStyle{1, 0, kDefaultColour, kDefaultColour, kFillPatternNone, 0};
 }
 
-// Copies everything but the flags, which stay the target's (selection is not a style).
-inline void CopyObjectStyle(ObjectStyle& target, const ObjectStyle& source) {
-  const std::uint8_t flags = target.flags;
-  target = source;
-  target.flags = flags;
-}
-
 }  // namespace qv

@@ -30,12 +30,6 @@ int CountSelected(CircuitModel& document, unsigned kindsMask, SelectedItem* last
   return count;
 }
 
-int CountSelectedOfKind(CircuitModel& document, int kind, SelectedItem* last) {
-  if (kind == 1) return CountSelected(document, kSelectElements, last);
-  if (kind == 2) return CountSelected(document, kSelectGridTexts, last);
-  return 0;
-}
-
 namespace {
 
 bool SetFlag(ObjectStyle& style, bool select) {
@@ -110,27 +104,6 @@ void UpdateGridTextNodeFlag(GridTextRecord& text) {
     text.flags |= kGridTextNodeName;
   else
     text.flags &= static_cast<std::uint8_t>(~kGridTextNodeName);
-}
-
-bool IsGridTextUsed(const CircuitModel& document, const GridTextRecord& text) {
-  for (const GridTextRecord& other : document.gridTexts) {
-    if (&other != &text && NamesEqualNoCase(other.text, text.text)) return true;
-  }
-  return false;
-}
-
-bool IsAttachedNodeName(const CircuitModel& document, std::string_view text) {
-  for (const GridTextRecord& other : document.gridTexts) {
-    if (other.nodeNumber != -1 && NamesEqualNoCase(other.text, text)) return true;
-  }
-  return false;
-}
-
-GridTextRecord* FindGridTextByText(CircuitModel& document, std::string_view text) {
-  for (GridTextRecord& other : document.gridTexts) {
-    if (NamesEqualNoCase(other.text, text)) return &other;
-  }
-  return nullptr;
 }
 
 }  // namespace qv

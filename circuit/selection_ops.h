@@ -22,7 +22,6 @@ struct SelectedItem {
 
 int CountSelected(CircuitModel& document, unsigned kindsMask, SelectedItem* last);
 // kind 1 elements or 2 grid texts; other kinds count 0.
-int CountSelectedOfKind(CircuitModel& document, int kind, SelectedItem* last);
 // Selecting touches the current schematic page only; deselecting every item and every
 // node label. Returns whether any flag changed.
 bool SetSelection(CircuitModel& document, unsigned kindsMask, bool select);
@@ -37,8 +36,5 @@ void SetNodeNameTest(NodeNameTest test);
 NodeNameTest GetNodeNameTest();
 void UpdateGridTextNodeFlag(GridTextRecord& text);
 
-bool IsGridTextUsed(const CircuitModel& document, const GridTextRecord& text);
-bool IsAttachedNodeName(const CircuitModel& document, std::string_view text);
-GridTextRecord* FindGridTextByText(CircuitModel& document, std::string_view text);
 
 }  // namespace qv

@@ -402,39 +402,6 @@ int GetPrimitiveListBounds(const ShapeEditList& list, GridRect* rect, unsigned m
   return count;
 }
 
-int SelectPrimitivesInRect(ShapeEditList& list, GridRect& rect, bool toggle) {
-  int count = 0;
-  GridRect hits{};
-  const GridRect area = NormalizeRect(rect);
-  for (ShapeEditPrimitive& node : list) {
-    const GridRect r = LineHitRect(node);
-    if (!RectsMeet(r, area)) continue;
-    if (toggle)
-      node.flags ^= kPrimSelected;
-    else
-      node.flags |= kPrimSelected;
-    hits = count == 0 ? r : UnionRect(hits, r);
-    ++count;
-  }
-  if (count > 0) rect = InflateRect(hits, 2, 2);
-  return count;
-}
-
-int MarkAllPrimitives(ShapeEditList& list, std::uint16_t bits) {
-  int count = 0;
-  for (ShapeEditPrimitive& node : list) {
-    if (bits != 0) {
-      if (node.flags & bits) continue;
-      node.flags |= bits;
-      ++count;
-    } else if (node.IsSelected()) {
-      node.flags &= static_cast<std::uint16_t>(~kPrimSelected);
-      ++count;
-    }
-  }
-  return count;
-}
-
 int HitTestResizeHandles(const GridRect& rect, GridPoint point, int tolerance, int handleMask) {
   const int mx = (rect.left + rect.right) / 2, my = (rect.top + rect.bottom) / 2;
   const struct {

@@ -66,8 +66,6 @@ void TransformPrimitives(ShapeEditList& list, int code, unsigned options, int cx
 GridRect LineHitRect(const ShapeEditPrimitive& node);
 // Mask 0: the unselected nodes; else the nodes with any bit of the mask.
 int GetPrimitiveListBounds(const ShapeEditList& list, GridRect* rect, unsigned mask);
-int SelectPrimitivesInRect(ShapeEditList& list, GridRect& rect, bool toggle);
-int MarkAllPrimitives(ShapeEditList& list, std::uint16_t bits);
 
 // Resize handles of a rectangle: bits 0x01 top-left, 0x02 top, 0x04 top-right, 0x08 left,
 // 0x10 right, 0x20 bottom-left, 0x40 bottom, 0x80 bottom-right; arc end points 0x10000

@@ -55,6 +55,8 @@ struct ShapeLibraryFileHandlers {
   // (it may ask the user and upgrade the file); replaces the plain look-up below.
   int (*openForComponents)(const std::string& componentPath) = nullptr;
 };
+// Test seam: the tests put fakes of the shape library file here (a recorder of writes, a
+// read that fails); the program always reads and writes the real file.
 void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers);
 const ShapeLibraryFileHandlers& GetShapeLibraryFileHandlers();
 // The installed handler, else the shape library file of shape_library_file.h.

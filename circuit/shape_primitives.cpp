@@ -96,14 +96,6 @@ std::size_t AppendPackedPrimitive(std::vector<std::uint8_t>& out, const Primitiv
   return size + kPrimitiveHeaderSize;
 }
 
-int PrimitiveHandleCount(int code, const PrimitivePayload& payload) {
-  if (code == kPrimIncludedShape) return 1;
-  if ((code == kPrimPolyClosed || code == kPrimPolyOpen || code == kPrimBlock) && payload.size() >= 2)
-    return ReadInt16(payload, 0);
-  if (code == kPrimArc) return 4;
-  return 2;
-}
-
 std::string PrimitiveDisplayName(int code, std::string_view includedName) {
   if (code == kPrimIncludedShape)
     return includedName.empty() ? std::string("Shape not Found") : std::string(includedName);

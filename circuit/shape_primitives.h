@@ -95,7 +95,6 @@ std::size_t PrimitivePayloadSize(int code, int* counter, const PrimitivePayload*
 // Appends header and payload; 0 and nothing written for a code without payload size.
 std::size_t AppendPackedPrimitive(std::vector<std::uint8_t>& out, const PrimitivePayload* payload,
                                   int code, std::uint16_t flags);
-int PrimitiveHandleCount(int code, const PrimitivePayload& payload);
 // The table name in upper case; an included shape's own name, or "Shape not Found".
 std::string PrimitiveDisplayName(int code, std::string_view includedName);
 

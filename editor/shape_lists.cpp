@@ -61,73 +61,14 @@ void DrawPrimitiveRange(ShapePainter& painter, ShapeEditList::iterator start, Sh
   }
 }
 
-int ScaleCoordinate(int a, int from, int to) {
-  if (from == 0) return a;
-  return static_cast<int>(static_cast<double>(a) * to / from);
-}
-
-GridPoint ScalePoint(GridPoint p, int from, int to) {
-  if (from == to) return p;
-  return {ScaleCoordinate(p.x, from, to), ScaleCoordinate(p.y, from, to)};
-}
-
-GridRect ScaleRect(GridRect r, int from, int to) {
-  if (from == to) return r;
-  return {ScaleCoordinate(r.left, from, to), ScaleCoordinate(r.top, from, to), ScaleCoordinate(r.right, from, to),
-          ScaleCoordinate(r.bottom, from, to)};
-}
-
 int SnapToStep(int coordinate, int step, int origin) {
   const int s = static_cast<std::int16_t>(step);
   if (s == 0) return coordinate;
   return origin + s * ((s / 2 - origin + coordinate) / s);
 }
 
-GridPoint SnapPointToGrid(GridPoint p, bool scaled, int zoom) {
-  const int s = static_cast<std::int16_t>(scaled ? ScaleCoordinate(8, 1, zoom) : 8);
-  if (s == 0) return p;
-  return {s + s * ((p.x + s / 2 - s) / s), s + s * ((p.y + s / 2 - s) / s)};
-}
-
 GridRect RectFromPoints(GridPoint a, GridPoint b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-GridRect ExtendRectByOne(GridRect r) {
-  if (r.top < r.bottom) ++r.bottom;
-  else ++r.top;
-  if (r.left < r.right) ++r.right;
-  else ++r.left;
-  return r;
-}
-
-std::string GetPrimitiveName(int code) {
-  if (code == 0) return {};
-  for (const ShapePrimitiveRow& row : ShapePrimitiveTable)
-    if (row.code == code) return row.name;
-  return {};
-}
-
-int FindPrimitiveCode(std::string_view name) {
-  for (const ShapePrimitiveRow& row : ShapePrimitiveTable) {
-    const std::string_view rowName(row.name);
-    if (rowName.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(rowName[i])) == std::toupper(static_cast<unsigned char>(name[i]));
-    if (same) return row.code;
-  }
-  return 0;
-}
-
-bool IsAlwaysSnappedPrimitive(int code) {
-  switch (code) {
-    case kPrimSwitch: case kPrimSpstSwitch: case kPrimSpdtSwitch: case kPrimDpstSwitch: case kPrimTrafficLight:
-    case kPrimMeter: case kPrimAnalogBar: case kPrimRelay: case kPrimMotor:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace qv

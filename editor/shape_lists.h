@@ -27,23 +27,8 @@ ShapeEditPrimitive* LoadShapePrimitives(ShapeEditList& list, const ShapeRecord& 
 void DrawPrimitiveRange(ShapePainter& painter, ShapeEditList::iterator start, ShapeEditList::iterator stop,
                         unsigned flags, bool useGiven, std::uint16_t givenFlags);
 
-// a x to / from, computed in floating point and truncated toward zero.
-int ScaleCoordinate(int a, int from, int to);
-GridPoint ScalePoint(GridPoint p, int from, int to);
-GridRect ScaleRect(GridRect r, int from, int to);
 // origin + step x ((step / 2 - origin + c) / step), truncating divisions.
 int SnapToStep(int coordinate, int step, int origin);
-// Onto the grid of 8 units (8 x zoom when scaled).
-GridPoint SnapPointToGrid(GridPoint p, bool scaled, int zoom = 1);
 GridRect RectFromPoints(GridPoint a, GridPoint b);
-// In each axis the larger coordinate grows by one.
-GridRect ExtendRectByOne(GridRect r);
-
-// The name of the first primitive table row with the code ("" for 0 and unknown codes).
-std::string GetPrimitiveName(int code);
-// The code of the first row whose name equals the name ignoring case; 0 for none.
-int FindPrimitiveCode(std::string_view name);
-// The display primitives the editor always snaps to its own steps (not the analog LED).
-bool IsAlwaysSnappedPrimitive(int code);
 
 }  // namespace qv

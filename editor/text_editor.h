@@ -93,13 +93,13 @@ class TextEditor {
   // The line-start cache for read-only passes over many lines (the netlist reader).
   void BuildLineIndex();
   void FreeLineIndex();
-  bool HasLineIndex() const { return !lineIndex_.empty(); }
+  bool HasLineIndex() const { return !lineIndex_.empty(); }  // Test seam: whether the cache is built
   // Ordered selection; both the caret when nothing is selected.
   void GetSelection(int& start, int& end) const;
   std::string GetSelectedText() const;
   bool HasSelection() const { return selection_; }
   int Caret() const { return caret_; }
-  int GetTopLine() const { return topLine_; }
+  int GetTopLine() const { return topLine_; }  // Test seam: the first line in sight
 
   // ---- Changing the text
   // Replaces the whole text: caret, anchor, top and horizontal scroll go to 0, the undo

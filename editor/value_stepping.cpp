@@ -75,10 +75,6 @@ void StoreSliderOrigin(CCirDoc& document, CircuitElement& part, double origin) {
   SetGenerated(document, part, kAttrSliderOrigin, Formatted(origin));
 }
 
-void ForgetSliderOrigin(CircuitElement& part) {
-  part.attributes.remove_if([](const AttributeRecord& a) { return a.keyId == kAttrSliderOrigin; });
-}
-
 void GetSliderRange(CCirDoc& document, CircuitElement& part, double& origin, double& low, double& high) {
   origin = GetSliderOrigin(document, part);
   low = origin - 2 * origin;

@@ -28,7 +28,6 @@ double GetSliderStep(double value, double percent);
 bool SetPartValue(CCirDoc& document, CircuitElement& part, double value);
 // Stores the origin in the part (as generated text).
 void StoreSliderOrigin(CCirDoc& document, CircuitElement& part, double origin);
-void ForgetSliderOrigin(CircuitElement& part);
 
 // Up (true) or Down of every selected part of a slider type; true when a value changed.
 bool StepSelectedValues(CCirDoc& document, bool up, double percent);

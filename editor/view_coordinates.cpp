@@ -60,35 +60,4 @@ CenteredOrigin CenterPointInPane(GridPoint world, double zoom, int width, int he
   return out;
 }
 
-GridPoint CenterPointBesideWindow(GridPoint world, double zoom, int width, int height, const GridRect& window) {
-  CenteredOrigin plain = CenterPointInPane(world, zoom, width, height);
-  bool pinnedX = plain.pinnedX, pinnedY = plain.pinnedY;
-  // At most one retry per axis: each pins an axis that was free.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int left = window.left;
-    const int right = pinnedX ? 0 : width - window.right;
-    const int above = window.top;
-    const int below = pinnedY ? 0 : height - window.bottom;
-    // The part of the pane the point is centred in.
-    GridRect part{0, 0, width, height};
-    if (left > right && left > above && left > below) part.right = window.left;
-    else if (right > above && right > below) part.left = window.right;
-    else if (above > below) part.bottom = window.top;
-    else part.top = window.bottom;
-    const double cx = (part.left + part.right) / 2.0, cy = (part.top + part.bottom) / 2.0;
-    GridPoint origin{pinnedX ? 0 : static_cast<int>(kFinePerWorld * world.x - zoom * cx),
-                     pinnedY ? 0 : static_cast<int>(kFinePerWorld * world.y - zoom * cy)};
-    if (origin.x < 0 && !pinnedX) {
-      pinnedX = true;
-      continue;
-    }
-    if (origin.y < 0 && !pinnedY) {
-      pinnedY = true;
-      continue;
-    }
-    return origin;
-  }
-  return {pinnedX ? 0 : plain.origin.x, pinnedY ? 0 : plain.origin.y};
-}
-
 }  // namespace qv

@@ -46,10 +46,5 @@ struct CenteredOrigin {
   bool pinnedY = false;
 };
 CenteredOrigin CenterPointInPane(GridPoint world, double zoom, int width, int height);
-// The same with a window (a dialog, in pane pixels) over the pane: the point is centred
-// in the largest free part of the pane beside it (left, right, above or below, in that
-// order of preference on ties), never at a negative origin.
-GridPoint CenterPointBesideWindow(GridPoint world, double zoom, int width, int height,
-                                  const GridRect& window);
 
 }  // namespace qv

@@ -385,14 +385,6 @@ bool SnapElementToNearbyPoints(CircuitModel& circuit, CircuitElement& element) {
   return true;
 }
 
-bool SnapGridTextToNearbyPoint(const CircuitModel& circuit, GridTextRecord& text) {
-  const GridPoint snapped = SnapToNearestGridPoint(circuit, text.page, {text.x, text.y});
-  if (snapped.x == text.x && snapped.y == text.y) return false;
-  text.x = snapped.x;
-  text.y = snapped.y;
-  return true;
-}
-
 CircuitElement* NewWire(CircuitModel& circuit, int x1, int y1, int x2, int y2) {
   CircuitElement* wire = circuit.NewElement();
   if (!wire) return nullptr;

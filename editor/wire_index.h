@@ -72,8 +72,6 @@ GridPoint SnapToNearestGridPoint(const CircuitModel& circuit, int page, GridPoin
 // Moves an element so that its nearest grid point (within one unit) lands on a grid
 // point of another part or wire of its page; true when it moved.
 bool SnapElementToNearbyPoints(CircuitModel& circuit, CircuitElement& element);
-// A node-name text onto the nearest grid point; true when it moved.
-bool SnapGridTextToNearbyPoint(const CircuitModel& circuit, GridTextRecord& text);
 
 // A new wire (unselected, no definition, node unknown) on the current schematic page;
 // null when out of memory.

@@ -105,19 +105,6 @@ MessageId WritePartsList(const std::string& path, const ComponentLibraryFile& li
   return written ? kMsgOk : kMsgErrnoBase + (error ? error : EIO);
 }
 
-CostPowerTotals SumCostAndPower(const ComponentLibraryFile& library, const ComponentGroup* group) {
-  std::set<int> ids;
-  if (group) CollectIds(*group, ids);
-  CostPowerTotals t;
-  for (const ComponentDefinition& d : library.definitions) {
-    if (group && !ids.count(d.groupId)) continue;
-    ++t.components;
-    t.cost += d.cost;
-    t.power += d.power;
-  }
-  return t;
-}
-
 int SetCostAndPower(int electricalType, std::optional<double> cost, std::optional<double> power, bool onlyZero) {
   int changed = 0;
   for (ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {

@@ -27,14 +27,6 @@ std::string FormatPartsList(const ComponentLibraryFile& library, const Component
 MessageId WritePartsList(const std::string& path, const ComponentLibraryFile& library, const ComponentGroup* group,
                          const PartsListChoice& choice);
 
-struct CostPowerTotals {
-  int components = 0;
-  double cost = 0;
-  double power = 0;
-};
-// Sums over the library (or one group and its subgroups).
-CostPowerTotals SumCostAndPower(const ComponentLibraryFile& library, const ComponentGroup* group);
-
 // Sets cost and/or power of every loaded component of the electrical type; with onlyZero
 // a value already set is kept. The number of fields changed.
 int SetCostAndPower(int electricalType, std::optional<double> cost, std::optional<double> power, bool onlyZero);

@@ -18,6 +18,7 @@
 #include "core/report_message.h"
 #include "devices/model_records.h"
 #include "models/lossy_line_math.h"
+#include "models/lossy_line_modes.h"
 #include "models/device_point_routines.h"
 #include "models/passive_devices.h"
 #include "solver/ac_stamping.h"
@@ -37,6 +38,19 @@ struct CoefficientSet {
   double time = -1;
   std::vector<double> h1, h2, h3;
   LineCoefficients coefficients{};
+  // RLC lines by recursive convolution (lossy_line_modes.h): used when the rule of the
+  // set's modes converged for this run's length; otherwise the coefficients above.
+  bool modesTried = false, modal = false;
+  RlcModes modes;
+  // The history indices up to which the lines' mode states have absorbed the history
+  // (from age 0, and from the delay back).
+  int cursor = 0, delayedCursor = 0;
+  // At the present time point: the pieces from each cursor on, the present piece (from
+  // the last accepted point to now) and the delayed one (from the last point before
+  // now - TD to it).
+  std::vector<PieceFactors> pieces, delayedPieces;
+  PieceFactors present, delayedPartial;
+  int delayedLast = 0;
 };
 
 // What one line keeps for a run.
@@ -57,6 +71,10 @@ struct LossyLineState {
   // The port values of the point compaction dropped last (the one accepted before the
   // last history point), while g_droppedTime is set.
   double dropped[4] = {0, 0, 0, 0};
+  // RLC lines by recursive convolution: each mode's convolution with v1 and v2 up to the
+  // set's cursor, and with v1, i1, v2 and i2 up to its delayed cursor (mode-major per
+  // history); a scratch copy for the present time point.
+  std::vector<double> modes, delayedModes, scratch;
 };
 
 namespace {
@@ -228,10 +246,67 @@ double Delayed(const LossyLineState& st, const std::vector<double>& x) {
   return st.q[0] * x[0] + st.q[1] * x[1];
 }
 
+// The accuracy asked of the modes: the integral of each response's error over the run,
+// a bound on the convolution's error per unit of the input's swing (for h1 per Y0).
+constexpr double kModeTolerance = 1e-9;
+
+// The last index of the accepted history more than the delay before t (the exact
+// coefficients' auxiliary index), scanning back over the points of one delay.
+int IndexBeforeDelay(double T, double t, int n) {
+  if (T == 0.0) return n;
+  if (!(t - T > 0.0)) return 0;
+  for (int i = n; i >= 0; --i) {
+    const double age = t - g_times[static_cast<std::size_t>(i)];
+    if (age == T) return std::max(i - 1, 0);
+    if (age > T) return i;
+  }
+  return 0;
+}
+
+// The recursive form's factors of a set at the present time; false when the run has
+// gone past the horizon of its modes or its history no longer follows its cursors
+// (the set then takes the exact coefficients for the rest of the run).
+bool PrepareModes(CoefficientSet& set, double t, int n) {
+  if (!set.modesTried) {
+    set.modesTried = true;
+    const double horizon = 2.0 * std::max(Solver().g_stopTime, t);
+    set.modal = BuildRlcModes(set.modes, set.td, set.beta, horizon, kModeTolerance);
+  }
+  if (!set.modal || t > set.modes.horizon || set.cursor > n) return set.modal = false;
+  const std::vector<double>& sigma = set.modes.sigma;
+  set.pieces.resize(static_cast<std::size_t>(n - set.cursor));
+  for (int i = set.cursor + 1; i <= n; ++i)
+    ComputePieceFactors(sigma, g_times[static_cast<std::size_t>(i)] - g_times[static_cast<std::size_t>(i) - 1],
+                        set.pieces[static_cast<std::size_t>(i - set.cursor - 1)]);
+  ComputePieceFactors(sigma, t - g_times[static_cast<std::size_t>(n)], set.present);
+  LineCoefficients& c = set.coefficients;
+  c.h1First = 0.0;
+  for (std::size_t j = 0; j < sigma.size(); ++j) c.h1First += set.modes.w1[j] * set.present.b[j];
+  c.h2First = c.h3First = 0.0;
+  c.auxiliaryIndex = IndexBeforeDelay(set.td, t, n);
+  if (t > set.td) {
+    const double target = t - set.td;
+    int last = n;
+    while (last > 0 && g_times[static_cast<std::size_t>(last)] > target) --last;
+    if (last < set.delayedCursor) return set.modal = false;
+    set.delayedLast = last;
+    set.delayedPieces.resize(static_cast<std::size_t>(last - set.delayedCursor));
+    for (int i = set.delayedCursor + 1; i <= last; ++i)
+      ComputePieceFactors(sigma, g_times[static_cast<std::size_t>(i)] - g_times[static_cast<std::size_t>(i) - 1],
+                          set.delayedPieces[static_cast<std::size_t>(i - set.delayedCursor - 1)]);
+    ComputePieceFactors(sigma, target - g_times[static_cast<std::size_t>(last)], set.delayedPartial);
+  }
+  return true;
+}
+
 // The coefficients of a set at the present time (once per time point for all its lines).
 MessageId PrepareCoefficients(CoefficientSet& set, double t) {
   if (set.time == t) return 0;
   const int n = static_cast<int>(g_times.size()) - 1;
+  if (set.lineCase == kLineCaseRlc && (set.modal || !set.modesTried) && PrepareModes(set, t, n)) {
+    set.time = t;
+    return 0;
+  }
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   if (set.h1.size() < size + 1) {
     try {
@@ -317,6 +392,67 @@ void ConvolveTogether(std::array<ConvolutionTerm, N>& terms, int last, int first
   for (std::size_t k = 0; k < N; ++k) terms[k].sum = sum[k];
 }
 
+// A line's mode states sized for its set's modes (zero at the start of a run).
+void EnsureModeStates(LossyLineState& st, std::size_t modes) {
+  if (st.modes.size() != 2 * modes) st.modes.assign(2 * modes, 0.0);
+  if (st.delayedModes.size() != 4 * modes) st.delayedModes.assign(4 * modes, 0.0);
+  st.scratch.resize(modes);
+}
+
+// The h1 convolution (per Y0) of one port voltage at the present time, without the
+// present value's own share (h1First times it, stamped in the matrix): the mode states
+// carried from the cursor over the history to the last accepted point, then over the
+// present piece.
+double ModalFromStart(const CoefficientSet& set, LossyLineState& st, int port, const std::vector<double>& x,
+                      double x0) {
+  const std::size_t modes = set.modes.sigma.size();
+  double* s = st.scratch.data();
+  std::copy_n(st.modes.data() + static_cast<std::size_t>(port) * modes, modes, s);
+  const int n = static_cast<int>(g_times.size()) - 1;
+  for (int i = set.cursor + 1; i <= n; ++i)
+    AdvanceModes(s, set.pieces[static_cast<std::size_t>(i - set.cursor - 1)], x[static_cast<std::size_t>(i) - 1],
+                 x[static_cast<std::size_t>(i)], x0);
+  const PieceFactors& p = set.present;
+  const double level = x[static_cast<std::size_t>(n)] - x0;
+  double sum = 0.0;
+  for (std::size_t j = 0; j < modes; ++j) sum += set.modes.w1[j] * (p.e[j] * s[j] + level * (p.a[j] - p.b[j]));
+  return sum;
+}
+
+// The h2 or h3 convolution of one history (0 v1, 1 i1, 2 v2, 3 i2) at the present time:
+// its mode states carried to the point one delay back, whose value is the delayed one.
+double ModalDelayed(const CoefficientSet& set, LossyLineState& st, int history, const std::vector<double>& x,
+                    double x0, double delayed, const std::vector<double>& weights) {
+  const std::size_t modes = set.modes.sigma.size();
+  double* s = st.scratch.data();
+  std::copy_n(st.delayedModes.data() + static_cast<std::size_t>(history) * modes, modes, s);
+  for (int i = set.delayedCursor + 1; i <= set.delayedLast; ++i)
+    AdvanceModes(s, set.delayedPieces[static_cast<std::size_t>(i - set.delayedCursor - 1)],
+                 x[static_cast<std::size_t>(i) - 1], x[static_cast<std::size_t>(i)], x0);
+  AdvanceModes(s, set.delayedPartial, x[static_cast<std::size_t>(set.delayedLast)], delayed, x0);
+  return WeightedModeSum(weights, s);
+}
+
+// The input terms of an RLC line by recursive convolution: the same terms as the exact
+// coefficients give, each convolution a sum over the set's modes.
+void ModalRlcInputTerms(LossyLine* line, LossyLineState& st, const CoefficientSet& set, double v1d, double i1d,
+                        double v2d, double i2d) {
+  EnsureModeStates(st, set.modes.sigma.size());
+  const double v10 = line->v1Initial, v20 = line->v2Initial, i10 = line->i1Initial, i20 = line->i2Initial;
+  const double h1First = set.coefficients.h1First;
+  double in1 = -st.y0 * (v10 * st.k1 + ModalFromStart(set, st, 0, st.v1, v10) - v10 * h1First);
+  double in2 = -st.y0 * (v20 * st.k1 + ModalFromStart(set, st, 1, st.v2, v20) - v20 * h1First);
+  in1 += i20 * st.k2 + st.y0 * v20 * st.k3;
+  in2 += i10 * st.k2 + st.y0 * v10 * st.k3;
+  if (st.delayPassed) {
+    const RlcModes& m = set.modes;
+    in1 += ModalDelayed(set, st, 3, st.i2, i20, i2d, m.w2) + st.y0 * ModalDelayed(set, st, 2, st.v2, v20, v2d, m.w3);
+    in2 += ModalDelayed(set, st, 1, st.i1, i10, i1d, m.w2) + st.y0 * ModalDelayed(set, st, 0, st.v1, v10, v1d, m.w3);
+  }
+  line->input1 = in1 + st.attenuation * (st.y0 * v2d + i2d);
+  line->input2 = in2 + st.attenuation * (st.y0 * v1d + i1d);
+}
+
 void InputTerms(LossyLine* line, LossyLineState& st) {
   const int n = static_cast<int>(g_times.size()) - 1;
   const LineCoefficients& c = CoefficientsOf(st);
@@ -341,6 +477,10 @@ void InputTerms(LossyLine* line, LossyLineState& st) {
     i1d = Delayed(st, st.i1);
     v2d = Delayed(st, st.v2);
     i2d = Delayed(st, st.i2);
+  }
+  if (st.lineCase == kLineCaseRlc && g_sets[static_cast<std::size_t>(st.coefficientSet)].modal) {
+    ModalRlcInputTerms(line, st, g_sets[static_cast<std::size_t>(st.coefficientSet)], v1d, i1d, v2d, i2d);
+    return;
   }
   if (st.lineCase == kLineCaseRlc) {
     // The h1 sums run over the whole history, the h2 and h3 sums up to the point one
@@ -464,6 +604,55 @@ void CompactHistories() {
   }
 }
 
+// The mode states of every line take in the history up to the third point from the
+// end (compaction drops the second from the end, and the last may be replaced), and the
+// delayed states up to the last point one delay before the last accepted time.
+void AdvanceModeCursors() {
+  const int size = static_cast<int>(g_times.size());
+  const int upTo = size - 3;
+  if (upTo < 1) return;
+  PieceFactors f;
+  for (std::size_t k = 0; k < g_sets.size(); ++k) {
+    CoefficientSet& set = g_sets[k];
+    if (!set.modal) continue;
+    int delayedUpTo = upTo;
+    while (delayedUpTo > 0 && g_times[static_cast<std::size_t>(delayedUpTo)] > g_times.back() - set.td) --delayedUpTo;
+    std::vector<LossyLineState*> lines;
+    for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine))
+      if (line->state && line->state->coefficientSet == static_cast<int>(k)) {
+        EnsureModeStates(*line->state, set.modes.sigma.size());
+        lines.push_back(line->state);
+      }
+    const std::size_t modes = set.modes.sigma.size();
+    auto advance = [&](int from, int to, bool delayed) {
+      for (int i = from + 1; i <= to; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        ComputePieceFactors(set.modes.sigma, g_times[at] - g_times[at - 1], f);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+          LossyLineState& st = *lines[l];
+          if (!delayed) {
+            AdvanceModes(st.modes.data(), f, st.v1[at - 1], st.v1[at], st.v1.front());
+            AdvanceModes(st.modes.data() + modes, f, st.v2[at - 1], st.v2[at], st.v2.front());
+          } else {
+            const std::vector<double>* histories[4] = {&st.v1, &st.i1, &st.v2, &st.i2};
+            for (std::size_t h = 0; h < 4; ++h)
+              AdvanceModes(st.delayedModes.data() + h * modes, f, (*histories[h])[at - 1], (*histories[h])[at],
+                           histories[h]->front());
+          }
+        }
+      }
+    };
+    if (upTo > set.cursor) {
+      advance(set.cursor, upTo, false);
+      set.cursor = upTo;
+    }
+    if (delayedUpTo > set.delayedCursor) {
+      advance(set.delayedCursor, delayedUpTo, true);
+      set.delayedCursor = delayedUpTo;
+    }
+  }
+}
+
 // The second divided difference of a history through three points (0 when two times meet).
 double SecondDifference(double ta, double xa, double tb, double xb, double tc, double xc) {
   if (tb == ta || tc == tb || tc == ta) return 0.0;
@@ -582,7 +771,11 @@ MessageId LoadLossyLines() {
     // Every operating point starts a new run.
     g_times.clear();
     g_droppedTime = -1;
-    for (CoefficientSet& set : g_sets) set.time = -1;
+    for (CoefficientSet& set : g_sets) {
+      set.time = -1;
+      set.cursor = set.delayedCursor = 0;
+      set.modesTried = set.modal = false;
+    }
   }
   for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
     if (!line->state) continue;
@@ -663,6 +856,8 @@ MessageId UpdateLossyLineHistory() {
         line->v2Initial = v2;
         line->i1Initial = i1;
         line->i2Initial = i2;
+        st.modes.clear();
+        st.delayedModes.clear();
       }
       if (replace && !st.v1.empty()) {
         st.v1.back() = v1;
@@ -682,6 +877,7 @@ MessageId UpdateLossyLineHistory() {
   }
   if (MessageId r = ScheduleCornerArrivals()) return r;
   CompactHistories();
+  AdvanceModeCursors();
   return 0;
 }
 

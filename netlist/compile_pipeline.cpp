@@ -380,7 +380,6 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
 bool CompileDocument::IsSchematic() const { return circuit && circuit->IsSchematic(); }
 
 CompilePipelineHooks& PipelineHooks() { return g_hooks; }
-bool PipelineExpandMacros() { return g_flatten.expandMacros; }
 const FlattenRequest& PipelineFlattenRequest() { return g_flatten; }
 
 MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int mode) {
@@ -475,17 +474,6 @@ MessageId PrepareCircuitForLookup(CompileDocument& document) {
   Compile().g_lookupCompile = true;
   const MessageId result = PrepareCircuit(document, false, 0);
   Compile().g_lookupCompile = false;
-  return result;
-}
-
-MessageId PrepareCircuitForEvaluation(CompileDocument& document, bool report) {
-  if (document.IsSchematic()) RenumberNodesIfDirty(*document.circuit, true);
-  CompileState& c = Compile();
-  c.g_lookupCompile = true;
-  c.g_quietPrepare = !report;
-  const MessageId result = PrepareCircuit(document, false, 2);
-  c.g_quietPrepare = false;
-  c.g_lookupCompile = false;
   return result;
 }
 

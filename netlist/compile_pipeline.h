@@ -32,7 +32,6 @@ MessageId CompileCircuit(CompileDocument& document, bool expandMacros);
 
 // PrepareCircuit for look-ups (mode 0) and formula evaluation (mode 2, quiet unless report).
 MessageId PrepareCircuitForLookup(CompileDocument& document);
-MessageId PrepareCircuitForEvaluation(CompileDocument& document, bool report);
 
 // A compile for a translation, a report or a look-up, not a run: preparation, the SPICE
 // text pass, the .OPTIONS passes and the flattening, then the per-type part counts of

@@ -15,7 +15,6 @@ ColorTable& ColorTable::Get() {
 
 ColorTable::ColorTable() {
   none_.color = Qt::transparent;
-  none_.pen = QPen(Qt::NoPen);
   none_.brush = QBrush(Qt::NoBrush);
   for (int i = 0; i < kFirstUserColor; ++i) {
     const ColorRef c = DefaultPaletteColor(i);
@@ -32,7 +31,6 @@ ColorTable::ColorTable() {
 void ColorTable::SetRow(int index, const QColor& color) {
   ScreenColorRow& row = rows_[static_cast<std::size_t>(index)];
   row.color = color;
-  row.pen = QPen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   row.brush = QBrush(color);
 }
 

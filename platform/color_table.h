@@ -1,12 +1,11 @@
 #pragma once
-// The pens and brushes of the program's colour indices: 0 to 15 the fixed colours, 16 to
+// The colours and brushes of the program's colour indices: 0 to 15 the fixed colours, 16 to
 // 63 the user palette (core/color_table.h), 64 to 71 the system's window colours.
 // They are made once and shared: drawing code selects them and never deletes them. Any
-// other index (74 "no colour") gives no pen, no brush and a transparent colour.
+// other index (74 "no colour") gives no brush and a transparent colour.
 // Qt draws in true colour, so the palette variant of a row is the row itself.
 #include <QBrush>
 #include <QColor>
-#include <QPen>
 #include <array>
 
 namespace qv {
@@ -15,7 +14,6 @@ inline constexpr int kColorRowCount = 72;
 
 struct ScreenColorRow {
   QColor color;
-  QPen pen;      // solid, width 1
   QBrush brush;  // solid
 };
 
@@ -25,7 +23,6 @@ class ColorTable {
   // The row of an index, its palette rows rebuilt first when the palette changed.
   const ScreenColorRow& Row(int index);
   QColor Color(int index) { return Row(index).color; }
-  const QPen& Pen(int index) { return Row(index).pen; }
   const QBrush& Brush(int index) { return Row(index).brush; }
 
   // Rows 16 to 63 from the palette's current entries.

@@ -322,12 +322,6 @@ RectValue CMDIView::GetDrawRect(const DrawContext& context) const {
   return {0, 0, width(), height()};
 }
 
-bool CMDIView::ShouldPaintBackground(const DrawContext& context) {
-  const DocumentWindow& window = DocumentWindowOf(*document_);
-  const bool realOutput = context.deviceKind == kDeviceScreen || context.deviceKind == kDeviceMetafile;
-  return (realOutput && !window.printPreviewActive && !window.printTileRect) || PrintBackgroundPreference();
-}
-
 bool CMDIView::AdjustColorForMonochrome(const DrawContext& context, int& colorIndex, int backgroundIndex) {
   if (!context.monochrome && !DocumentWindowOf(*document_).blackAndWhite) return false;
   if (colorIndex == 74) return true;

@@ -60,6 +60,7 @@ struct DocumentTemplate {
   std::function<bool(CDoc&)> completeDocument;    // e.g. the analysis document of a circuit
 };
 void RegisterDocumentTemplate(DocumentTemplate documentTemplate);
+// Test seam: forgets every registered template (a test registers its own kinds).
 void ClearDocumentTemplates();
 
 // The empty schematic made at start-up (closed when the first circuit file opens).
@@ -121,7 +122,6 @@ class CMDIView : public QWidget {
   virtual void Clear() {}
   virtual void SelectAll() {}
   virtual void ShowProperties() {}
-  virtual void PrintDocument() {}
   virtual void OnKey(int key);
   // Commands a view handles itself (Zoom-In, Zoom-Out, Go To Flag ...): true when handled.
   virtual bool HandleCommand(int id) {
@@ -142,7 +142,6 @@ class CMDIView : public QWidget {
   void GetFramePlacement(WindowPlacement& out) const;
   bool IsOtherFrameMaximized() const;
   RectValue GetDrawRect(const DrawContext& context) const;
-  bool ShouldPaintBackground(const DrawContext& context);
   // On monochrome output (or a black-and-white document) every colour but "none" becomes
   // black, or white when the background is printed and is black; false when unchanged.
   bool AdjustColorForMonochrome(const DrawContext& context, int& colorIndex, int backgroundIndex);

@@ -57,11 +57,6 @@ std::string CPromptStatusBar::PaneText(int index) const {
   return pane ? pane->text().toStdString() : std::string();
 }
 
-int CPromptStatusBar::PaneWidth(int index) const {
-  const QLabel* pane = Pane(index);
-  return pane ? pane->minimumWidth() : 0;
-}
-
 void CPromptStatusBar::Attach(QWidget* ownerWindow, int paneCount, int lines, bool growOwner) {
   lineCount = lines;
   owner = ownerWindow;
@@ -90,11 +85,6 @@ void CPromptStatusBar::SetBarFont(const QFont& barFont) {
   const int textHeight = lineCount * metrics.height() + 2 * 2;
   setMinimumHeight(textHeight);
   barHeight = std::max(textHeight, QStatusBar::sizeHint().height());
-}
-
-void CPromptStatusBar::ShowText(std::string_view text) {
-  if (!Shown() || locked) return;
-  SetPaneText(0, text);
 }
 
 void CPromptStatusBar::ShowPrompt(int id) {

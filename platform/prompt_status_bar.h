@@ -26,7 +26,6 @@ class CPromptStatusBar : public QStatusBar {
   int PaneIndex(int indicatorId) const;  // -1 when the bar has no such pane
   void SetPaneText(int index, std::string_view text);
   std::string PaneText(int index) const;
-  int PaneWidth(int index) const;
   QLabel* Pane(int index) const;
 
   // Puts the bar at the bottom of its owner (a dialog or sheet with a prompt-bar slot)
@@ -34,13 +33,11 @@ class CPromptStatusBar : public QStatusBar {
   void Attach(QWidget* ownerWindow, int paneCount, int lines, bool growOwner);
   void AttachToSheet(QWidget* sheet) { Attach(sheet, 1, 1, true); }
   void Detach();
-  bool IsAttached() const { return attached != 0; }
   // The bar's font (the status-bar font preference); barHeight follows it.
   void SetBarFont(const QFont& font);
 
-  // Pane 0 shows the text, when the bar is shown and not locked.
-  void ShowText(std::string_view text);
-  // The prompt of an id in pane 0 (cut at its first line feed on a one-line bar).
+  // The prompt of an id in pane 0, when the bar is shown and not locked (cut at its first
+  // line feed on a one-line bar).
   void ShowPrompt(int id);
   // Widens a pane to fit the text (at most maxWidth when it is positive); outside
   // analyses the width is remembered in LastFittedPaneWidth().

@@ -99,9 +99,4 @@ int QtUiServices::PumpMessagesUntilKey() {
   return catcher.first;
 }
 
-void QtUiServices::ShowErrorSource(const void* part, const void* statement) {
-  const KeepFloatingPointFlags keep;
-  if (errorSourceViewer) errorSourceViewer(part, statement);
-}
-
 }  // namespace qv

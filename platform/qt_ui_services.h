@@ -1,8 +1,10 @@
 #pragma once
 // The engine's UiServices on the window layer: message boxes in the program's own box,
 // status texts and progress in the main frame's status bar, the run-time key pump over
-// Qt's event loop, and the error source shown by whoever installed a viewer for it.
-#include <functional>
+// Qt's event loop. The error source of a failed compile is not shown from here: the
+// compile records it (MessageHooks().recordErrorLocation) and the run's window code
+// brings it into view once the failure was reported (app/ui/error_source_view.h), when
+// the message box is gone and the text window can take the focus.
 #include <string>
 
 #include "core/ui_services.h"
@@ -20,10 +22,8 @@ class QtUiServices final : public UiServices {
   void ShowStatusText(std::string_view text) override;
   void ShowProgress(int percent) override;
   int PumpMessagesUntilKey() override;
-  void ShowErrorSource(const void* part, const void* statement) override;
+  void ShowErrorSource(const void*, const void*) override {}
 
-  // Shows an error's source (set by the editors); unset: nothing is shown.
-  std::function<void(const void* part, const void* statement)> errorSourceViewer;
   std::string lastStatusText;  // what the status bar was last asked to show
   int lastProgress = -1;
 };

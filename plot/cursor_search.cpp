@@ -405,14 +405,6 @@ PointValue CursorPixel(const PlotPanel& p, int cursor) {
   return PointValue{ValueToPixel(p, kAxisX, c.x), p.digital ? MapValue(p, kAxisY, c.y, 0) : ValueToPixel(p, kAxisY, c.y)};
 }
 
-double RangeMagnitude(double a, double b) {
-  auto decade = [](double v) { return v == 0.0 ? -50.0 : std::round(std::log10(std::fabs(v))); };
-  const double da = decade(a), db = decade(b);
-  if (std::fabs(da - db) >= 4) return std::fabs(b - a);
-  if ((da > db && da != 0) || db == 0) return a;
-  return b;
-}
-
 std::string SlopeText(const PlotPanel& p, int axisA, int axisB, int slopeUnit) {
   auto value = [&](int axis, int c) { return axis == kAxisX ? p.cursors[c].x : p.cursors[c].y; };
   const double dB = value(axisB, 1) - value(axisB, 0);

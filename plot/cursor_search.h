@@ -74,8 +74,6 @@ CursorReadout CursorReadoutOf(const CAPDoc& doc, const PlotPanel& panel, int axi
 // The slope between the cursors of axis B over axis A with a slope unit (0 plain, 1 dB
 // per octave, 2 dB per decade): "INF" when it cannot be formed.
 std::string SlopeText(const PlotPanel& panel, int axisA, int axisB, int slopeUnit);
-// The larger-decade value of two, or their difference when their decades are 4 apart.
-double RangeMagnitude(double a, double b);
 // A complex value as text: unchanged, or with transform the polar magnitude and phase
 // ("5 53.13°") or the Smith impedance Z0 (1 + G) / (1 - G) ("50+0j").
 std::string FormatComplexValue(const PlotPanel& panel, double re, double im, bool transform);

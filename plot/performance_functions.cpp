@@ -38,10 +38,6 @@ const PerformanceFunctionEntry PerformanceFunctionTable[kPerformanceFunctionCoun
     {"Phase_Margin", {nullptr, nullptr, nullptr}, {1, 0, 0}, 1, 1},
 };
 
-int PerformanceArgumentCount(int function) {
-  return function >= 0 && function < kPerformanceFunctionCount ? PerformanceFunctionTable[function].arguments : 0;
-}
-
 int FindPerformanceFunction(std::string_view name) {
   if (EqualNoCase(name, "Peak")) return kPeakY;
   if (EqualNoCase(name, "Valley")) return kValleyY;

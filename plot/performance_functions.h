@@ -31,7 +31,6 @@ struct PerformanceFunctionEntry {
 };
 extern const PerformanceFunctionEntry PerformanceFunctionTable[kPerformanceFunctionCount];
 
-int PerformanceArgumentCount(int function);
 // Catalogue index of a name (case ignored); "Peak", "Valley", "High" and "Low" name the
 // Y forms. -1 for none.
 int FindPerformanceFunction(std::string_view name);

@@ -66,9 +66,9 @@ class RunStore {
   // The stored value's address; null when nothing is stored there.
   const double* Find(int column, int index) const;
 
-  // Bytes of values held in memory now (in-memory blocks and cached file blocks).
+  // Test seams: the bytes of values held in memory now (in-memory blocks and cached file
+  // blocks), and the page file's path (empty while nothing was paged out).
   std::size_t MemoryBytes() const;
-  // The page file's path; empty while nothing was paged out.
   const std::string& PageFilePath() const { return pagePath_; }
 
   std::vector<BranchRecord> branches;

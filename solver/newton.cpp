@@ -12,6 +12,7 @@
 #include "solver/interface_step_limit.h"
 #include "solver/limiting.h"
 #include "solver/solution_vectors.h"
+#include "solver/solved_point_test.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
@@ -322,6 +323,17 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
         // while the nodes still move; a DC sweep point, which no truncation error watches,
         // also holds its first solve to the point it started from, so a steep stretch of a
         // transfer curve gets a second solve where the first moved the nodes.
+        // In the time loop a solve after a failed pass may end the point itself, where the
+        // devices can judge it from their last load (solved_point_test.h): the point then
+        // takes no further load pass.
+        if (s.g_runPhase == 2 && s.g_initMode == kInitNormal && s.g_iterationCount > 1 && !s.g_dcSolution &&
+            SolvedPointConverged()) {
+          CopyRealSolution(s.g_solution, s.g_previousSolution);
+          s.g_nonConvergedCount = 0;
+          s.g_nonConvergence.count = 0;
+          ++Counts().pointsEndedOnSolve;
+          break;
+        }
         const int counted = s.g_nonConvergedCount;
         s.g_nonConvergedCount = 0;
         if ((s.g_iterationCount > 1 && (counted == 0 || s.g_runPhase != 2)) ||

@@ -24,10 +24,11 @@ void ReportTimeLoopCounts(const RunCounts& start, long long iterations, int acce
   const long long solves = now.solves - start.solves;
   std::fprintf(stderr,
                "time loop counts: accepted %d rejected %d; Newton iterations %lld (%.3f a point); "
-               "load passes %lld (%.3f a point); solves %lld (%.3f a point); factorisations %lld\n",
+               "load passes %lld (%.3f a point); solves %lld (%.3f a point); factorisations %lld; "
+               "ended on a solve %lld\n",
                accepted, rejected, iterations, static_cast<double>(iterations) * perPoint, passes,
                static_cast<double>(passes) * perPoint, solves, static_cast<double>(solves) * perPoint,
-               now.factorisations - start.factorisations);
+               now.factorisations - start.factorisations, now.pointsEndedOnSolve - start.pointsEndedOnSolve);
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // What a time loop's points cost, counted for benchmarks: accepted and rejected points,
-// load passes, Newton iterations, solves and real factorisations. Nothing is shown in the
-// program's own output; with QUASIVOLT_RUN_COUNTS set in the environment each time loop
-// ends by writing one line of its counts to standard error.
+// load passes, Newton iterations, solves, real factorisations and points ended on a
+// solve. Nothing is shown in the program's own output; with QUASIVOLT_RUN_COUNTS set in
+// the environment each time loop ends by writing one line of its counts to standard error.
 
 namespace qv {
 
@@ -10,6 +10,7 @@ struct RunCounts {
   long long loadPasses = 0;      // load passes of every kind (LoadAllDevices)
   long long solves = 0;          // linear solves (SolveMatrix)
   long long factorisations = 0;  // solves that factored the matrix anew
+  long long pointsEndedOnSolve = 0;  // points that ended on a solve, without a last load
 };
 
 // The counts since the process started; the time loop reports its own share.

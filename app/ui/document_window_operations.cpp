@@ -37,6 +37,4 @@ void ApplyToAllDocumentWindows(int flags, const CMDIView* exceptWindow) {
   }
 }
 
-void HideOtherDocumentWindows(const CMDIView* window) { ApplyToAllDocumentWindows(kHideFrame, window); }
-
 }  // namespace qv

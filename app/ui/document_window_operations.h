@@ -23,7 +23,5 @@ enum DocumentWindowAction : int {
 // Applies the actions to every document with a main view; exceptWindow (may be null) is
 // spared hiding and the immediate redraw.
 void ApplyToAllDocumentWindows(int flags, const CMDIView* exceptWindow);
-// Hides every document window but the given one (before a run).
-void HideOtherDocumentWindows(const CMDIView* window);
 
 }  // namespace qv

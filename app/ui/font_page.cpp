@@ -196,13 +196,4 @@ void CFontPage::FillSizes() {
   size_->setCurrentText(current);
 }
 
-bool RunFontDialog(QWidget* parent, FontSpec& spec) {
-  CPropertySheet2 sheet("Font", nullptr, parent);
-  auto* page = new CFontPage(15686, "Font", true);
-  page->SetFont(&spec);
-  sheet.AddPage(page);
-  if (QPushButton* apply = sheet.Button(kIdApply)) apply->hide();
-  return sheet.DoModal() == kIdOk;
-}
-
 }  // namespace qv

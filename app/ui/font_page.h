@@ -2,7 +2,7 @@
 // The program's own font chooser, as a property page: face, style and size lists, the
 // Underline and Strikeout boxes where the page offers effects, and a sample drawn in the
 // chosen font. It edits one FontSpec: OK stores the choice (keeping the colour and the
-// rotation), Cancel puts back the font it was given. RunFontDialog shows it alone.
+// rotation), Cancel puts back the font it was given.
 #include <QWidget>
 
 #include "core/font_records.h"
@@ -58,9 +58,5 @@ class CFontPage : public CPropertyPage2 {
   QCheckBox* underline_ = nullptr;
   QWidget* sample_ = nullptr;
 };
-
-// A font chosen in a sheet of the font page alone ("Font"); true on OK, when the font record
-// holds the choice.
-bool RunFontDialog(QWidget* parent, FontSpec& spec);
 
 }  // namespace qv

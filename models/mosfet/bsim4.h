@@ -64,6 +64,11 @@ Bsim4JunctionCurrent Bsim4TrapAssistedCurrent(const Bsim4TrapAssistedSide& side,
 // of every CAPMOD and their conductances, the gate, body and source/drain resistance
 // networks, and the NQS channel of TRNQSMOD and ACNQSMOD.
 MessageId LoadBsim4Devices();
+// True when the present solution ends the time point without another load: no instance
+// limited its voltages in the last load, and each one's drain, bulk and tunnelling
+// currents predicted at the solution from its last linearization agree with those it
+// computed. RDSMOD and TRNQSMOD instances always ask for the load.
+bool Bsim4SolvedPointConverged();
 // An accepted time point: the earlier voltages take the previous ones, the previous the
 // present ones.
 void AcceptBsim4Point();

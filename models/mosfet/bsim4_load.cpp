@@ -256,10 +256,33 @@ struct LastComputation {
   Bsim4Channel channel;
   Bsim4Charges charges;
   bool chargesKept = false;
+  bool limited = false;  // the last pass limited a voltage (or was not at a solution)
 };
 std::vector<LastComputation>& LastComputations() {
   static std::vector<LastComputation> computations;
   return computations;
+}
+
+// The terminal voltages of a solution (n-channel sense), those the instance's modes do
+// not use set as its load sets them.
+Bsim4Voltages SolutionVoltages(const Bsim4Mosfet& d, const double* x, double pol, bool rds, bool body) {
+  const int sp = d.sourceNodePrime;
+  Bsim4Voltages u{};
+  u.vds = pol * (x[d.drainNodePrime] - x[sp]);
+  u.vgs = pol * (x[d.gateNodePrime] - x[sp]);
+  u.vbs = pol * (x[d.bulkNodePrime] - x[sp]);
+  u.vdbs = pol * (x[d.drainBulkNode] - x[sp]);
+  u.vsbs = pol * (x[d.sourceBulkNode] - x[sp]);
+  u.vdes = pol * (x[d.drainNode] - x[sp]);
+  u.vses = pol * (x[d.sourceNode] - x[sp]);
+  u.vges = d.rgateMod == 2 ? pol * (x[d.gateNode] - x[sp]) : u.vgs;
+  u.vgms = d.rgateMod == 3 ? pol * (x[d.gateNodeMid] - x[sp]) : u.vgs;
+  if (!rds) {
+    u.vdes = u.vds;
+    u.vses = 0.0;
+  }
+  if (!body) u.vdbs = u.vsbs = u.vbs;
+  return u;
 }
 
 // An instance is bypassed when its voltages and the currents predicted from its stored
@@ -545,16 +568,7 @@ QV_LOAD_STEP void EvaluateBsim4(Bsim4Mosfet& instance, int b0, const Bsim4Pass& 
     vgms = PredictBranchVoltage(v1.vgms, v2.vgms, v3.vgms);
     fromSolution = true;
   } else {
-    const double* x = s.g_solution.data();
-    vds = pol * (x[dp] - x[sp]);
-    vgs = pol * (x[gp] - x[sp]);
-    vbs = pol * (x[bp] - x[sp]);
-    vdbs = pol * (x[db] - x[sp]);
-    vsbs = pol * (x[sb] - x[sp]);
-    vdes = pol * (x[d->drainNode] - x[sp]);
-    vses = pol * (x[d->sourceNode] - x[sp]);
-    vges = pol * (x[d->gateNode] - x[sp]);
-    vgms = pol * (x[d->gateNodeMid] - x[sp]);
+    take(SolutionVoltages(*d, s.g_solution.data(), pol, rds, body));
     fromSolution = true;
   }
   if (d->rgateMod != 2) vges = vgs;
@@ -672,6 +686,7 @@ QV_LOAD_STEP void EvaluateBsim4(Bsim4Mosfet& instance, int b0, const Bsim4Pass& 
     if (check || !Converged(cdhat, drainNew, true) || !tunnelling || !Converged(cbhat, bulkNew, false))
       out.Fail(0, 0.0);
   }
+  last.limited = check && !bypass;
   present = {vds, vgs, vbs, vges, vgms, vdbs, vsbs, vses, vdes, 0.0};
   d->vbd = vbs - vds;
   d->vdbd = vjd;
@@ -1059,6 +1074,36 @@ MessageId LoadBsim4Devices() {
         if (d.header.flagsB) AddMosfetPowerTotals(d.header);
         return 0;
       });
+}
+
+bool Bsim4SolvedPointConverged() {
+  const SolverState& s = Solver();
+  const std::vector<LastComputation>& computations = LastComputations();
+  const double* x = s.g_solution.data();
+  std::size_t index = 0;
+  for (const Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    if (index >= computations.size()) return false;
+    const LastComputation& last = computations[index++];
+    const double* v = d->header.model->working.values.data();
+    const bool rds = v[kB4Rdsmod] != 0.0;
+    // The external resistances' and the charge node's currents are not kept: such
+    // instances are judged by a load.
+    if (last.limited || !d->evaluated || rds || d->trnqsMod != 0) return false;
+    const Bsim4Voltages& present = d->present;
+    const Bsim4Voltages u = SolutionVoltages(*d, x, v[kB4Polarity] == 1.0 ? 1.0 : -1.0, rds, d->rbodyMod != 0);
+    const double dvgs = u.vgs - present.vgs, dvds = u.vds - present.vds, dvbs = u.vbs - present.vbs;
+    const double junctionDrainHat = d->cbd + d->gbd * ((u.vdbs - u.vds) - d->vdbd);
+    const double junctionSourceHat = d->cbs + d->gbs * (u.vsbs - present.vsbs);
+    const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs) - junctionDrainHat;
+    const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs) + junctionDrainHat + junctionSourceHat;
+    if (!Converged(cdhat, d->drainTotal[0] - d->cbd, true) ||
+        !Converged(cbhat, d->bulkTotal[0] + d->cbd + d->cbs, false))
+      return false;
+    if (v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0)
+      for (const double(*tunnel)[4] : {&d->tunnelSource, &d->tunnelDrain, &d->tunnelBulk})
+        if (!Converged(Predicted(*tunnel, dvgs, dvds, dvbs), (*tunnel)[0], true)) return false;
+  }
+  return true;
 }
 
 void AcceptBsim4Point() {

@@ -8,6 +8,7 @@
 #include "models/mosfet/mosfet_level123.h"
 #include "models/temperature_update.h"
 #include "solver/integration.h"
+#include "solver/solved_point_test.h"
 #include "solver/solver_hooks.h"
 
 namespace qv {
@@ -29,6 +30,7 @@ void InstallMosfetDevices() {
   IntegrationHookTable().acceptEkvHistory = AcceptEkvPoint;
   IntegrationHookTable().acceptBsim4History = AcceptBsim4Point;
   IntegrationHookTable().bsim4TestedStates = Bsim4TestedStates;
+  RegisterSolvedPointTest(DeviceKind::Bsim4Mosfet, Bsim4SolvedPointConverged);
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   RegisterDeviceTemperatureStep(SetUpBsim3Instances);

@@ -97,14 +97,15 @@ MessageId LinkDeviceToPart(DeviceInstance* device, int electricalType, void* mod
 // The shared out-of-memory path: reports 15002 (the failed compile releases what it made).
 void AbortOutOfMemory();
 
-// Whether a node-name entry was made by NameInternalNode; the reset of the node-name
-// table forgets the marks.
+// Test seam: whether a node-name entry was made by NameInternalNode; the reset of the
+// node-name table forgets the marks.
 bool IsGeneratedNodeName(int entry);
 void ClearGeneratedNodeNames();
 
 // The instance data a builder handed to LinkDeviceToPart (the part record has no field
 // for it): the device itself for lines, the gain of a dependent source, null for most.
 void SetPartInstanceData(CircuitElement& part, void* data);
+// Test seam: what a builder handed over for the part.
 void* PartInstanceData(const CircuitElement& part);
 void ClearPartInstanceData();
 

@@ -45,8 +45,8 @@ class DcPathEdges {
 using DcPathEdgeCollector = void (*)(DcPathEdges& edges);
 void SetDcPathEdgeCollector(DeviceKind kind, DcPathEdgeCollector collector);
 
-// The kinds that add edges, in the check's order, and those that join no nodes
-// themselves; together they name every device kind once.
+// Test seams: the kinds that add edges, in the check's order, and those that join no
+// nodes themselves; together they name every device kind once (a test holds them to it).
 std::span<const DeviceKind> DcPathEdgeKinds();
 std::span<const DeviceKind> DcPathKindsWithoutEdges();
 

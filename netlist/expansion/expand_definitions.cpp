@@ -264,21 +264,6 @@ MessageId AddDefinition(AttributeExpander& expander, std::string_view name,
   return kMsgOk;
 }
 
-MessageId AddDefineFormatted(AttributeExpander& expander, const char* name, const char* format,
-                             ...) {
-  char buffer[1001];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
-  va_end(args);
-  SourceRef source;
-  source.kind = kSourceLine;
-  source.scope = 1;
-  source.page = expander.owner ? expander.owner->textPageIndex : 0;
-  return AddDefinition(expander, name ? name : "", "", UpperOutsideQuotes(buffer), source,
-                       kDefineKind, nullptr);
-}
-
 namespace {
 
 // A .PARAMETERS statement of the part attribute dialog: each list element is a .DEFINE.

@@ -17,10 +17,6 @@ MessageId AddDefinition(AttributeExpander& expander, std::string_view name,
                         std::string_view parameters, std::string_view value,
                         const SourceRef& source, int kind, const char* tolerancePrefix);
 
-// Stores a .DEFINE whose value is printed from a format (at most 1000 characters), on the
-// circuit's text page in scope 1.
-MessageId AddDefineFormatted(AttributeExpander& expander, const char* name, const char* format,
-                             ...) __attribute__((format(printf, 3, 4)));
 
 // Parses a .DEFINE (kind 3), .PARAM (13) or .FUNC (14) statement. 0 when the statement is
 // not of that kind or was stored; 15055 or 15002 after a failure.

@@ -230,6 +230,4 @@ MessageId CompileScopeArrays(ExpansionCircuit& circuit, int scope) {
   return kMsgOk;
 }
 
-void FreeArrayTable(ExpansionCircuit& circuit) { circuit.arrays.clear(); }
-
 }  // namespace qv

@@ -25,6 +25,5 @@ MessageId ParseArrayStatement(ExpansionCircuit& circuit, const char* statement,
 // Expands and compiles the element expressions of the scope's arrays (not in netlist
 // export). 0 or 15055.
 MessageId CompileScopeArrays(ExpansionCircuit& circuit, int scope);
-void FreeArrayTable(ExpansionCircuit& circuit);
 
 }  // namespace qv

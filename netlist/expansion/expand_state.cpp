@@ -24,8 +24,6 @@ bool IsBrace(char c) { return c == '{' || c == '}'; }
 
 ExpansionState& Expansion() { return g_expansion; }
 
-void SetSlashDelimiter(bool on) { g_expansion.slashDelimiter = on; }
-
 bool IsExpansionDelimiter(char c) {
   if (c == '\0') return false;
   if (c == '/') return g_expansion.slashDelimiter;
@@ -46,22 +44,6 @@ bool ExpansionTokenScan::Next(const std::string& text, std::size_t position) {
     ++i;
   length = i - start;
   return true;
-}
-
-const char* NextExpansionToken(const char* text, std::size_t& length) {
-  if (text) {
-    g_expansion.tokenText = text;
-    g_expansion.tokenPosition = 0;
-  }
-  ExpansionTokenScan scan;
-  if (!scan.Next(g_expansion.tokenText, g_expansion.tokenPosition)) {
-    g_expansion.tokenPosition = g_expansion.tokenText.size();
-    length = 0;
-    return nullptr;
-  }
-  g_expansion.tokenPosition = scan.start + scan.length;
-  length = scan.length;
-  return g_expansion.tokenText.c_str() + scan.start;
 }
 
 // ---- records ----

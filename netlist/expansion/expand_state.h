@@ -62,25 +62,15 @@ struct ExpansionState {
   ExpansionCircuit* g_currentCircuitDoc = nullptr;  // the circuit being compiled
   bool partDialogOpen = false;         // the part attribute dialog is open
   bool slashDelimiter = true;
-  // The remembered position of NextExpansionToken.
-  std::string tokenText;
-  std::size_t tokenPosition = 0;
   ExpansionHooks hooks;
 };
 
 ExpansionState& Expansion();
 
-// Turns "/" into an expression delimiter (on, the start-up state) or not.
-void SetSlashDelimiter(bool on);
 // Blank, the delimiter text " ,=()[]<>^~*/+-='!|&" (without "/" when the slash mode is off)
 // and the two marker characters; "{" and "}" are not delimiters.
 bool IsExpansionDelimiter(char c);
 
-// The next token of a text: a non-null text starts a scan, null continues the remembered
-// one. Skips delimiters, then takes the longest run of non-delimiters; "{" and "}" are
-// one-character tokens. Returns the token's position in the scanned copy, or null at the
-// end; length receives its length.
-const char* NextExpansionToken(const char* text, std::size_t& length);
 
 // The expander's position-keeping scan over a text that it edits in place.
 struct ExpansionTokenScan {

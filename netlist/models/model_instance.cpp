@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "netlist/models/model_parameter_text.h"
@@ -52,6 +53,21 @@ void ApplyAnalysisValues(ModelDocument& doc, ModelInstance& instance) {
     if (instance.hasTolerances && doc.hooks.applyMonteCarlo) doc.hooks.applyMonteCarlo(doc, instance);
   }
   if (doc.hooks.applySweep) doc.hooks.applySweep(doc, instance);
+}
+
+// A private copy of a level 1-3 MOSFET model that holds its source's values (no stepped,
+// swept or toleranced value of its own) is not kept: the device takes the source. Nothing
+// in the set-up and loads of those levels writes a value of one device into its model, so
+// the shared record serves them all alike, and a large digital-style circuit keeps one
+// record a model instead of one a transistor. Other families keep their copies.
+bool SameAsItsSource(const ModelInstance& copy, const ModelInstance& source) {
+  if (copy.type != kModelNmos && copy.type != kModelPmos) return false;
+  if (copy.hasTolerances || source.hasTolerances) return false;
+  const std::vector<double>& a = copy.working.values;
+  const std::vector<double>& b = source.working.values;
+  // Compared bit for bit (-0 and 0, or two NaNs, stay what they were).
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0 &&
+         copy.working.texts == source.working.texts && copy.given == source.given;
 }
 
 ModelInstance* GetInstanceUnguarded(ModelDocument& doc, int type, int row, bool textArray, bool forced) {
@@ -117,6 +133,10 @@ ModelInstance* GetInstanceUnguarded(ModelDocument& doc, int type, int row, bool 
     instance->given = found->given;
     instance->sourceInstance = found;
     ApplyAnalysisValues(doc, *instance);
+    if (SameAsItsSource(*instance, *found)) {
+      RemoveInstance(doc, t, instance);
+      return found;
+    }
     return instance;
   }
 

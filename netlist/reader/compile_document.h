@@ -113,7 +113,5 @@ struct FlattenRequest {
   bool finish = true;                    // interface scan and node remapping at the end
 };
 const FlattenRequest& PipelineFlattenRequest();
-// The flattening's expandMacros of the current compile.
-bool PipelineExpandMacros();
 
 }  // namespace qv

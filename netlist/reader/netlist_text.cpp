@@ -148,7 +148,6 @@ std::size_t ScanValueToken(const char* text, int scope, std::string* output,
 }
 
 int IsTextCommand(const char* text, int row) { return TextCommand(text, row, false); }
-int IsTextCommandExact(const char* text, int row) { return TextCommand(text, row, true); }
 
 char* FlattenNewlines(char* text) {
   if (!text) return text;
@@ -190,12 +189,6 @@ bool IsAnalysisNumber(const char* text) {
   MessageId error = kMsgOk;
   ComputeAnalysisNumber(text, &error);
   return error == kMsgOk;
-}
-
-int CompareFirstDouble(const double* a, const double* b) {
-  if (*a < *b) return -1;
-  if (*a > *b) return 1;
-  return 0;
 }
 
 }  // namespace qv

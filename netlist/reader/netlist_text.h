@@ -31,8 +31,6 @@ std::size_t ScanValueToken(const char* text, int scope, std::string* output,
 // row with a short form tries it: .INCLUDE/.INC, .OPTIONS/.OPT, .LIBRARY/.LIB and
 // .PARAM/.FUNC.
 int IsTextCommand(const char* text, int row);
-// The same with a case-sensitive comparison.
-int IsTextCommandExact(const char* text, int row);
 
 // Every carriage return and line feed becomes a blank, in place; returns the text.
 char* FlattenNewlines(char* text);
@@ -56,7 +54,5 @@ bool IsAnalysisNumber(const char* text);
 // The first part of the circuit's element list with a pin on the node, or null.
 const CircuitElement* FindPartOnNode(const CircuitModel& circuit, int node);
 
-// -1, 0 or 1 by the first double of each row.
-int CompareFirstDouble(const double* a, const double* b);
 
 }  // namespace qv

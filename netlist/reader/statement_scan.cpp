@@ -152,20 +152,6 @@ MessageId ReadBraceGroup(StatementScanner& scanner, std::string& result) {
   return kMsgOk;
 }
 
-char* StripOuterParens(char* text) {
-  if (!text || text[0] != '(') return text;
-  int depth = 0;
-  std::size_t i = 0;
-  for (; text[i]; ++i) {
-    if (text[i] == '(') ++depth;
-    else if (text[i] == ')' && --depth == 0) break;
-  }
-  if (text[i] != ')' || text[i + 1] != '\0') return text;  // closed early, or never
-  std::memmove(text, text + 1, i - 1);
-  text[i - 1] = '\0';
-  return text;
-}
-
 bool StartsWithNumber(const char* text) {
   if (!text) return false;
   for (const char* p = text; *p; ++p) {
@@ -191,7 +177,6 @@ char* JoinContinuationLines(char* text) {
 
 bool IsSubcktLine(const char* text) { return StartsWithCommand(text, ".SUBCKT"); }
 bool IsEndsLine(const char* text) { return StartsWithCommand(text, ".ENDS"); }
-bool IsModelLine(const char* text) { return StartsWithCommand(text, ".MODEL"); }
 
 const char* ConvertToCrLf(const char* text, std::string& result) {
   if (!text || !*text) return text;
@@ -213,33 +198,6 @@ const char* ConvertToCrLf(const char* text, std::string& result) {
     }
   }
   return result.c_str();
-}
-
-bool ConvertHandleToCrLf(std::string& text) {
-  std::string converted;
-  if (ConvertToCrLf(text.c_str(), converted) == text.c_str()) return false;
-  text.swap(converted);
-  return true;
-}
-
-char* BlankTextComments(char* text, int mode) {
-  if (!text) return text;
-  if (mode == 0) {
-    for (char* p = text; *p; ++p)
-      if (IsWhite(*p)) *p = ' ';
-    return text;
-  }
-  char* p = text;
-  while (*p) {
-    std::size_t skipped = SkipBlanksAndComments(p, true);
-    if (skipped) {
-      std::memset(p, ' ', skipped);
-      p += skipped;
-    } else {
-      ++p;
-    }
-  }
-  return text;
 }
 
 int FreqOptionIndex(std::string_view word) {

@@ -76,9 +76,6 @@ struct StatementScanner {
 // with "}", both for the current statement part; 15055.
 MessageId ReadBraceGroup(StatementScanner& scanner, std::string& result);
 
-// Removes an outer pair of parentheses in place when the "(" at the start is closed by
-// the last character; returns the text.
-char* StripOuterParens(char* text);
 
 // True when the text begins with a run of digits, signs and points that reaches a digit
 // before any other character.
@@ -92,20 +89,13 @@ char* JoinContinuationLines(char* text);
 // space.
 bool IsSubcktLine(const char* text);
 bool IsEndsLine(const char* text);
-bool IsModelLine(const char* text);
 
 // When the text holds a line feed without a carriage return before it, or a carriage
 // return without a line feed after it, a copy with every line end written as CR LF is
 // made into result and its text returned; otherwise the text itself is returned (also an
 // empty or null text).
 const char* ConvertToCrLf(const char* text, std::string& result);
-// Replaces the text by its CR LF copy when one was made; true then.
-bool ConvertHandleToCrLf(std::string& text);
 
-// Mode 0: every white-space character becomes a blank. Mode 1: every run that
-// SkipBlanksAndComments with comments would skip is overwritten with blanks, the words
-// stay in place. In place; returns the text.
-char* BlankTextComments(char* text, int mode);
 
 // 0 to 4 for "MAG", "DB", "DEG", "RAD", "R_I"; -1 otherwise.
 int FreqOptionIndex(std::string_view word);

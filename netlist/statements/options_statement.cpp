@@ -311,36 +311,6 @@ MessageId ApplyOptionsStatements(CompileDocument& document, bool global) {
   return kMsgOk;
 }
 
-MessageId WriteOptionValue(CompileDocument& document, const void* value) {
-  const int row = FindOptionRowByValue(value);
-  if (row < 0 || !document.circuit) return kMsgSilent;
-  const GlobalSettingsRow& option = GlobalSettingsTable()[row];
-  const std::string text = FormatOptionValue(option);
-  CircuitModel& circuit = *document.circuit;
-  bool found = false;
-  if (circuit.IsSchematic()) {
-    for (GridTextRecord& grid : circuit.gridTexts) {
-      const char* start = grid.text.c_str();
-      while (IsWhite(*start)) ++start;
-      if (!IsTextCommand(start, kTextCmdOptions)) continue;
-      found |= ReplaceOptionValue(grid.text, 0, grid.text.size(), option.name, text);
-    }
-  }
-  for (CircuitPage& page : circuit.pages)
-    if (page.type == kPageText && page.text) found |= WriteIntoTextPage(*page.text, option.name, text);
-  if (found) return kMsgOk;
-
-  const int page = FindTextPage(circuit);
-  if (page < 0) return kMsgSilent;
-  CircuitPage& target = circuit.pages[page];
-  if (!target.text) target.text = std::make_shared<TextBuffer>();
-  std::string pageText = target.text->Text();
-  if (!pageText.empty() && pageText.back() != '\n') pageText += "\r\n";
-  pageText += std::string(".OPTIONS ") + option.name + "=" + text + "\r\n";
-  target.text->SetText(pageText);
-  return kMsgOk;
-}
-
 MessageId ApplyOptionsFirstPass(CompileDocument& document) {
   const MessageId result = ApplyOptionsStatements(document, true);
   if (result == kMsgOk && document.analysis && !document.IsSchematic())

@@ -31,11 +31,6 @@ MessageId ApplyOptionsStatements(CompileDocument& document, bool global);
 // be null). 0 or 15055 after a report.
 MessageId ParseOptionsStatement(const char* text, bool global, const TextStatementRecord* record);
 
-// Writes the current value of the option whose variable this is into the circuit's text:
-// into the .OPTIONS grid texts of a schematic and the .OPTIONS statements of its text
-// pages that name it, else as a new ".OPTIONS NAME=value" line of the text page. 0, or
-// 15057 when the circuit has nowhere to write (no such option, no text page).
-MessageId WriteOptionValue(CompileDocument& document, const void* value);
 
 // Compile steps: the first pass (with the temperature of a SPICE text taken from the
 // options), the second pass, and the global settings applied before each compile.

@@ -93,12 +93,6 @@ int FindOptionRow(std::string_view name) {
   return -1;
 }
 
-int FindOptionRowByValue(const void* value) {
-  for (int i = 0; i < kGlobalSettingsCount; ++i)
-    if (g_table[i].value == value) return i;
-  return -1;
-}
-
 void ClearOptionOverrides() {
   for (GlobalSettingsRow& row : g_table) row.given = false;
   g_options.g_methodGiven = 0;

@@ -67,8 +67,6 @@ std::array<GlobalSettingsRow, kGlobalSettingsCount>& GlobalSettingsTable();
 
 // The row of an option name (exact, upper case), or -1.
 int FindOptionRow(std::string_view name);
-// The row whose variable this is, or -1.
-int FindOptionRowByValue(const void* value);
 
 // Clears every row's given mark and the METHOD mark (before a circuit's .OPTIONS are read).
 void ClearOptionOverrides();

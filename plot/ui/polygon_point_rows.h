@@ -31,7 +31,6 @@ class PolygonPointRows : public QWidget {
   // panel: the panel whose axes format the values, null for a window-anchored polygon.
   PolygonPointRows(std::vector<PlotObjectPoint> points, const PlotPanel* panel, QWidget* parent);
   const std::vector<PlotObjectPoint>& Points() const { return points_; }
-  int ScrollPosition() const { return scroll_; }
   std::function<void()> changed;  // a point inserted, removed or given a new value
 
  private:

@@ -126,17 +126,32 @@ TEST(LinesAndSources, LossyLinesFollowTheReference) {
   CompareWithReference("lossy_line_tran", 5e-3, LineEdges(), 0.8e-9);
 }
 
-// A long run without a maximum step: a 100 ns RLC line with R LEN = 4 Z0, driven by 1 ns
-// edges every microsecond. Between the edges the step grows only as far as the line's
-// delay, its safe step and its truncation-error estimate allow; ngspice's LTRA line steps
-// by the same delay and safe step, and the two agree within 5e-3 of each waveform's scale
-// away from the edges (the rows within one print step of an edge, where 10 ns rows cut a
-// 1 ns edge). Without the safe step (ngspice's TRUNCDONTCUT) V(B) moves by 1.5e-2.
-TEST(LinesAndSources, LossyLineStepControlKeepsALongRunOnTheReference) {
+// The edges of the long RLC runs: the source's 1 ns edges every microsecond, their arrival
+// at B one delay (100 ns) later and their reflection back at A another delay later.
+std::vector<double> LongLineEdges() {
   std::vector<double> edges;
   for (double start : {0.0, 301.0, 1000.0, 1301.0})
     for (double delay : {0.0, 100.0, 200.0}) edges.push_back((start + delay + 0.5) * 1e-9);
-  CompareWithReference("lossy_line_long_tran", 5e-3, edges, 15e-9);
+  return edges;
+}
+
+// A long run without a maximum step: a 100 ns RLC line with R LEN = 4 Z0, driven by 1 ns
+// edges every microsecond. Between the edges the step grows only as far as the line's
+// delay, its safe step and its truncation-error estimate allow, and the waveform stays
+// within 5e-3 of each scale from the converged one (ngspice's LTRA line at steps of at
+// most 0.1 ns) away from the edges (the rows within one print step of an edge, where
+// 10 ns rows cut a 1 ns edge): 4.3e-3 for V(B). ngspice's own steps (the delay and the
+// safe step) leave it 9e-3 away, as did this program's convolution of straight pieces of
+// the responses before the line's convolution became recursive.
+TEST(LinesAndSources, LossyLineStepControlKeepsALongRunOnTheReference) {
+  CompareWithReference("lossy_line_long_tran", 5e-3, LongLineEdges(), 15e-9);
+}
+
+// The same line at steps of at most 0.1 ns in both programs: the recursive convolution
+// (a sum of exponentials carried from point to point) follows the converged waveform within
+// 5e-4 of each scale (2.3e-4 for V(B)) at every row but those within a print step of an edge.
+TEST(LinesAndSources, LossyLineConvolutionFollowsTheConvergedReference) {
+  CompareWithReference("lossy_line_long_fine_tran", 5e-4, LongLineEdges(), 15e-9);
 }
 
 // An RC line (no delay to bound the step) charged and discharged by 1 ns edges, with steps

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "devices/bsim4_records.h"
 #include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/loop_counts.h"
 #include "tests/app/program_run.h"
 #include "tests/app/reference_compare.h"
 #include "tests/support/temp_home.h"
@@ -89,6 +91,35 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
     const double theirs = test::RingPeriod(test::ReadReferenceRows(name), 0.5);
     ASSERT_GT(theirs, 1e-11) << name;
     EXPECT_NEAR(ours, theirs, 1e-3 * theirs) << name;
+  }
+}
+
+// The five-stage ring's points end on their last solve where the solve settles them (the
+// unknowns within their tolerances, the instances' currents predicted at the solution
+// within RELTOL of those computed), as ngspice's iterations do: 2.21 load passes a point
+// instead of 2.90, the same solves, the period within 1e-3 of ngspice's. Every pass
+// integrates the charge node's deficit of TRNQSMOD 1, so those points end on a load.
+TEST(Bsim4Circuits, RingPointsEndOnTheSolveThatSettlesThem) {
+  const struct {
+    const char* name;
+    bool endsOnSolves;
+    double passesAPoint;  // at most
+  } cases[] = {{"bsim4_ring_tran", true, 2.3},
+               {"bsim4_ring_rbody_tran", true, 2.4},
+               {"bsim4_ring_trnqs_tran", false, 3.0}};
+  for (const auto& c : cases) {
+    test::TempHome home;
+    const std::filesystem::path circuit = test::TestDataDir() / "app" / "reference" / (std::string(c.name) + ".cir");
+    const test::ProgramRun run =
+        test::RunProgramAt(QV_PROGRAM_PATH, "QUASIVOLT_RUN_COUNTS=1", "\"" + circuit.string() + "\" /T", home.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const test::LoopCounts counts = test::ReadLoopCounts(run.messages);
+    EXPECT_EQ(counts.endedOnSolve > 0, c.endsOnSolves) << c.name;
+    EXPECT_LE(counts.PassesAPoint(), c.passesAPoint) << c.name;
+    const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.5);
+    const double theirs = test::RingPeriod(test::ReadReferenceRows(c.name), 0.5);
+    ASSERT_GT(theirs, 1e-11) << c.name;
+    EXPECT_NEAR(ours, theirs, 1e-3 * theirs) << c.name;
   }
 }
 

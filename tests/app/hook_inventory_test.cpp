@@ -17,9 +17,13 @@
 
 #include "app/engine_startup.h"
 #include "app/run_entry.h"
+#include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
+#include "core/run_keyboard.h"
 #include "core/state_registry.h"
 #include "netlist/reader/compile_settings.h"
+#include "plot/g2d_doc.h"
+#include "solver/run_log.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -40,6 +44,32 @@ TEST(HookInventory, StartUpLeavesOnlyTheWaitingHooksUnset) {
   }
   EXPECT_TRUE(unset.empty()) << "hooks the start-up leaves unset:" << unset;
   EXPECT_TRUE(stale.empty()) << "installed hooks still named as waiting:" << stale;
+  ResetAllState();
+}
+
+// The run log of the user's own runs: nothing of a dynamic DC or AC re-run, nothing of
+// the runs of the filter designer's response or of an attribute plot. The attribute
+// plot's runs (the part attribute dialog's curve) leave the P key pending.
+TEST(HookInventory, TheRunLogLeavesOutDynamicAndTestCircuitRuns) {
+  ResetAllState();
+  InstallEngine();
+  const auto logged = [] {
+    ClearRunLog();
+    RunLog(kLogText, "Gmin stepping");
+    return !RunLogData().g_runLogText.empty();
+  };
+  EXPECT_TRUE(logged());
+  RunEntry().dynamicMode = true;
+  EXPECT_FALSE(logged());
+  RunEntry().dynamicMode = false;
+  CG2DDoc analysis;
+  CurrentCircuit().g_currentAnalysisDoc = &analysis;
+  for (const auto& [kind, keeps] : {std::pair{5, true}, {9, false}, {10, false}}) {
+    analysis.windowKind = kind;
+    EXPECT_EQ(logged(), keeps) << "window kind " << kind;
+    EXPECT_EQ(RunKeyboardHookTable().inAttributeDialog(), kind == 10) << "window kind " << kind;
+  }
+  CurrentCircuit().g_currentAnalysisDoc = nullptr;
   ResetAllState();
 }
 
@@ -206,7 +236,9 @@ const std::map<std::string, const char*> kNotHooks = {
     {"onBusy", "the attribute plot window's callback around a computation of its own document"},
     {"detachView", "the attribute plot window's callback around its document's run entry"},
     {"SetKeyedFileHooks", "its fields are rows"},
-    {"SetShapeLibraryFileHandlers", "its fields are rows"},
+    {"SetShapeLibraryFileHandlers", "a test seam: fakes of the shape library file"},
+    {"read", "a field of the shape library file's test seam (SetShapeLibraryFileHandlers)"},
+    {"openForComponents", "a field of the shape library file's test seam (SetShapeLibraryFileHandlers)"},
     {"SetNetlistDocumentHooks", "its fields are rows"},
     {"SetComponentBuilder", "registry of the builders per electrical type"},
     {"SetDcPathEdgeCollector", "registry per device kind"},
@@ -229,7 +261,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"loadRoutine", "a column of the MOSFET frame's constant routine table"},
     {"acLoadRoutine", "a column of the MOSFET frame's constant routine table"},
     {"isOpen", "fields of the message destinations, rows by destination"},
-    {"write", "fields of the message destinations and shape library handlers, rows of their own"},
+    {"write", "fields of the message destinations (rows of their own) and of the shape library file's test seam"},
     {"stopRequested", "call parameters of one optimizer search (PowellControl, LineSearch)"},
     {"stopRequested_", "call parameters of one optimizer search (PowellControl, LineSearch)"},
     {"progress", "a call parameter of one optimizer search (PowellControl)"},

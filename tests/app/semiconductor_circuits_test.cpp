@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/loop_counts.h"
 #include "tests/app/program_run.h"
 #include "tests/app/reference_compare.h"
 #include "tests/support/temp_home.h"
@@ -135,24 +136,8 @@ TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReferenceAtEveryStep) 
   }
 }
 
-// The time loop's counts of a run made with QUASIVOLT_RUN_COUNTS: accepted and rejected
-// points and load passes.
-struct LoopCounts {
-  int accepted = 0, rejected = 0;
-  long long passes = 0;
-  double PassesAPoint() const { return static_cast<double>(passes) / (accepted + rejected); }
-};
-LoopCounts ReadLoopCounts(const std::string& messages) {
-  LoopCounts c;
-  const std::size_t at = messages.find("accepted ");
-  const std::size_t passesAt = messages.find("load passes ");
-  EXPECT_NE(at, std::string::npos) << messages;
-  EXPECT_NE(passesAt, std::string::npos) << messages;
-  if (at == std::string::npos || passesAt == std::string::npos) return c;
-  EXPECT_EQ(std::sscanf(messages.c_str() + at, "accepted %d rejected %d", &c.accepted, &c.rejected), 2);
-  EXPECT_EQ(std::sscanf(messages.c_str() + passesAt, "load passes %lld", &c.passes), 1);
-  return c;
-}
+using test::LoopCounts;
+using test::ReadLoopCounts;
 
 // The times at which column `column` crosses `level`, either way.
 std::vector<double> Crossings(const std::vector<std::vector<double>>& rows, std::size_t column, double level) {

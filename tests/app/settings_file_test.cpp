@@ -94,16 +94,7 @@ TEST_F(SettingsFileTest, OptionsOutOfRangeAreBoundedAndTheTextShowsTheBound) {
   EXPECT_EQ(Text("RELTOL"), "1m");  // missing key: the standard default
 }
 
-TEST_F(SettingsFileTest, PowerDefaultsChangeOnlyTheirRows) {
-  ResetGlobalSettingTexts(true);
-  SetPowerDefaultTexts();
-  ApplyGlobalSettings(true);
-  EXPECT_EQ(Text("ABSTOL"), "1uA");
-  EXPECT_EQ(Text("R_NODE_GND"), "1e6");
-  EXPECT_EQ(Text("ITL1"), "200");
-  EXPECT_EQ(Text("TNOM"), "27");
-  EXPECT_EQ(OptionsGlobals().g_methodChoice, 0);
-  EXPECT_EQ(Options().METHOD, 0);
+TEST_F(SettingsFileTest, TheColumnsFollowTheSettingsTableRowByRow) {
   for (int i = 0; i < kGlobalSettingsCount; ++i)
     EXPECT_STREQ(GlobalSettingColumnsOf(i).name, GlobalSettingsTable()[static_cast<std::size_t>(i)].name);
 }

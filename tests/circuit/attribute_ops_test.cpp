@@ -223,7 +223,6 @@ TEST_F(Attributes, TextPositionFollowsOrientationAndStaysOnThePage) {
 
 TEST_F(Attributes, StatePredicates) {
   EXPECT_FALSE(IsSwitchClosed(nullptr));
-  EXPECT_TRUE(IsOnStateHigh(nullptr));
   EXPECT_EQ(GetPartBinaryState(nullptr), 1);
   EXPECT_EQ(GetPartBinaryState(part), 1);
   SetAttributeValue(doc, *part, kAttrState, std::string_view("closed"));
@@ -234,7 +233,6 @@ TEST_F(Attributes, StatePredicates) {
   EXPECT_FALSE(IsSwitchUp(part));
   EXPECT_TRUE(IsAmpsMode(part));
   EXPECT_TRUE(IsDigitalMode(part));
-  EXPECT_FALSE(IsOnStateHigh(part));
   SetAttributeValue(doc, *part, kAttrState, std::string_view("0"));
   EXPECT_EQ(GetPartBinaryState(part), 0);
   SetAttributeValue(doc, *part, kAttrState, std::string_view("2"));
@@ -286,16 +284,6 @@ TEST_F(Attributes, FactoriesSetTheirDefaults) {
   EXPECT_EQ(textOnly.NewElement()->page, -1);
 }
 
-TEST(ObjectStyleTest, CopyKeepsTheTargetsFlags) {
-  ObjectStyle target;
-  target.flags = kStyleSelected;
-  ObjectStyle source{2, 3, 4, 5, 6, 0};
-  CopyObjectStyle(target, source);
-  EXPECT_EQ(target.weight, 2);
-  EXPECT_EQ(target.fillPattern, 6);
-  EXPECT_EQ(target.flags, kStyleSelected);
-}
-
 TEST_F(Attributes, GridTextNodeFlag) {
   struct Case {
     const char* text;
@@ -327,28 +315,11 @@ TEST_F(Attributes, SelectionCountsAndCorners) {
   SelectedItem last;
   EXPECT_EQ(CountSelected(doc, kSelectElements | kSelectGridTexts, &last), 2);
   EXPECT_EQ(last.gridText, t);
-  EXPECT_EQ(CountSelectedOfKind(doc, 1, nullptr), 1);
-  EXPECT_EQ(CountSelectedOfKind(doc, 3, nullptr), 0);
   EXPECT_EQ(GetSelectionTopLeft(doc), (GridPoint{5, 20}));
   other->style.flags |= kStyleSelected;
   EXPECT_TRUE(SetSelection(doc, kSelectElements | kSelectGridTexts, false));
   EXPECT_FALSE(other->style.IsSelected());
   EXPECT_FALSE(SetSelection(doc, kSelectElements, false));
-}
-
-TEST_F(Attributes, GridTextLookups) {
-  GridTextRecord* a = doc.NewGridText();
-  a->text = "VDD";
-  GridTextRecord* b = doc.NewGridText();
-  b->text = "vdd";
-  GridTextRecord* c = doc.NewGridText();
-  c->text = "GND";
-  EXPECT_TRUE(IsGridTextUsed(doc, *a));
-  EXPECT_FALSE(IsGridTextUsed(doc, *c));
-  EXPECT_EQ(FindGridTextByText(doc, "Vdd"), a);
-  EXPECT_FALSE(IsAttachedNodeName(doc, "VDD"));
-  b->nodeNumber = 3;
-  EXPECT_TRUE(IsAttachedNodeName(doc, "VDD"));
 }
 
 }  // namespace

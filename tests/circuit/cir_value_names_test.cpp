@@ -13,9 +13,6 @@ TEST(CircuitValueNames, NamesAndTheirDefaults) {
   EXPECT_STREQ(GetSweepMethodName(false, 0), "Auto");
   EXPECT_STREQ(GetSweepMethodName(false, 3), "List");
   EXPECT_STREQ(GetSweepMethodName(false, 7), "");
-  EXPECT_EQ(SweepMethodFromName("None"), 0);
-  EXPECT_EQ(SweepMethodFromName("Foo"), 0);
-  EXPECT_EQ(SweepMethodFromName("log"), 2);
   EXPECT_EQ(TemperatureTypeFromName("Unknown"), 1);
   EXPECT_EQ(TemperatureTypeFromName("linear"), 0);
   EXPECT_EQ(SteppingKindName(0x0C), "Model");
@@ -64,8 +61,7 @@ TEST(CircuitValueNames, MinMaxFields) {
   EXPECT_EQ(FormatMinMaxField(2, 5), "MAX");
 }
 
-TEST(CircuitValueNames, PlotFlagsAndOldBits) {
-  EXPECT_EQ(ParsePlotFlagWords("linearx, OUTPUT,foo"), 0x60u);
+TEST(CircuitValueNames, OldBits) {
   EXPECT_EQ(OldGridPatternRemap(1, 2), 7);
   EXPECT_EQ(OldGridPatternRemap(2, 2), 2);
   EXPECT_EQ(OldObjectTypeBits(0x3001, 1), 0x101u);    // line: the point bits go

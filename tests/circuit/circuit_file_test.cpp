@@ -453,7 +453,6 @@ TEST_F(CircuitFileTest, NewSchematicStartsWithItsFourPages) {
   EXPECT_EQ(doc.gridKind, kGridNone);
   EXPECT_TRUE(doc.neverSaved);
   EXPECT_FALSE(doc.IsDirty());
-  EXPECT_EQ(doc.SaveDocument(), kMsgAlreadyReported);  // no name without the dialog
 }
 
 TEST_F(CircuitFileTest, NewDocumentNamesCountPerKind) {

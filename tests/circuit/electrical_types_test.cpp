@@ -113,14 +113,12 @@ TEST(ElectricalTypeTableTest, FindByName) {
   for (const Case& c : cases) EXPECT_EQ(FindElectricalTypeByName(c.name), c.row) << c.name;
 }
 
-TEST(ElectricalTypeTableTest, ModelAttributeAndCountedRows) {
+TEST(ElectricalTypeTableTest, ModelAttributeAndPartCounts) {
   EXPECT_EQ(ModelAttributeOfType(2), kAttrModel);
   EXPECT_EQ(ModelAttributeOfType(60), kAttrTimingModel);
   EXPECT_EQ(ModelAttributeOfType(22), kAttrFile);
   EXPECT_EQ(ModelAttributeOfType(49), kAttrName);
   EXPECT_EQ(ModelAttributeOfType(1), 0);
-  for (int row : {0, 14, 18, 20, 23}) EXPECT_FALSE(IsCountedElectricalType(row)) << row;
-  EXPECT_TRUE(IsCountedElectricalType(2));
   ElectricalTypeTable[2].partCount = 3;
   ClearElectricalTypePartCounts();
   EXPECT_EQ(ElectricalTypeTable[2].partCount, 0);

@@ -30,7 +30,6 @@ TEST_F(NodeNames, NameTextStripsScopesOrTakesTheLastPart) {
 
 TEST_F(NodeNames, LastOrFirstEntryOfANode) {
   EXPECT_EQ(GetNodeName(2, 1, 0, false), "ALIAS");
-  EXPECT_EQ(FindNodeNameByKey(2, 1, 0, false), "OUT");
   EXPECT_EQ(GetNodeName(3, 1, 0, false), "VCC");
   EXPECT_EQ(GetNodeName(3, 2, 0, true), "MID");
   EXPECT_EQ(GetNodeName(3, 5, 0, false), "VCC");  // no entry of that scope: any on the page

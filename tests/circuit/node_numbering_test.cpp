@@ -23,6 +23,11 @@ using test::Schematic;
 
 // An independent reading of the connection rules: a union-find over connection points,
 // pins, wires, names and ground, built straight from the schematic's geometry.
+// A hidden pin: a macro's or subcircuit's pin stored with the name of the node it joins.
+bool IsHiddenPin(const ComponentDefinition& definition, int pin) {
+  return (definition.type == kTypeMacro || definition.type == kTypeSubckt) && definition.pins[pin].hasAttachedText;
+}
+
 class ConnectivityOracle {
  public:
   explicit ConnectivityOracle(const CircuitModel& m) {
@@ -43,7 +48,7 @@ class ConnectivityOracle {
       }
       if (e.kind != kElementPart || !e.definition) continue;
       for (int pin = 0; pin < e.definition->PinCount(); ++pin) {
-        if (e.definition->PinHasText(pin)) continue;
+        if (IsHiddenPin(*e.definition, pin)) continue;
         const ComponentPin& p = e.definition->pins[pin];
         // Orientation by hand: quarter turns counter to the screen's y, then a mirror.
         int x = p.x, y = p.y;
@@ -71,7 +76,7 @@ class ConnectivityOracle {
     for (const CircuitElement& e : m.elements) {
       if (e.kind != kElementPart || !e.definition) continue;
       for (int pin = 0; pin < e.definition->PinCount(); ++pin) {
-        if (!e.definition->PinHasText(pin)) continue;
+        if (!IsHiddenPin(*e.definition, pin)) continue;
         const std::string name = Upper(e.definition->pins[pin].attachedText);
         if (anchoredNames_.count(name)) Union(PinKey(e, pin), "N" + name);
       }
@@ -142,7 +147,7 @@ void ExpectNumberingAgreesWithOracle(CircuitModel& m) {
     if (e.kind != kElementPart || !TypeHasPinNodes(e.ElectricalType())) continue;
     ASSERT_EQ(e.PinCount(), e.definition->PinCount());
     for (int pin = 0; pin < e.PinCount(); ++pin) {
-      if (e.definition->PinHasText(pin) &&
+      if (IsHiddenPin(*e.definition, pin) &&
           !oracle.NameAnchored(e.definition->pins[pin].attachedText))
         continue;  // unresolved hidden pin: checked by its own test
       terminals.push_back({ConnectivityOracle::PinKey(e, pin), e.pinNodes[pin]});
@@ -445,38 +450,11 @@ TEST_F(NodeNumbering, PendingWireCleanupRunsFirst) {
   EXPECT_EQ(s.model.nodeCount, 2);
 }
 
-TEST_F(NodeNumbering, AssignWireNodesFollowsPinsAndWires) {
-  Schematic s;
-  CircuitElement& r1 = s.Part(*lib.resistor, "R1", 0, 0);
-  CircuitElement& w1 = s.Wire(4, 0, 8, 0);
-  CircuitElement& w2 = s.Wire(8, 0, 8, 8);
-  CircuitElement& loose = s.Wire(30, 30, 40, 30);
-  ASSERT_EQ(NumberNodes(s.model), kMsgOk);
-  w1.wireNode = w2.wireNode = 77;
-  AssignWireNodes(s.model);
-  EXPECT_EQ(w1.wireNode, r1.pinNodes[1]);
-  EXPECT_EQ(w2.wireNode, r1.pinNodes[1]);
-  EXPECT_EQ(loose.wireNode, -1);
-}
-
 }  // namespace
 }  // namespace qv
 
 namespace qv {
 namespace {
-
-TEST_F(NodeNumbering, AssignWireNodesReachesAcrossTies) {
-  Schematic s;
-  CircuitElement& r1 = s.Part(*lib.resistor, "R1", 0, 0, 0, 1);
-  s.Part(*lib.tie, "BUS", 10, 0, 0, 1);
-  s.Wire(4, 0, 10, 0, 1);
-  s.Part(*lib.tie, "bus", 20, 20);
-  CircuitElement& far = s.Wire(20, 20, 30, 20);
-  ASSERT_EQ(NumberNodes(s.model), kMsgOk);
-  far.wireNode = 55;
-  AssignWireNodes(s.model);
-  EXPECT_EQ(far.wireNode, r1.pinNodes[1]);
-}
 
 TEST_F(NodeNumbering, NumbersStayFixedWhileAnAnalysisRuns) {
   Schematic s;

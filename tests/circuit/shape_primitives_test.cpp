@@ -88,11 +88,7 @@ TEST(PackedPrimitives, UnknownCodesAndDamagedData) {
   EXPECT_FALSE(UnpackPrimitives(std::vector<std::uint8_t>{1}).has_value());
 }
 
-TEST(PackedPrimitives, HandleCountsNamesAndFill) {
-  EXPECT_EQ(PrimitiveHandleCount(kPrimIncludedShape, {}), 1);
-  EXPECT_EQ(PrimitiveHandleCount(kPrimPolyOpen, MakePolygonPayload({{0, 0}, {1, 1}, {2, 0}})), 3);
-  EXPECT_EQ(PrimitiveHandleCount(kPrimArc, {}), 4);
-  EXPECT_EQ(PrimitiveHandleCount(kPrimLine, {}), 2);
+TEST(PackedPrimitives, NamesAndFill) {
   EXPECT_EQ(PrimitiveDisplayName(kPrimPolyClosed, ""), "POLY CLOSED");
   EXPECT_EQ(PrimitiveDisplayName(kPrimAnalogLed, ""), "ANIMATED ANALOG LED");
   EXPECT_EQ(PrimitiveDisplayName(kPrimIncludedShape, ""), "Shape not Found");
@@ -264,7 +260,7 @@ TEST(ShapeEdit, HitTests) {
   EXPECT_EQ(HitTestPrimitives(shapes, {19, 8}, &handle), nullptr);
 }
 
-TEST(ShapeEdit, BoundsSelectionAndMarks) {
+TEST(ShapeEdit, BoundsOfAllAndOfTheSelected) {
   ShapeEditList list;
   GridRect r;
   EXPECT_EQ(GetPrimitiveListBounds(list, &r, 1), 0);
@@ -273,17 +269,9 @@ TEST(ShapeEdit, BoundsSelectionAndMarks) {
   AddEditPrimitive(list, MakeRectPayload({30, 30, 40, 50}), 0, 0, kPrimRectangle, 0, 0);
   EXPECT_EQ(GetPrimitiveListBounds(list, &r, 0), 2);
   EXPECT_EQ(r, (GridRect{0, 8, 40, 50}));
-  GridRect area{-5, 0, 5, 20};
-  EXPECT_EQ(SelectPrimitivesInRect(list, area, false), 1);
-  EXPECT_EQ(area, (GridRect{-2, 6, 22, 14}));
+  list.front().flags |= kPrimSelected;
   EXPECT_EQ(GetPrimitiveListBounds(list, &r, kPrimSelected), 1);
   EXPECT_EQ(r, (GridRect{-3, 5, 24, 16}));
-  EXPECT_EQ(MarkAllPrimitives(list, kPrimSelected), 1);
-  EXPECT_EQ(MarkAllPrimitives(list, 0), 2);
-  area = {-5, 0, 5, 20};
-  SelectPrimitivesInRect(list, area, true);
-  SelectPrimitivesInRect(list, area, true);
-  EXPECT_EQ(MarkAllPrimitives(list, 0), 0);
 }
 
 TEST(ShapeEdit, CopyWithinOneListLeavesOnlyTheCopiesSelected) {

@@ -48,31 +48,10 @@ TEST(ShapeLists, BuildingWithShiftAndLoadingBackGiveTheSamePrimitives) {
 }
 
 TEST(ShapeLists, CoordinateHelpers) {
-  EXPECT_EQ(ScaleCoordinate(-7, 2, 1), -3);
-  EXPECT_EQ(ScaleCoordinate(7, 2, 3), 10);
-  EXPECT_EQ(ScalePoint({5, 5}, 4, 4), (GridPoint{5, 5}));
-  EXPECT_EQ(ScaleRect({2, 4, 6, 8}, 2, 1), (GridRect{1, 2, 3, 4}));
-  EXPECT_EQ(SnapPointToGrid({13, 3}, false), (GridPoint{16, 8}));
-  EXPECT_EQ(SnapPointToGrid({11, 4}, false), (GridPoint{8, 8}));
-  for (int x = -3; x <= 11; ++x) EXPECT_EQ(SnapPointToGrid({x, 0}, false).x, 8) << x;
-  EXPECT_EQ(SnapPointToGrid({13, 30}, true, 2), (GridPoint{16, 32}));
   EXPECT_EQ(SnapToStep(13, 8, 0), 16);
   EXPECT_EQ(SnapToStep(11, 8, 0), 8);
   EXPECT_EQ(SnapToStep(13, 8, 3), 11);
   EXPECT_EQ(RectFromPoints({5, 1}, {2, 9}), (GridRect{2, 1, 5, 9}));
-  EXPECT_EQ(ExtendRectByOne({0, 0, 5, 5}), (GridRect{0, 0, 6, 6}));
-  EXPECT_EQ(ExtendRectByOne({5, 5, 0, 0}), (GridRect{6, 6, 0, 0}));
-}
-
-TEST(ShapeLists, PrimitiveNames) {
-  EXPECT_EQ(FindPrimitiveCode("poly closed"), -17);
-  EXPECT_EQ(FindPrimitiveCode("Root"), 0);
-  EXPECT_EQ(FindPrimitiveCode("no such"), 0);
-  EXPECT_EQ(GetPrimitiveName(1), "");
-  EXPECT_EQ(GetPrimitiveName(-2), "Rectangle");
-  EXPECT_EQ(GetPrimitiveName(0), "");
-  EXPECT_TRUE(IsAlwaysSnappedPrimitive(kPrimMeter));
-  EXPECT_FALSE(IsAlwaysSnappedPrimitive(kPrimAnalogLed));
 }
 
 TEST(ShapeLists, TheEditRangeLeavesSelectedNodesOutOnRequest) {

@@ -81,12 +81,6 @@ TEST_F(ValueSteppingTest, TheSliderSpansItsRangeAndQuantisesToTheStep) {
   EXPECT_TRUE(SetPartValue(d.doc, r, 200));
   EXPECT_EQ(Value(r), "200");
   EXPECT_FALSE(SetPartValue(d.doc, r, 200)) << "the same text changes nothing";
-  // Forgetting the origin measures the range from the present value.
-  ForgetSliderOrigin(r);
-  double origin = 0, low = 0, high = 0;
-  GetSliderRange(d.doc, r, origin, low, high);
-  EXPECT_EQ(origin, 200);
-  EXPECT_EQ(high, 600);
 }
 
 }  // namespace

@@ -70,18 +70,6 @@ TEST(PaneMapping, CentringNearTheOriginPinsTheAxis) {
   EXPECT_FALSE(near.pinnedY);
 }
 
-TEST(PaneMapping, CentringBesideADialog) {
-  // A dialog over the right half: the point is centred in the left half.
-  const GridPoint left = CenterPointBesideWindow({200, 100}, 1, 400, 200, GridRect{200, 0, 400, 200});
-  EXPECT_EQ(left, (GridPoint{1600 - 100, 800 - 100}));
-  // A dialog over the top: below it.
-  const GridPoint below = CenterPointBesideWindow({200, 200}, 1, 400, 300, GridRect{0, 0, 400, 100});
-  EXPECT_EQ(below, (GridPoint{1600 - 200, 1600 - 200}));
-  // Near the origin nothing scrolls into negative coordinates.
-  const GridPoint pinned = CenterPointBesideWindow({2, 2}, 1, 400, 200, GridRect{200, 0, 400, 200});
-  EXPECT_EQ(pinned, (GridPoint{0, 0}));
-}
-
 PaneLayout Layout(int w, int h, int x, int y, int tabs = 0) {
   PaneLayoutInput in;
   in.width = w;

@@ -131,10 +131,6 @@ TEST(Snapping, ToTheNearestPointWithinOneUnit) {
                         {{19, 6}, {20, 5}}, {{27, 5}, {26, 5}}, {{4, 3}, {4, 3}}};
   for (const Case& c : cases)
     EXPECT_EQ(SnapToNearestGridPoint(d.doc.circuit, 0, c.point), c.expected) << c.point.x << "," << c.point.y;
-  GridTextRecord& name = d.Text("IN", 5, 1);
-  EXPECT_TRUE(SnapGridTextToNearbyPoint(d.doc.circuit, name));
-  EXPECT_EQ(name.y, 0);
-  EXPECT_FALSE(SnapGridTextToNearbyPoint(d.doc.circuit, name));
   // A dragged wire moves whole onto the nearest point and keeps its shape.
   CircuitElement& wire = d.Wire(19, 4, 19, 0);
   EXPECT_TRUE(SnapElementToNearbyPoints(d.doc.circuit, wire));

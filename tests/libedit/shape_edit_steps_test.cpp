@@ -190,7 +190,7 @@ TEST_F(ShapeEditStepsTest, MirrorCopiesBesideTheSelectionAndUndoRemovesThem) {
     EXPECT_TRUE(list.back().IsSelected());
     ASSERT_TRUE(UndoShapeEdit(list, ShapeClipboard(), undo));
     ASSERT_EQ(list.size(), 2u);
-    MarkAllPrimitives(list, kPrimSelected);
+    for (ShapeEditPrimitive& node : list) node.flags |= kPrimSelected;
   }
 }
 

@@ -394,16 +394,6 @@ TEST_F(SchematicTextPageTest, TextPagesAndGridTextsBecomeStatementsOfTheCompile)
   EXPECT_EQ(limits_.kinds[kLimitsTransient].fields[kTranTemperature], "");
 }
 
-TEST_F(SchematicTextPageTest, ComputingAValueLeavesOutTheRunOnlyPasses) {
-  ASSERT_EQ(PrepareCircuitForEvaluation(document_, true), kMsgOk);
-  EXPECT_TRUE(Defined(1, "RVAL"));
-  EXPECT_FALSE(Compile().g_loadOperatingPoint);
-  EXPECT_FALSE(Compile().g_skipInductorLoopCheck);
-  EXPECT_TRUE(AnalysisStatements().g_timeStepLimits.empty());
-  EXPECT_TRUE(models_.modelTable.empty());
-  EXPECT_TRUE(g_libraries.empty());
-}
-
 TEST_F(SchematicTextPageTest, ABadTrStatementOfATextPageStopsThePreparation) {
   SetText(1, kPageText, "Text", "* limits\n.TR 1N 1U 1N 0\n");
   EXPECT_EQ(CompileCircuit(document_, true), kMsgAlreadyReported);
@@ -428,26 +418,6 @@ TEST_F(SchematicTextPageTest, ABadDefineInAGridTextNamesNoPart) {
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].messageId, kMsgIllegalIdentifier);
   EXPECT_EQ(partNameCalls, 0);
-}
-
-TEST_F(CompileSettingsTest, OptionValuesAreWrittenBackIntoTheText) {
-  SetText(0, kPageText, "", "title\n.OPTIONS ABSTOL=1n\n");
-  OptionsGlobals().values.RELTOL = 0.001;
-  ASSERT_EQ(WriteOptionValue(document_, &OptionsGlobals().values.RELTOL), kMsgOk);
-  EXPECT_EQ(circuit_.pages[0].text->Text(), "title\n.OPTIONS ABSTOL=1n\n.OPTIONS RELTOL=0.001\r\n");
-
-  SetText(0, kPageText, "", "title\n.OPTIONS RELTOL=1m\n+ ITL1 = 5 ; more\n.END\n");
-  OptionsGlobals().values.ITL1 = 250;
-  ASSERT_EQ(WriteOptionValue(document_, &OptionsGlobals().values.ITL1), kMsgOk);
-  // Only the changed statement is rewritten, with CR LF line ends.
-  EXPECT_EQ(circuit_.pages[0].text->Text(), "title\n.OPTIONS RELTOL=1m\r\n+ ITL1 = 250 ; more\r\n.END\n");
-}
-
-TEST_F(SchematicTextPageTest, OptionValuesAreWrittenIntoTheSchematicsGridTexts) {
-  OptionsGlobals().values.ABSTOL = 2e-12;
-  ASSERT_EQ(WriteOptionValue(document_, &OptionsGlobals().values.ABSTOL), kMsgOk);
-  EXPECT_EQ(circuit_.gridTexts.front().text, ".OPTIONS ABSTOL=2e-12");
-  EXPECT_EQ(WriteOptionValue(document_, &OptionsGlobals().g_numericDigits), kMsgSilent);  // not a row
 }
 
 }  // namespace

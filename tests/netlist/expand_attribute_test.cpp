@@ -295,22 +295,6 @@ TEST(StripRedundantMarkersTest, RemovesOnlyPairsSpanningTheText) {
   }
 }
 
-TEST(NextExpansionTokenTest, KeepsItsPositionAndSplitsBraces) {
-  ResetAllState();
-  std::size_t length = 0;
-  std::vector<std::string> tokens;
-  for (const char* t = NextExpansionToken("{A1*B}+C/D", length); t;
-       t = NextExpansionToken(nullptr, length))
-    tokens.emplace_back(t, length);
-  EXPECT_EQ(tokens, (std::vector<std::string>{"{", "A1", "B", "}", "C", "D"}));
-  SetSlashDelimiter(false);
-  tokens.clear();
-  for (const char* t = NextExpansionToken("C/D E", length); t; t = NextExpansionToken(nullptr, length))
-    tokens.emplace_back(t, length);
-  EXPECT_EQ(tokens, (std::vector<std::string>{"C/D", "E"}));
-  ResetAllState();
-}
-
 TEST(IsSingleOperandTest, Cases) {
   struct Case { const char* text; bool single; };
   const Case cases[] = {

@@ -97,15 +97,6 @@ TEST_F(ExpandFixture, PartDialogTakesParametersStatements) {
   EXPECT_EQ(Expand("R+GAIN+C", 1, kExpandDropMarkers), "1K+1+2P");
 }
 
-TEST_F(ExpandFixture, AddDefineFormattedStoresAPrintedValue) {
-  circuit_->textPageIndex = 4;
-  ASSERT_EQ(AddDefineFormatted(circuit_->expander, "FC", "%gk*%s", 1.5, "gain"), 0);
-  const DefinitionEntry& e = *circuit_->expander.Entries(1).at(0);
-  EXPECT_EQ(*e.value, "1.5K*GAIN");
-  EXPECT_EQ(e.source.page, 4);
-  EXPECT_EQ(e.kind, kDefineKind);
-}
-
 TEST_F(ExpandFixture, FindersIgnoreCase) {
   const int x1 = AddScope("X1", kScopeMacro);
   ASSERT_EQ(Define(".DEFINE RV 1", x1), 0);
@@ -196,8 +187,6 @@ TEST_F(ExpandFixture, ArraysCompileOneExpressionPerElement) {
   ASSERT_EQ(CompileScopeArrays(*circuit_, 1), 0) << (ui_.messages.empty() ? "" : ui_.messages[0].text);
   EXPECT_EQ(circuit_->arrays[0].elementCount, 3);
   EXPECT_EQ(circuit_->arrays[0].elements.size(), 3u);
-  FreeArrayTable(*circuit_);
-  EXPECT_TRUE(circuit_->arrays.empty());
 }
 
 TEST_F(ExpandFixture, RecordDefineValuesEvaluatesUsedEntries) {

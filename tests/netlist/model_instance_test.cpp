@@ -152,6 +152,51 @@ TEST_F(ModelInstanceTest, PrivateAnalogGivesCopiesAfterTheFirst) {
   EXPECT_EQ(Get(gate), Get(gate));
 }
 
+// A level 1-3 MOSFET's copy that holds its source's values is dropped: the devices share
+// the parsed instance (10 000 transistors of two models keep two records). A copy with a
+// value of its own (a stepped one here) or with tolerances stays; other families keep
+// their copies.
+TEST_F(ModelInstanceTest, MosfetCopiesEqualToTheirSourceAreShared) {
+  int row = Add(".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=110U)");
+  ModelInstance* a = Get(row);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Get(row), a);
+  EXPECT_EQ(Get(row), a);
+  EXPECT_EQ(doc.instanceLists[kModelNmos].size(), 1u);
+  int pmos = Add(".MODEL PM PMOS (LEVEL=3 VTO=-0.8)");
+  EXPECT_EQ(Get(pmos), Get(pmos));
+  // Stepping that gives the third device's model another KP (every instance handed out is
+  // stepped, the first one parsed as well).
+  Models().analysisSetup = true;
+  Models().steppingRowCount = 1;
+  int calls = 0;
+  doc.hooks.applyStepping = [&](ModelDocument&, ModelInstance& instance, int) {
+    if (++calls == 3) instance.working.values[static_cast<std::size_t>(FindModelParameter(kModelNmos, "KP"))] = 2e-4;
+  };
+  int stepped = Add(".MODEL NS NMOS (LEVEL=1 KP=110U)");
+  ModelInstance* first = Get(stepped);
+  ModelInstance* second = Get(stepped);
+  ModelInstance* third = Get(stepped);
+  EXPECT_EQ(second, first);
+  ASSERT_NE(third, first);
+  EXPECT_EQ(third->sourceInstance, first);
+  EXPECT_DOUBLE_EQ(Value(third, "KP"), 2e-4);
+  EXPECT_DOUBLE_EQ(Value(first, "KP"), 110e-6);
+  Models().analysisSetup = false;
+  doc.hooks.applyStepping = nullptr;
+  // Tolerances keep every copy (Monte Carlo draws them run by run).
+  int toleranced = Add(".MODEL NT NMOS (LEVEL=1 KP=110U LOT=10%)");
+  ModelInstance* t1 = Get(toleranced);
+  EXPECT_NE(Get(toleranced), t1);
+  // A BSIM3 transistor and a bipolar one keep their copies.
+  int bsim3 = Add(".MODEL N3 NMOS (LEVEL=8)");
+  ModelInstance* b1 = Get(bsim3);
+  EXPECT_NE(Get(bsim3), b1);
+  int npn = Add(".MODEL QX NPN (BF=80)");
+  ModelInstance* q1 = Get(npn);
+  EXPECT_NE(Get(npn), q1);
+}
+
 TEST_F(ModelInstanceTest, TransmissionLinesAreNeverShared) {
   Models().optionPrivateAnalog = 0;
   int row = Add(".MODEL T1 TRN (ZO=50 TD=1n)");

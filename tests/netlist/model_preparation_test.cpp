@@ -199,10 +199,11 @@ TEST_F(ModelPreparationTest, ConversionsHappenOncePerUpdate) {
 
 // Private copies of one model (one per device) keep their user-unit values in one block
 // while they agree; a value stepped on one copy, or a copy whose values differ only in the
-// sign of a zero, restores as its own.
+// sign of a zero, restores as its own. (A tolerance keeps the level-1 copies, which are
+// otherwise dropped while they equal their source.)
 TEST_F(ModelPreparationTest, PrivateCopiesRestoreTheirOwnUserValues) {
   Models().optionPrivateAnalog = 1;
-  ModelInstance* first = Get(".MODEL M1 NMOS (LEVEL=1 TOX=2e-8 RD=10 VTO=0)");
+  ModelInstance* first = Get(".MODEL M1 NMOS (LEVEL=1 TOX=2e-8 RD=10 VTO=0 KP=2e-5 LOT=10%)");
   const int row = static_cast<int>(doc.modelTable.size()) - 1;
   ModelInstance* a = GetModelInstance(doc, -1, row);
   ModelInstance* b = GetModelInstance(doc, -1, row);

@@ -71,9 +71,6 @@ TEST(IsTextCommandTest, MatchesWholeKeywordsAndShortForms) {
       {".INC", -1, 0},                      {".INC", kTextCommandCount, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTextCommand(c.text, c.row), c.length) << c.text;
-  EXPECT_EQ(IsTextCommandExact(".Include x", kTextCmdInclude), 0);
-  EXPECT_EQ(IsTextCommandExact(".INCLUDE x", kTextCmdInclude), 8);
-  EXPECT_EQ(IsTextCommandExact(".inc x", kTextCmdInclude), 0);
 }
 
 TEST(FlattenNewlinesTest, LineEndsBecomeBlanks) {
@@ -140,18 +137,6 @@ TEST(FindPartOnNodeTest, FirstPartWithAPinOnTheNode) {
   EXPECT_EQ(FindPartOnNode(circuit, 2), &r1);
   EXPECT_EQ(FindPartOnNode(circuit, 3), &r2);  // the wire is no part
   EXPECT_EQ(FindPartOnNode(circuit, 9), nullptr);
-}
-
-TEST(CompareFirstDoubleTest, SortsTableRows) {
-  std::vector<std::vector<double>> rows = {{3, 0}, {-1, 5}, {2, 1}, {2, 9}};
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return CompareFirstDouble(a.data(), b.data()) < 0;
-  });
-  EXPECT_EQ(rows.front()[0], -1);
-  EXPECT_EQ(rows[1][1], 1);  // equal keys keep their order
-  EXPECT_EQ(rows.back()[0], 3);
-  double a = 1, b = 1;
-  EXPECT_EQ(CompareFirstDouble(&a, &b), 0);
 }
 
 }  // namespace

@@ -176,18 +176,6 @@ TEST(ReadBraceGroupTest, ReportsTheMissingBrace) {
   EXPECT_EQ(ui.messages[1].formatted, "Expecting '}'.");
 }
 
-TEST(StripOuterParensTest, RemovesOnlyAPairThatEnclosesTheWholeText) {
-  struct Case { const char* in; const char* out; } cases[] = {
-      {"(A)+(B)", "(A)+(B)"}, {"((NAME))", "(NAME)"}, {"(X)", "X"},
-      {"X", "X"},             {"(A", "(A"},           {"()", ""},
-      {"(A)B", "(A)B"},
-  };
-  for (const Case& c : cases) {
-    std::string text = c.in;
-    EXPECT_STREQ(StripOuterParens(text.data()), c.out) << c.in;
-  }
-}
-
 TEST(StartsWithNumberTest, SignsAndPointsMustReachADigit) {
   EXPECT_TRUE(StartsWithNumber("-.5"));
   EXPECT_TRUE(StartsWithNumber("10K"));
@@ -211,9 +199,6 @@ TEST(CommandLineTest, CommandMustEndAtAWordBoundary) {
   EXPECT_FALSE(IsEndsLine(".END"));
   EXPECT_TRUE(IsSubcktLine(".Subckt AMP 1 2"));
   EXPECT_FALSE(IsSubcktLine(".SUBCKTS"));
-  EXPECT_TRUE(IsModelLine(".MODEL\tQN NPN"));
-  EXPECT_FALSE(IsModelLine(".MODELS"));
-  EXPECT_FALSE(IsModelLine(nullptr));
 }
 
 TEST(ConvertToCrLfTest, ConvertsOnlyWhenNeeded) {
@@ -223,21 +208,6 @@ TEST(ConvertToCrLfTest, ConvertsOnlyWhenNeeded) {
   EXPECT_EQ(ConvertToCrLf("", result), std::string_view(""));
   EXPECT_EQ(ConvertToCrLf(nullptr, result), nullptr);
   EXPECT_STREQ(ConvertToCrLf("A\nB\rC\r\nD", result), "A\r\nB\r\nC\r\nD");
-
-  std::string handle = "X\nY";
-  EXPECT_TRUE(ConvertHandleToCrLf(handle));
-  EXPECT_EQ(handle, "X\r\nY");
-  EXPECT_FALSE(ConvertHandleToCrLf(handle));
-}
-
-TEST(BlankTextCommentsTest, Mode1KeepsWordsInPlace) {
-  std::string text = "A ;c\n* line\n+ B";
-  std::string original = text;
-  BlankTextComments(text.data(), 1);
-  EXPECT_EQ(text.size(), original.size());
-  EXPECT_EQ(text, std::string("A") + std::string(13, ' ') + "B");
-  std::string white = "A\tB\r\nC";
-  EXPECT_STREQ(BlankTextComments(white.data(), 0), "A B  C");
 }
 
 TEST(KeywordLookupTest, FrequencyOptionsAndAnalysisKinds) {

@@ -140,10 +140,5 @@ TEST(CursorTags, ATagNearAnEdgeShiftsBackInsideThePlot) {
   EXPECT_EQ(point.bottom, 60 + 12 + 1 - 14);  // and up by its height
 }
 
-TEST(CursorReadouts, RangeMagnitudeOfTheLargerDecade) {
-  EXPECT_DOUBLE_EQ(RangeMagnitude(5, 2000), 2000);
-  EXPECT_DOUBLE_EQ(RangeMagnitude(1, 1e6), 1e6 - 1);
-}
-
 }  // namespace
 }  // namespace qv

@@ -285,7 +285,7 @@ TEST_F(PerformanceFunctionTest, DigitalCurvesMeasureStates) {
   EXPECT_EQ(DigitalStateChar(static_cast<int>(Value()) & 7), 'F');
 }
 
-TEST_F(PerformanceFunctionTest, CatalogueNamesAndArgumentCounts) {
+TEST_F(PerformanceFunctionTest, CatalogueNames) {
   EXPECT_EQ(FindPerformanceFunction("peak"), kPeakY);
   EXPECT_EQ(FindPerformanceFunction("VALLEY"), kValleyY);
   EXPECT_EQ(FindPerformanceFunction("High"), kHighY);
@@ -293,12 +293,6 @@ TEST_F(PerformanceFunctionTest, CatalogueNamesAndArgumentCounts) {
   EXPECT_EQ(FindPerformanceFunction("rise_time"), kRiseTime);
   EXPECT_EQ(FindPerformanceFunction("Phase_Margin"), kPhaseMargin);
   EXPECT_EQ(FindPerformanceFunction("Ripple"), -1);
-  // The call text has the curve, the condition and the parameters (Phase_Margin the curve).
-  for (int f = 0; f < kPerformanceFunctionCount; ++f) {
-    int labels = 0;
-    for (const char* label : PerformanceFunctionTable[f].labels) labels += label ? 1 : 0;
-    EXPECT_EQ(PerformanceArgumentCount(f), f == kPhaseMargin ? 1 : 2 + labels) << f;
-  }
 }
 
 // A loop gain of 100 with poles at 1 and 100: the margin is 180 degrees plus the phase

@@ -13,7 +13,7 @@ int IBIS_Create();
 IBIS* IBIS_GetCurrent();
 void IBIS_Free(IBIS* root);
 void IBIS_FreeCurrent();
-// Frees every root (start of a new session, tests).
+// Test seam: frees every root a test left (the program frees each root it made).
 void IBIS_FreeAll();
 
 void IBIS_AddComponent(IBIS* root, std::unique_ptr<CMPNT> component);

@@ -16,13 +16,18 @@ namespace {
 
 class FontPageTest : public MainWindowTest {
  protected:
-  // Runs the "Font" sheet on the font record; the action sets the controls, then the button ends it.
+  // Runs a sheet holding the font page alone on the font record (as the program's sheets
+  // hold it beside their other pages); the action sets the controls, then the button ends it.
   bool ChooseFont(FontSpec& spec, const std::function<void(QWidget*)>& action, int button) {
     WhenModalShows([&](QWidget* dialog) {
       action(dialog);
       FindControlAs<QPushButton>(dialog, button)->click();
     });
-    return RunFontDialog(window->Frame(), spec);
+    CPropertySheet2 sheet("Font", nullptr, window->Frame());
+    auto* page = new CFontPage(15686, "Font", true);
+    page->SetFont(&spec);
+    sheet.AddPage(page);
+    return sheet.DoModal() == kIdOk;
   }
   static void Choose(QWidget* dialog, const char* face, int style, const char* points) {
     FindControlAs<QComboBox>(dialog, kFontFaceCombo)->setEditText(face);

@@ -1023,7 +1023,7 @@ TEST_F(MainWindowTest, ActionsOnEveryDocumentWindow) {
   CDoc* c = Open(WriteCircuit("c.ckt"));
   ASSERT_TRUE(a && b && c);
   CMDIView* keep = DocumentWindowOf(*b).mainView;
-  HideOtherDocumentWindows(keep);
+  ApplyToAllDocumentWindows(kHideFrame, keep);
   EXPECT_FALSE(DocumentWindowOf(*a).mainView->Frame()->isVisible());
   EXPECT_FALSE(DocumentWindowOf(*c).mainView->Frame()->isVisible());
   EXPECT_TRUE(keep->Frame()->isVisible());

@@ -73,12 +73,19 @@ sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_tran.cir > lossy_l
 run lossy_line_tran_ltra "v(a) v(b) v(c) v(d)" 1
 mv lossy_line_tran_ltra.ref lossy_line_tran.ref
 rm -f lossy_line_tran_ltra.cir
-# The long run steps as each program's own step control lets it (ngspice's LTRA default:
-# the delay and the safe step, no truncation control).
-sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_long_tran.cir > lossy_line_long_tran_ltra.cir
+# The long run: ngspice steps at most 0.1 ns, so its waveform is the converged one the
+# program's own step control (the delay, the safe step, the truncation-error estimate)
+# must come near.
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' -e 's/^\.TRAN 10N 2U$/.TRAN 10N 2U 0 0.1N/' \
+  lossy_line_long_tran.cir > lossy_line_long_tran_ltra.cir
 run lossy_line_long_tran_ltra "v(a) v(b)" 1
 mv lossy_line_long_tran_ltra.ref lossy_line_long_tran.ref
 rm -f lossy_line_long_tran_ltra.cir
+# The same line at the same bound on the step in both programs.
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_long_fine_tran.cir > lossy_line_long_fine_tran_ltra.cir
+run lossy_line_long_fine_tran_ltra "v(a) v(b)" 1
+mv lossy_line_long_fine_tran_ltra.ref lossy_line_long_fine_tran.ref
+rm -f lossy_line_long_fine_tran_ltra.cir
 # The chain with history compaction: ngspice runs it without compaction, so its waveform
 # is the uncompacted one the compacted run must stay near.
 sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' -e 's/ TRYTOCOMPACT//' lossy_chain_compact.cir > lossy_chain_compact_ltra.cir
