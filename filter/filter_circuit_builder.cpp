@@ -20,6 +20,8 @@
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "editor/element_geometry.h"
+#include "editor/view_coordinates.h"
 #include "filter/design_entry.h"
 #include "filter/filter_build_state.h"
 #include "filter/filter_designer.h"
@@ -274,6 +276,49 @@ void RemoveDanglingWires(FilterBuild& build) {
   }
 }
 
+// A node label whose text lies over a symbol (a supply's VP on its battery, In or Out on a
+// termination) moves a few grid steps up, down, left or right, joined to its old point by
+// a wire so that it names the same node, to the nearest point where its text meets no
+// symbol and no other text and the wire crosses no symbol, wire or connection.
+void MoveLabelsOffSymbols(FilterBuild& build) {
+  CCirDoc& target = *build.target;
+  CircuitModel& circuit = target.circuit;
+  const TextMeasure measure = EstimatedTextMeasure();
+  const auto pointBox = [](GridPoint q) {
+    return GridRect{q.x * kFinePerWorld - 1, q.y * kFinePerWorld - 1, q.x * kFinePerWorld + 1, q.y * kFinePerWorld + 1};
+  };
+  for (GridTextRecord& label : circuit.gridTexts) {
+    if (label.page != 0 || !(label.flags & kGridTextNodeName)) continue;
+    PageObstacles o = CollectPageObstacles(circuit, 0, measure);
+    const GridRect own = GridTextRect(label, measure);
+    if (!OverlapsAny(own, o.bodies)) continue;
+    if (auto self = std::find(o.texts.begin(), o.texts.end(), own); self != o.texts.end()) o.texts.erase(self);
+    const GridPoint from{label.x, label.y};
+    const auto freeWay = [&](GridPoint step, int steps) {
+      for (int k = 1; k <= steps; ++k) {
+        const GridPoint q{from.x + step.x * k, from.y + step.y * k};
+        if (q.x < 0 || q.y < 0 || CountConnectionsAt(target, q) > 0) return false;
+        if (OverlapsAny(pointBox(q), o.bodies) || OverlapsAny(pointBox(q), o.wires)) return false;
+      }
+      return true;
+    };
+    bool placed = false;
+    for (int steps = 1; steps <= 4 && !placed; ++steps)
+      for (const GridPoint step : {GridPoint{0, -1}, GridPoint{0, 1}, GridPoint{-1, 0}, GridPoint{1, 0}}) {
+        GridTextRecord moved = label;
+        moved.x = from.x + step.x * steps;
+        moved.y = from.y + step.y * steps;
+        const GridRect box = GridTextRect(moved, measure);
+        if (OverlapsAny(box, o.bodies) || OverlapsAny(box, o.texts) || !freeWay(step, steps)) continue;
+        label.x = moved.x;
+        label.y = moved.y;
+        AddBuildWire(target, from, GridPoint{moved.x, moved.y});
+        placed = true;
+        break;
+      }
+  }
+}
+
 }  // namespace
 
 void ForgetFilterOwnedWindows() {
@@ -519,6 +564,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   }
   RenameClashingLabels(build);
   RemoveDanglingWires(build);
+  MoveLabelsOffSymbols(build);
   // The stage templates' text places are made for their own parts: in the chain the names
   // and values of neighbours, labels and supplies meet, so the generated texts move clear.
   SpreadAttributeTexts(target.circuit, 0, build.placedParts, EstimatedTextMeasure());

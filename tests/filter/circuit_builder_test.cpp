@@ -90,11 +90,16 @@ void ExpectTextsClearOfSymbolsAndTexts(CCirDoc& c) {
       if (!text.empty()) texts.push_back(s);
     }
   }
-  for (const GridTextRecord& t : c.circuit.gridTexts)
-    if (t.page == 0 && !t.text.empty()) labels.push_back(GridTextRect(t, measure));
   const auto overlap = [](const GridRect& a, const GridRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   };
+  for (const GridTextRecord& t : c.circuit.gridTexts) {
+    if (t.page != 0 || t.text.empty()) continue;
+    labels.push_back(GridTextRect(t, measure));
+    // Node labels (the supplies' VP and VM, In, Out) stand clear of every symbol too.
+    if (t.flags & kGridTextNodeName)
+      for (const GridRect& b : bodies) EXPECT_FALSE(overlap(labels.back(), b)) << "label " << t.text << " over a symbol";
+  }
   ASSERT_GT(texts.size(), 10u);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     for (const GridRect& b : bodies) EXPECT_FALSE(overlap(texts[i].rect, b)) << texts[i].what << " over a symbol";
