@@ -109,6 +109,10 @@ function(qv_test_compile_options target)
   # The test code itself at -O1: it compiles in about two thirds of the time of -O2 and the
   # time of a run is spent in the engine's libraries, which keep -O2.
   target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
+  # Qt's targets compile their users with -fPIC, and a precompiled header is only used by
+  # files compiled with the same code model: every test file takes -fPIC so that the Qt
+  # tests and the others share one header.
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU,Clang>:-fPIC>")
 endfunction()
 
 # GoogleTest and the standard headers every test reads, parsed once for all test binaries
