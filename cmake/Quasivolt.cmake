@@ -102,10 +102,10 @@ set(QV_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cst
 
 # The compile options of test code.
 function(qv_test_compile_options target)
-  # GCC 12 reports out-of-bounds copies and overflows inside std::string for long string
-  # literals once the standard headers come precompiled (known false positives of its
+  # GCC 12 reports out-of-bounds copies, overflows and over-reads inside std::string for long
+  # string literals once the standard headers come precompiled (known false positives of its
   # inliner).
-  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
   # The test code itself at -O1: it compiles in about two thirds of the time of -O2 and the
   # time of a run is spent in the engine's libraries, which keep -O2.
   target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
