@@ -36,7 +36,11 @@ int PrimitiveOf(const CircuitElement* part) {
 }  // namespace
 
 MessageId CompileCircuitForPaths(CCTDoc& document) {
+  // The listing needs the digital parts only: a voltage loop or a node without a DC path
+  // stops a run, not the paths.
+  document.pathsCompile = true;
   const MessageId result = CompileForRun(document);
+  document.pathsCompile = false;
   if (result != kMsgOk) {
     if (result != kMsgAlreadyReported && result != kMsgSilent) ReportMessage("E", result);
     ReleaseCircuitForPaths();
