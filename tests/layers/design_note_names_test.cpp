@@ -149,7 +149,9 @@ std::vector<std::string> MissingNames(const Tree& tree, const fs::path& root, co
       const std::string code = CodeName(name);
       if (!code.empty() && !tree.words.count(code)) missing.push_back(where + "no code name " + name);
     }
-    for (std::sregex_iterator it(line.begin(), line.end(), link), end; it != end; ++it) {
+    // Links outside code spans (a link written in backticks is an example).
+    const std::string prose = std::regex_replace(line, quoted, "");
+    for (std::sregex_iterator it(prose.begin(), prose.end(), link), end; it != end; ++it) {
       const std::string target = LinkTarget((*it)[1]);
       if (target.empty()) continue;
       std::string path = Normal(fs::path(folder) / target);
