@@ -11,6 +11,7 @@
 #include "digital/digital_store.h"
 #include "digital/path_enumeration.h"
 #include "digital/time_base.h"
+#include "netlist/circuit_compile.h"
 #include "solver/newton.h"
 
 namespace qv {
@@ -38,9 +39,10 @@ int PrimitiveOf(const CircuitElement* part) {
 MessageId CompileCircuitForPaths(CCTDoc& document) {
   // The listing needs the digital parts only: a voltage loop or a node without a DC path
   // stops a run, not the paths.
-  document.pathsCompile = true;
+  CompileDocument& compile = CompileDataOf(document).compile;
+  compile.pathsCompile = true;
   const MessageId result = CompileForRun(document);
-  document.pathsCompile = false;
+  compile.pathsCompile = false;
   if (result != kMsgOk) {
     if (result != kMsgAlreadyReported && result != kMsgSilent) ReportMessage("E", result);
     ReleaseCircuitForPaths();

@@ -418,7 +418,7 @@ bool PathListingSkipsLoopCheck() {
   document.PageText(0)->SetText("paths\r\nV1 1 0 1\r\nL1 1 0 1U\r\n.TRAN 1N 10N\r\n.END\r\n");
   const bool listed = CompileCircuitForPaths(document) == kMsgOk;
   ReleaseCircuitForPaths();
-  return listed && !document.pathsCompile;
+  return listed && !CompileDataOf(document).compile.pathsCompile;
 }
 
 #define QV_PREFERENCE(field, key)                                                              \

@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "core/text_buffer.h"
 #include "digital/digital_store.h"
+#include "netlist/circuit_compile.h"
 #include "tests/app/text_document_fixture.h"
 
 namespace qv::test {
@@ -74,7 +75,7 @@ TEST_F(DigitalPathListingTest, AVoltageLoopDoesNotStopTheListing) {
   doc->PageText(0)->SetText(text);
   ASSERT_EQ(CompileCircuitForPaths(*doc), kMsgOk) << Messages();
   EXPECT_EQ(Texts(ListDigitalPaths(nullptr, nullptr)), (std::vector<std::string>{"U0 U1 U2 ", "U0 U1 U4 ", "U0 U4 "}));
-  EXPECT_FALSE(doc->pathsCompile);
+  EXPECT_FALSE(CompileDataOf(*doc).compile.pathsCompile);
   ReleaseCircuitForPaths();
   // A run of the same circuit stops at the loop.
   EXPECT_NE(CompileForRun(*doc), kMsgOk);
