@@ -52,6 +52,7 @@ std::string KeyName(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 void MoveMouseTo(QWidget* widget, QPoint at) {
   const QPoint global = PlacedGlobalPoint(widget, at);
+  if (PointerIsAt(global)) return;
   Xdo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
 }
 

@@ -394,8 +394,8 @@ TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
   // Runs `work` in the dialog (modal, so from a timer), then OK or Cancel.
   auto inDialog = [&](bool ok, const std::function<void(CDynamicDCLimitDlg&)>& work) {
     bool seen = false;
-    QTimer::singleShot(50, [&, ok] {
-      auto* dialog = dynamic_cast<CDynamicDCLimitDlg*>(QApplication::activeModalWidget());
+    test::WhenModalShows([&, ok](QWidget* modal) {
+      auto* dialog = dynamic_cast<CDynamicDCLimitDlg*>(modal);
       if (!dialog) return;
       seen = true;
       work(*dialog);
