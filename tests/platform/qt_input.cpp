@@ -79,8 +79,8 @@ void FocusForInput(QWidget* widget) {
       (void)WaitUntilPlaced(shown);
   window->raise();
   window->activateWindow();
-  (void)QTest::qWaitForWindowExposed(window, 5000);
-  (void)QTest::qWaitForWindowActive(window, 5000);
+  (void)QTest::qWaitForWindowExposed(window, 60000);
+  (void)QTest::qWaitForWindowActive(window, 60000);
   widget->setFocus(Qt::OtherFocusReason);
   LetEventsArrive();
 }

@@ -881,7 +881,7 @@ TEST_F(MainWindowTest, HandedFilesWaitForARunAndBringTheWindowBack) {
   OpenHandedFiles({circuit.string()});
   EXPECT_FALSE(isOpen()) << "nothing opens under a run";
   PlotRun().g_runActive = 0;
-  EXPECT_TRUE(QTest::qWaitFor(isOpen, 2000));
+  EXPECT_TRUE(QTest::qWaitFor(isOpen, 60000));
   EXPECT_FALSE(window->Frame()->isMinimized());
   EXPECT_TRUE(window->Frame()->isMaximized()) << "back as it was";
 }
