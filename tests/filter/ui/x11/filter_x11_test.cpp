@@ -141,8 +141,9 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     for (int page = 1; page < 3; ++page) {
       const QRect r = tabs->tabRect(page);
       const QPoint global = test::PlacedGlobalPoint(tabs, r.center());
-      if (!test::PointerIsAt(global))
+      if (!test::PointerIsAt(global)) {
         ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+      }
       ASSERT_TRUE(XDo({"click", "1"}));
       ASSERT_TRUE(WaitFor([&] { return s->ActiveIndex() == page; })) << page;
       test::SyncWithXServer();
