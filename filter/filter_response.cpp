@@ -1,5 +1,7 @@
 #include "filter/filter_response.h"
 
+#include "core/floating_point_scope.h"
+
 #include <cmath>
 #include <cctype>
 #include <complex>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "core/analysis_kind.h"
+#include "core/floating_point_scope.h"
 #include "expr/compiled_expression.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
@@ -100,6 +103,7 @@ std::complex<double> TransferAt(CompiledExpression& expression, std::complex<dou
 }  // namespace
 
 MessageId ComputeFilterTimeResponse(const CFilterDesigner& d, int points, bool step, FilterTimeColumns& out) {
+  const FloatingPointScope ownFaults;  // as for the frequency response
   out = {};
   if (points < 2 || d.spec.designFrequency <= 0) return kMsgAlreadyReported;
   AcPointScope scope(0);
@@ -141,6 +145,9 @@ MessageId ComputeFilterTimeResponse(const CFilterDesigner& d, int points, bool s
 MessageId ComputeFilterResponse(const CFilterDesigner& d, int points, FilterResponseColumns& out) {
   out = {};
   if (points < 2) return kMsgAlreadyReported;
+  // The designer's windows call this from the window thread, where the toolkit's own
+  // drawing may have left floating-point flags raised: those are not this response's faults.
+  const FloatingPointScope ownFaults;
   AcPointScope scope;
   CompiledExpression expression;
   if (!CompileTransferFunction(d, expression)) return kMsgAlreadyReported;
