@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
@@ -17,12 +18,14 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
+#include "circuit/node_label_text.h"
 #include "circuit/pin_geometry.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
 #include "core/number_text.h"
 #include "core/value_list.h"
 #include "editor/element_geometry.h"
+#include "editor/grid_text_value_boxes.h"
 #include "editor/page_renderer.h"
 #include "editor/text_placement.h"
 #include "editor/view_coordinates.h"
@@ -96,8 +99,69 @@ GridRect PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const 
   return GridRect{place.x, place.y, place.x + width, place.y + height};
 }
 
-// One label per node and page, at the middle of the node's first wire; one per two-pin
-// part with its current, beside the part.
+// The box a node's number label takes where the drawing puts it (centred over the node's
+// point, half a line up; an interface node's a whole line up), sized by the estimate above.
+GridRect NodeNumberLabelBox(const NodeLabelEntry& e, unsigned viewFlags) {
+  unsigned flags = kLabelShowNumber;
+  if ((viewFlags & kShowNodeVoltages) && !e.named) flags |= kLabelShowValue;
+  const int width = static_cast<int>(FormatNodeLabel(e, flags, NodeValueSource{}).size()) * kLabelCharacter + 6;
+  const int x = e.x * kFinePerWorld + e.offsetX;
+  const int top = e.y * kFinePerWorld + e.offsetY - (e.interface != kInterfaceNone ? kLabelLine : kLabelLine / 2);
+  return GridRect{x - width / 2, top, x - width / 2 + width, top + kLabelLine + 1};
+}
+
+// The grid points of a wire, its middle first, then outwards from it.
+std::vector<GridPoint> PointsFromTheMiddle(const CircuitElement& wire) {
+  const int steps = std::max(std::abs(wire.x2 - wire.x1), std::abs(wire.y2 - wire.y1));
+  const GridPoint middle{(wire.x1 + wire.x2) / 2, (wire.y1 + wire.y2) / 2};
+  std::vector<GridPoint> points{middle};
+  if (steps == 0 || (wire.x1 != wire.x2 && wire.y1 != wire.y2)) return points;
+  const int dx = wire.x2 > wire.x1 ? 1 : wire.x2 < wire.x1 ? -1 : 0;
+  const int dy = wire.y2 > wire.y1 ? 1 : wire.y2 < wire.y1 ? -1 : 0;
+  for (int k = 1; k <= steps; ++k)
+    for (const int sign : {1, -1}) {
+      const GridPoint p{middle.x + sign * k * dx, middle.y + sign * k * dy};
+      const bool onWire = std::min(wire.x1, wire.x2) <= p.x && p.x <= std::max(wire.x1, wire.x2) &&
+                          std::min(wire.y1, wire.y2) <= p.y && p.y <= std::max(wire.y1, wire.y2);
+      if (onWire) points.push_back(p);
+    }
+  return points;
+}
+
+// A node's voltage label goes at the middle of the node's first wire on the page, its text
+// above the wire (right of an upright one). Where a symbol, a text, the node's number label
+// or a label placed before stands there, it moves along the node's wires, then below them,
+// to the first free point. Returns the label's box.
+GridRect PlaceNodeVoltageLabel(ValueLabel& label, const CircuitModel& circuit, int node,
+                               const std::vector<GridRect>& avoid) {
+  int lines = 1, longest = 0, current = 0;
+  for (char c : label.text) {
+    if (c == '\n') ++lines, current = 0;
+    else if (c != '\r') longest = std::max(longest, ++current);
+  }
+  const int width = longest * kLabelCharacter + 2, height = lines * kLabelLine;
+  const auto boxAt = [&](GridPoint p, bool below) {
+    const int left = p.x * kFinePerWorld + kLabelDx;
+    const int top = below ? p.y * kFinePerWorld + 2 : p.y * kFinePerWorld + kLabelDy;
+    return GridRect{left, top, left + width, top + height};
+  };
+  const GridRect first = boxAt(label.world, false);
+  for (const bool below : {false, true})
+    for (const CircuitElement& wire : circuit.elements) {
+      if (wire.kind != kElementWire || wire.origin != 1 || wire.page != label.page || wire.wireNode != node) continue;
+      for (const GridPoint p : PointsFromTheMiddle(wire)) {
+        const GridRect box = boxAt(p, below);
+        if (OverlapsAny(box, avoid)) continue;
+        label.fine = {box.left - p.x * kFinePerWorld - kLabelDx, box.top - p.y * kFinePerWorld - kLabelDy};
+        label.world = p;
+        return box;
+      }
+    }
+  return first;
+}
+
+// One label per node and page, on the node's wires; one per two-pin part with its current,
+// beside the part.
 std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
   std::vector<ValueLabel> labels;
   std::vector<DynamicModeState::AcValue>& acValues = g_dynamic.acValues[&document];
@@ -112,6 +176,15 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       PageObstacles o = CollectPageObstacles(document.circuit, page, EstimatedTextMeasure());
       it->second = std::move(o.bodies);
       it->second.insert(it->second.end(), o.texts.begin(), o.texts.end());
+      // The node marks the drawing adds: the node labels (number circles) and the value
+      // boxes of node-name texts.
+      const CircuitModel& c = document.circuit;
+      for (int n = 1; n <= c.nodeLabelCount && n < static_cast<int>(c.nodeLabels.size()); ++n) {
+        const NodeLabelEntry& entry = c.nodeLabels[static_cast<std::size_t>(n)];
+        if (entry.page == page && entry.kind != kNodeLabelUnused) it->second.push_back(NodeNumberLabelBox(entry, c.viewFlags));
+      }
+      for (const GridTextValueBox& value : PlaceGridTextValueBoxes(document, page, EstimatedTextMeasure(), NodeValueSource{}))
+        it->second.push_back(value.box);
     }
     return it->second;
   };
@@ -122,7 +195,10 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       label.page = e.page;
       label.world = {(e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2};
       label.text = ValueText(document, "V(" + NodeExpressionName(document, e.wireNode, e.page) + ")", kind, "V", &acValues);
-      if (!label.text.empty()) labels.push_back(std::move(label));
+      if (label.text.empty()) continue;
+      std::vector<GridRect>& avoid = takenOn(e.page);
+      avoid.push_back(PlaceNodeVoltageLabel(label, document.circuit, e.wireNode, avoid));
+      labels.push_back(std::move(label));
     } else if (e.kind == kElementPart && e.PinCount() == 2) {
       const std::string& name = GetAttributeValue(&e, kAttrPart);
       if (name.empty()) continue;

@@ -5,6 +5,7 @@
 
 #include "circuit/node_label_text.h"
 #include "editor/editor_settings.h"
+#include "editor/grid_text_value_boxes.h"
 #include "editor/page_renderer.h"
 #include "editor/text_layout.h"
 #include "editor/text_placement.h"
@@ -91,23 +92,38 @@ void DrawGridTextNodeValues(PageRenderContext& c) {
   if (!(view & kShowGridText) || !(view & kShowNodeVoltages)) return;
   SchematicStyles& s = d.styles;
   AvoidBackgroundColor(s.backgroundColor, s.nodeNumberFont.colour);
-  const NodeValueSource source = ValueSource(c);
   const TextMeasure measure = [&](const FontSpec& f, std::string_view t) { return c.canvas->MeasureText(f, t); };
-  // The value goes under its node's name unless a symbol, another text or a wire stands
-  // there (a part's name or a wire's value label would be covered); then above, right or
-  // left of the name; failing those, the first of them clear of symbols and texts.
+  for (const GridTextValueBox& placed : PlaceGridTextValueBoxes(d, c.page, measure, ValueSource(c))) {
+    const GridRect& box = placed.box;
+    if (!RectsMeet(box, c.visible)) continue;
+    if (c.drawMode != kDrawErase) {
+      c.canvas->SetPen(CanvasPen{CanvasColor::Index(Override(c, s.nodeNumberFont.colour)), 1, 0});
+      c.canvas->SetBrush(CanvasBrush{CanvasColor::Index(c.dynamicAc ? s.dynamicAcVoltageColor : s.backgroundColor), kFillSolid});
+    }
+    c.canvas->RoundRectangle(box, 8, 8);
+    if (c.drawMode != kDrawErase)
+      c.canvas->Text(s.nodeNumberFont, placed.value, {box.left + 2, box.top}, 0,
+                     CanvasColor::Index(Override(c, s.nodeVoltageColor)));
+  }
+}
+
+}  // namespace
+
+std::vector<GridTextValueBox> PlaceGridTextValueBoxes(CCirDoc& d, int page, const TextMeasure& measure,
+                                                      const NodeValueSource& source) {
+  std::vector<GridTextValueBox> boxes;
   std::vector<GridRect> taken, wires;
   bool collected = false;
   for (const GridTextRecord& t : d.circuit.gridTexts) {
-    if (t.page != c.page || t.created != 1 || !(t.flags & kGridTextNodeName) || t.nodeNumber <= 0) continue;
+    if (t.page != page || t.created != 1 || !(t.flags & kGridTextNodeName) || t.nodeNumber <= 0) continue;
     if (t.nodeNumber >= static_cast<int>(d.circuit.nodeLabels.size())) continue;
     const std::string value = FormatNodeLabel(d.circuit.nodeLabels[static_cast<std::size_t>(t.nodeNumber)],
                                               kLabelShowValue, source).substr(0, 50);
     const GridRect textRect = GridTextRect(t, measure);
-    const TextExtent size = c.canvas->MeasureText(s.nodeNumberFont, value);
+    const TextExtent size = measure(d.styles.nodeNumberFont, value);
     const int width = size.width + (size.width % 2 ? 4 : 5), height = size.height + 1;
     if (!collected) {
-      PageObstacles o = CollectPageObstacles(d.circuit, c.page, measure);
+      PageObstacles o = CollectPageObstacles(d.circuit, page, measure);
       taken = std::move(o.bodies);
       taken.insert(taken.end(), o.texts.begin(), o.texts.end());
       wires = std::move(o.wires);
@@ -124,19 +140,10 @@ void DrawGridTextNodeValues(PageRenderContext& c) {
         if (!chosen && !OverlapsAny(place, taken) && (!withWires || !OverlapsAny(place, wires))) chosen = &place;
     const GridRect box = chosen ? *chosen : places[0];
     taken.push_back(box);
-    if (!RectsMeet(box, c.visible)) continue;
-    if (c.drawMode != kDrawErase) {
-      c.canvas->SetPen(CanvasPen{CanvasColor::Index(Override(c, s.nodeNumberFont.colour)), 1, 0});
-      c.canvas->SetBrush(CanvasBrush{CanvasColor::Index(c.dynamicAc ? s.dynamicAcVoltageColor : s.backgroundColor), kFillSolid});
-    }
-    c.canvas->RoundRectangle(box, 8, 8);
-    if (c.drawMode != kDrawErase)
-      c.canvas->Text(s.nodeNumberFont, value, {box.left + 2, box.top}, 0,
-                     CanvasColor::Index(Override(c, s.nodeVoltageColor)));
+    boxes.push_back(GridTextValueBox{&t, value, box});
   }
+  return boxes;
 }
-
-}  // namespace
 
 bool IsConnectionDotShown(const CCirDoc& d, const NodeJunctionEntry& dot, int page, int highlightedNode) {
   if (dot.page != page) return false;

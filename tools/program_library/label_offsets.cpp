@@ -89,4 +89,23 @@ void ChooseLabelOffsets(ComponentDefinition& d, const ShapeRecord& shape) {
   }
 }
 
+void ChoosePinTextOffsets(ComponentDefinition& d, const ShapeRecord& shape) {
+  const GridRect body = InkedRect(shape);
+  for (int n = 0; n < d.PinCount(); ++n) {
+    ComponentPin& pin = d.pins[static_cast<std::size_t>(n)];
+    if (pin.kind != 0 || pin.x2 != 0 || pin.y2 != 0) continue;
+    const int width = static_cast<int>(GetPinName(d, n).size()) * kPlannedPinCharacter;
+    const int x = pin.x * 8, y = pin.y * 8, m = kPinTextMargin;
+    // The offset is the name's left end and its foot, from the pin.
+    GridPoint at{0, 0};
+    if (y <= body.top) at = {m, -m};
+    else if (y >= body.bottom) at = {m, m + kPlannedPinLine};
+    else if (x <= body.left) at = {-m - width, -m};
+    else if (x >= body.right) at = {m, -m};
+    else continue;  // inside the body: nowhere outside near it
+    pin.x2 = static_cast<std::int16_t>(at.x);
+    pin.y2 = static_cast<std::int16_t>(at.y);
+  }
+}
+
 }  // namespace qv::symbols

@@ -20,4 +20,17 @@ inline constexpr int kLabelMargin = 4;
 // Sets d.labelOffset from the shape's rectangle and d's pins.
 void ChooseLabelOffsets(ComponentDefinition& d, const ShapeRecord& shape);
 
+// The room a pin name is planned with (shape units): the pin font's characters are about
+// six units wide and its line about twelve high, a little more than it takes.
+inline constexpr int kPlannedPinCharacter = 6;
+inline constexpr int kPlannedPinLine = 12;
+inline constexpr int kPinTextMargin = 3;
+
+// Gives each pin named by its type's rule (the built-in parts' "Plus", "Minus", "Base", ...)
+// a name position outside the body, beyond its pin: left of a pin on the left edge, right
+// of one on the right edge, beside the wire above a top pin and below a bottom pin; at the
+// pin itself the name would stand on the body. Pins whose names the component sets itself
+// (blocks and chips, named inside their box) and pins with a position already keep theirs.
+void ChoosePinTextOffsets(ComponentDefinition& d, const ShapeRecord& shape);
+
 }  // namespace qv::symbols

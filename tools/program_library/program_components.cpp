@@ -331,6 +331,7 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
     }
     SetComponentShape(d, shape);
     ChooseLabelOffsets(d, *shape);
+    ChoosePinTextOffsets(d, *shape);
     library.definitions.push_back(std::move(d));
   }
   return true;

@@ -30,6 +30,8 @@
 #include "plot/g2d_doc.h"
 #include "netlist/reader/compile_settings.h"
 #include "plot/probe_curves.h"
+#include "platform/color_table.h"
+#include "editor/page_renderer.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -349,6 +351,81 @@ TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
   EXPECT_EQ(DynamicLabelsOf(doc), nullptr);
   EXPECT_FALSE(ProgramCompileSettings().dynamicRerun);
+}
+
+// A node's voltage label leaves the node's marks free (the number circle at its point, the
+// value box beside a node-name text): in the example the OUT node's first wire is short, and
+// its "1V" was drawn over the value box of "OUT". The drawing with the labels and without
+// them differ nowhere inside a mark, and each label still stands on a wire.
+TEST_F(AnalysisModesTest, DynamicDcVoltageLabelsLeaveTheNodeCirclesFree) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  window->OnIdle();
+  ASSERT_TRUE(doc.circuit.viewFlags & (kShowNodeNumbers | kShowNodeVoltages)) << "the node labels are drawn";
+  const std::vector<ValueLabel>* labels = DynamicLabelsOf(doc);
+  ASSERT_TRUE(labels && !labels->empty());
+  int voltages = 0;
+  for (const ValueLabel& label : *labels) {
+    if (label.current || label.power) continue;
+    ++voltages;
+    bool onItsWire = false;
+    for (const CircuitElement& w : doc.circuit.elements)
+      onItsWire = onItsWire || (w.kind == kElementWire && w.page == label.page &&
+                                std::min(w.x1, w.x2) <= label.world.x && label.world.x <= std::max(w.x1, w.x2) &&
+                                std::min(w.y1, w.y2) <= label.world.y && label.world.y <= std::max(w.y1, w.y2));
+    EXPECT_TRUE(onItsWire) << label.text;
+  }
+  EXPECT_EQ(voltages, 2) << "the source's node and OUT";
+  EXPECT_EQ(LabelAt(doc, kOutWire)->text, DynamicValueText(1.0, "V"));
+
+  const int pane = view->ActivePane();
+  QApplication::processEvents();
+  const QImage with = view->Area()->grab().toImage();
+  const std::vector<ValueLabel> kept = DynamicMode().labels[&doc];
+  DynamicMode().labels[&doc].clear();
+  view->Area()->update();
+  QApplication::processEvents();
+  const QImage without = view->Area()->grab().toImage();
+  DynamicMode().labels[&doc] = kept;
+  view->Area()->update();
+  const QColor frame = ColorTable::Get().Color(doc.styles.nodeNumberFont.colour);
+  const double zoom = view->PaneZoom(pane);
+  // Where the node marks are: the node labels at their points, the value boxes of the
+  // node-name texts beside their names.
+  std::vector<QRect> around;
+  for (int n = 1; n <= doc.circuit.nodeLabelCount; ++n) {
+    const NodeLabelEntry& e = doc.circuit.nodeLabels[static_cast<std::size_t>(n)];
+    if (e.kind == kNodeLabelUnused || e.page != view->PanePage(pane)) continue;
+    const QPoint at = view->WorldToClient({e.x, e.y}, pane) +
+                      QPoint(static_cast<int>(e.offsetX / zoom), static_cast<int>(e.offsetY / zoom));
+    around.push_back(QRect(at - QPoint(20, 20), at + QPoint(20, 10)));
+  }
+  for (const GridTextRecord& t : doc.circuit.gridTexts)
+    if ((t.flags & kGridTextNodeName) && t.page == view->PanePage(pane)) {
+      const QPoint at = view->WorldToClient({t.x, t.y}, pane);
+      around.push_back(QRect(at - QPoint(40, 30), at + QPoint(60, 30)));
+    }
+  int circles = 0;
+  for (const QRect& area : around) {
+    // The mark: the frame's pixels there.
+    QRect circle;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (without.rect().contains(x, y) && without.pixelColor(x, y) == frame) circle |= QRect(x, y, 1, 1);
+    if (circle.isEmpty()) continue;
+    ++circles;
+    int covered = 0;
+    for (int y = circle.top(); y <= circle.bottom(); ++y)
+      for (int x = circle.left(); x <= circle.right(); ++x) covered += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_EQ(covered, 0) << "a node mark near " << area.center().x() << "," << area.center().y() << " is covered";
+  }
+  EXPECT_EQ(circles, 2);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {24, 15}))).save(QString(shots) + "/dynamic-dc-node-labels.png");
+  window->Command(kDynamicDcCommand);
 }
 
 // Global Settings taken with OK run the schematics of a dynamic mode again.

@@ -474,6 +474,59 @@ TEST_F(LibraryEditorsTest, PinsAreDraggedToOtherGridPoints) {
   editor.CloseEditor();
 }
 
+// The Pins view writes each pin's name beside its pin, off the symbol: "Plus" stood on the
+// resistor. Every shipped part whose pin names come from its type is checked in the view
+// (the names measured in the view's font), and the resistor's drawing is looked at: no
+// symbol ink under its names.
+TEST_F(LibraryEditorsTest, ThePinsViewWritesPinNamesOffTheSymbol) {
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  PinPlacementView* view = editor.Placement();
+  ASSERT_EQ(PinPlacementView::ViewMode(), PinPlacementView::kModePins);
+  const auto meets = [](const GridRect& a, const GridRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  int checked = 0;
+  for (ComponentDefinition& d : Library().definitions) {
+    if (!d.shape || d.shape == &g_autoMacroShape) continue;
+    editor.SelectDefinition(&d);
+    for (int n = 0; n < d.PinCount(); ++n) {
+      const ComponentPin& pin = d.pins[static_cast<std::size_t>(n)];
+      if (pin.kind != 0 || pin.hasAttachedText) continue;
+      const GridRect body = NormalizeRect(d.shape->bounds);
+      const GridPoint at{pin.x * 8, pin.y * 8};
+      const bool onEdge = at.x <= body.left || at.x >= body.right || at.y <= body.top || at.y >= body.bottom;
+      if (!onEdge) continue;
+      EXPECT_FALSE(meets(view->PinTextRect(n), body)) << d.name << " pin " << GetPinName(d, n);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+
+  ComponentDefinition* resistor = Named("Resistor");
+  ASSERT_NE(resistor, nullptr);
+  editor.SelectDefinition(resistor);
+  QApplication::processEvents();
+  const QImage image = view->grab().toImage();
+  // The symbol's ink: its black lines, antialiased to greys (the names are green, the pin
+  // marks blue).
+  for (int n = 0; n < resistor->PinCount(); ++n) {
+    const GridRect r = view->PinTextRect(n);
+    const QRect name(view->WorldToPixel({r.left, r.top}), view->WorldToPixel({r.right, r.bottom}));
+    int ink = 0;
+    for (int y = name.top(); y < name.bottom(); ++y)
+      for (int x = name.left(); x < name.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        ink += std::abs(c.red() - c.green()) < 10 && std::abs(c.green() - c.blue()) < 10 && c.red() < 160;
+      }
+    EXPECT_EQ(ink, 0) << GetPinName(*resistor, n) << " lies on the symbol";
+  }
+  if (const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+    editor.grab().save(QString::fromLocal8Bit(folder) + "/component-editor-pin-names.png");
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
 TEST_F(LibraryEditorsTest, TheImportWizardAddsTheOpampWithATemplatesShape) {
   const fs::path vendor = home.path() / "vendor";
   fs::create_directories(vendor);
