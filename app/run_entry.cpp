@@ -142,7 +142,11 @@ MessageId DispatchAnalysis(CCTDoc& document, int kind) {
     analysis.LoadKindSettings(kind);
     Solver().g_integrationOrder = 1;
     // A hidden run (the IBIS coefficient solver's) shows nothing and writes no output.
-    if (!analysis.hiddenRun) analysis.OpenNumericOutput();
+    // An output that cannot be created stops the run here, reported once with its cause.
+    if (!analysis.hiddenRun && analysis.OpenNumericOutput() != kMsgOk) {
+      analysis.StoreKindSettings(kind);
+      return fail(kMsgAlreadyReported);
+    }
     CG2DDoc::ApplyModelParameters(analysis.models);
     double temperature = 27.0;
     result = UpdateModelTemperatures(temperature);
