@@ -223,6 +223,8 @@ void ApplyInitialConditions() {
 MessageId PrepareInitialState() {
   if (MessageId r = ResetSimulationState()) return r;
   if (!StateAvailable()) ApplyInitialConditions();
+  if (g_transientHooks.applyInitialDigitalEvents)
+    if (MessageId r = g_transientHooks.applyInitialDigitalEvents()) return r;
   g_transient.g_pendingReset = 0;
   return 0;
 }

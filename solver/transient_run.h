@@ -52,6 +52,9 @@ struct TransientDeviceHooks {
   // Device states that no initial condition fixes, from the present solution.
   void (*applyDeviceInitialConditions)() = nullptr;
   MessageId (*initDigitalDevices)(bool full) = nullptr;
+  // The digital values the run starts with (stimuli at its start) set before the
+  // operating point, after the initial conditions.
+  MessageId (*applyInitialDigitalEvents)() = nullptr;
   // Accepted time point: lines, table sources, sample-and-holds, timers, cores.
   MessageId (*acceptDevicePoint)() = nullptr;
   // A rejected step: cores and sample-and-holds back to the last accepted point.
