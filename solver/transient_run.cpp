@@ -139,11 +139,11 @@ bool AskYes(MessageId id, double value) {
   return ReportMessage("ES", id, kStyleYesNoDefaultNo, value) == kButtonYes;
 }
 
-bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining) {
+bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining, int window, double limit) {
   if (accepted >= kStepQuestionLimit) return true;
   if (!(remaining > 0.0)) return false;
   if (!(advanced > 0.0)) return true;
-  return accepted + remaining / advanced * kProgressWindow > kStepQuestionLimit;
+  return accepted + remaining / advanced * window > limit;
 }
 
 TransientState& Transient() { return g_transient; }

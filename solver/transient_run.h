@@ -20,10 +20,17 @@ inline constexpr MessageId kMsgManyTimeSteps = 13546;
 inline constexpr int kStepQuestionLimit = 10'000'000;
 // Accepted points between two looks at a run's progress.
 inline constexpr int kProgressWindow = 100'000;
-// True when a run that has accepted `accepted` points, the last kProgressWindow of them
-// over `advanced` seconds, would at that pace need more than kStepQuestionLimit points
-// for the `remaining` seconds (a step collapsed to femtoseconds crawls for hours).
-bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining);
+// Between two early looks, which ask only when the pace would need a hundred times the
+// limit: a step collapsed to attoseconds is told after 10,000 points, not 100,000 (a
+// burst of small steps would have to spend 10,000 points on a hundred-thousandth of the
+// remaining time to be taken for one).
+inline constexpr int kEarlyProgressWindow = 10'000;
+inline constexpr double kEarlyProjectionFactor = 100.0;
+// True when a run that has accepted `accepted` points, the last `window` of them over
+// `advanced` seconds, would at that pace need more than `limit` points for the
+// `remaining` seconds (a step collapsed to femtoseconds crawls for hours).
+bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining, int window = kProgressWindow,
+                               double limit = kStepQuestionLimit);
 inline constexpr MessageId kMsgCountsAsSuccess = 15072;
 
 // The transient analysis limits and run options the analysis document passes in.
