@@ -30,6 +30,10 @@ namespace {
 
 TransientState g_transient;
 
+// The status bar's prompt while the time loop runs.
+constexpr MessageId kMsgRunningTransient = 13988;   // "Running Transient Analysis."
+constexpr MessageId kMsgRunningDistortion = 13991;  // "Running Distortion Analysis"
+
 // The times whose progress is the percentage shown last: [from, until). A digital run
 // accepts a point per change, millions of them, and the percentage (a division) and the
 // display's call were a twentieth of its time; it is worked out again only outside them.
@@ -583,8 +587,10 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     s.g_operatingPointMatrix.released = true;
     if ((r = UseHolder(s.g_timeLoopMatrix, "Preparing the transient analysis matrix.\n"))) return finish(r);
     s.g_runPhase = 2;
-    Ui().ShowStatusText(LoadStringShared(13988));
     RunLog(kLogPhase, "Starting transient analysis.\n");
+    // The prompt after the log line, which goes to the status bar too: it stands while the
+    // time loop runs.
+    Ui().ShowStatusText(LoadStringShared(limits.distortion ? kMsgRunningDistortion : kMsgRunningTransient));
     r = SolveOperatingPoint(sink);
     if (r == kMsgTimeStepTooSmall) {
       RunLog(kLogPhase, "Transient analysis failed at T=%g. Restarting at T=0.\n", s.g_time);

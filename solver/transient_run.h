@@ -44,6 +44,7 @@ struct TransientLimits {
   int flagWord = 0x78;         // 0x40 operating point, 0x80 operating point only
   int runMode = 0;             // 0 interactive, 3 continuation
   bool dynamicMode = false;    // Dynamic DC/AC, transfer function or sensitivity run
+  bool distortion = false;     // a distortion run (its time loop says so in the status bar)
   bool lossyLines = false;
   bool warnings = true;        // the warning preference (13544, 13546)
   bool repeatedRun = false;    // one of several runs (retrace runs): its messages go to the numeric output
