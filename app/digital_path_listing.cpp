@@ -11,6 +11,7 @@
 #include "digital/digital_store.h"
 #include "digital/path_enumeration.h"
 #include "digital/time_base.h"
+#include "netlist/circuit_compile.h"
 #include "solver/newton.h"
 
 namespace qv {
@@ -36,7 +37,12 @@ int PrimitiveOf(const CircuitElement* part) {
 }  // namespace
 
 MessageId CompileCircuitForPaths(CCTDoc& document) {
+  // The listing needs the digital parts only: a voltage loop or a node without a DC path
+  // stops a run, not the paths.
+  CompileDocument& compile = CompileDataOf(document).compile;
+  compile.pathsCompile = true;
   const MessageId result = CompileForRun(document);
+  compile.pathsCompile = false;
   if (result != kMsgOk) {
     if (result != kMsgAlreadyReported && result != kMsgSilent) ReportMessage("E", result);
     ReleaseCircuitForPaths();

@@ -13,6 +13,7 @@
 #include "app/dynamic_mode_text.h"
 #include "app/run_entry.h"
 #include "app/run_value_labels.h"
+#include "netlist/reader/compile_settings.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
@@ -156,6 +157,9 @@ std::vector<double> FrequencyList(const CG2DDoc& analysis) {
 
 void SetGlobalsOfMode(int mode) {
   g_dynamic.mode = mode;
+  // A mode starts with the user's own choice about floating nodes; its re-runs after an
+  // edit add their resistors without asking.
+  ProgramCompileSettings().dynamicRerun = false;
   RunEntry().dynamicMode = mode >= 0;
   LimitsGlobals().g_dynamicMode = mode == kModeAc ? kDynamicAc : mode == kModeDc ? kDynamicDc : kDynamicNone;
 }
@@ -252,7 +256,9 @@ MessageId RerunDynamicAnalysis(CCirDoc& document) {
 
 void OnSchematicChangedInDynamicMode(CCirDoc& document) {
   OnSchematicChanged(document);
-  if (g_dynamic.mode < 0 || g_dynamic.rerunning) return;
+  if (g_dynamic.mode < 0) return;
+  ProgramCompileSettings().dynamicRerun = true;
+  if (g_dynamic.rerunning) return;
   if (g_rerunPoster) g_rerunPoster(document);
   else RerunDynamicAnalysis(document);
 }

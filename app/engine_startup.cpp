@@ -162,6 +162,13 @@ bool RecentFilesBlocked() { return App().g_batchMode != kBatchNone || App().g_de
 
 void WriteLibraryLoadToLog(const std::string& line) { WriteVerboseLog("%s", line.c_str()); }
 
+// An old component library names the user palettes it sorts its components into: palette
+// n (1 to 8) of the Component menu and the palette bars.
+void NameUserPalette(int palette, const std::string& name) {
+  if (palette >= 1 && palette <= kComponentPaletteCount)
+    ComponentButtons().paletteNames[static_cast<std::size_t>(palette - 1)] = name;
+}
+
 // Preferences the message reporter and the clock texts read.
 bool SoundOn() { return Preferences().sound != 0; }
 double WarningTime() { return Preferences().warningTime; }
@@ -312,6 +319,7 @@ void InstallEngine() {
   InstallBatchReportDestination();
   SetRecentFileBlocker(RecentFilesBlocked);
   LibraryFileHooks().writeStartupLog = WriteLibraryLoadToLog;
+  LibraryFileHooks().setUserPaletteName = NameUserPalette;
   MessageHooks().soundEnabled = SoundOn;
   MessageHooks().autoCloseDelay = WarningTime;
   ClockTextHookTable().showDate = DateStampOn;

@@ -6,6 +6,7 @@
 
 #include "analysis/limits_parse.h"
 #include "app/app_state.h"
+#include "app/digital_path_listing.h"
 #include "app/dynamic_mode.h"
 #include "app/limits_write_back.h"
 #include "app/preferences.h"
@@ -168,7 +169,6 @@ const HookRow kHooks[] = {
     QV_CIRCUIT_HOOK(wireCleanup),
     QV_HOOK(DefaultCircuitModelServices().wireCleanup),
     QV_SET("SetSchematicChangedHook", GetSchematicChangedHook()),
-    QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_HOOK(PackageFinderSlot()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
@@ -176,7 +176,6 @@ const HookRow kHooks[] = {
     QV_SET("SetPassOverCase", GetPassOverCase()),
     QV_HOOK(LibraryFileHooks().promptSaveFileName),
     QV_HOOK(LibraryFileHooks().setUserPaletteName),
-    QV_HOOK(LibraryFileHooks().buildSortedIndex),
     QV_HOOK(LibraryFileHooks().writeStartupLog),
     QV_SET("SetNodeNameTest", GetNodeNameTest()),
     QV_HOOK(CompilerNodes().nameIndex),
@@ -212,7 +211,6 @@ const HookRow kHooks[] = {
     QV_HOOK(Hooks().writeReportLine),
     QV_HOOK(Hooks().partName),
     QV_HOOK(Hooks().statusBarVisible),
-    QV_HOOK(Hooks().endAnalysisInCircuit),
     QV_HOOK(Hooks().nonConvergenceValues),
     QV_HOOK(DcSweepHookTable().findSource),
     QV_HOOK(DcSweepHookTable().findParameter),
@@ -349,20 +347,16 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "PlotWindowHookTable().storeDerivedWindows",
                                         "RunStepHookTable().pointAccepted", "RunStepHookTable().pauseAtBreakpoint",
                                         "RunStepHookTable().askReduceDataPoints",
-                                        "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible"};
+                                        "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible",
+                                        "LibraryFileHooks().promptSaveFileName"};
 
 
-constexpr const char* kSchematicEditor[] = {"CircuitModel::refreshView", "Hooks().endAnalysisInCircuit"};
-constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
-                                                    "LibraryFileHooks().setUserPaletteName",
-                                                    "LibraryFileHooks().buildSortedIndex"};
-constexpr const char* kSchematicsAsRunInput[] = {
+constexpr const char* kStatementMessages[] = {
     "MessageHooks().statementFields"};
 
 const WaitingHooks kWaiting[] = {
-    {"the schematic editor", kSchematicEditor},
-    {"the component library windows", kComponentLibraryWindows},
-    {"schematics and text pages as run input", kSchematicsAsRunInput},
+    {"messages that name a netlist statement by its record (letter T; the compiler's messages name lines)",
+     kStatementMessages},
 };
 
 // ---- Compile settings ----
@@ -404,6 +398,30 @@ bool FollowsFact(bool (*answer)(), Fact& fact, Fact on, Fact off) {
   return seesOn && seesOff;
 }
 
+// An edit in a dynamic mode marks the re-runs that follow; leaving the mode clears the mark.
+// (The re-run itself is held back: the document is a bare schematic.)
+bool DynamicEditMarksReRuns() {
+  DynamicModeState& mode = DynamicMode();
+  if (mode.mode >= 0) return false;
+  CCirDoc schematic;
+  mode.mode = 5;
+  mode.rerunning = true;
+  OnSchematicChangedInDynamicMode(schematic);
+  const bool marked = ProgramCompileSettings().dynamicRerun;
+  mode.rerunning = false;
+  ExitDynamicMode();
+  return marked && !ProgramCompileSettings().dynamicRerun;
+}
+
+// The path listing compiles a circuit whose voltage loop stops a run.
+bool PathListingSkipsLoopCheck() {
+  CTxtDoc document;
+  document.PageText(0)->SetText("paths\r\nV1 1 0 1\r\nL1 1 0 1U\r\n.TRAN 1N 10N\r\n.END\r\n");
+  const bool listed = CompileCircuitForPaths(document) == kMsgOk;
+  ReleaseCircuitForPaths();
+  return listed && !CompileDataOf(document).compile.pathsCompile;
+}
+
 #define QV_PREFERENCE(field, key)                                                              \
   CompileSettingRow {                                                                          \
     "ProgramCompileSettings()." #field, key, [] { return FollowsPreference<&CompileSettings::field>(key); } \
@@ -431,25 +449,19 @@ const CompileSettingRow kSettings[] = {
        SetAnalysisKind(kept, kept);
        return ac && transient;
      }},
-    {"ProgramCompileSettings().dynamicRerun", "a dynamic DC or AC re-run of the schematic", nullptr},
-    {"ProgramCompileSettings().silentChecks", "the analysis document of a dynamic mode", nullptr},
-    {"ProgramCompileSettings().warnAgainDuringRun", "the analysis document of a dynamic mode", nullptr},
+    {"ProgramCompileSettings().dynamicRerun", "an edit of a schematic in Dynamic DC or AC, until the mode ends",
+     DynamicEditMarksReRuns},
     // Compile state that windows set around their own compiles.
     {"Compile().g_keepStatementCase", "the part attribute dialog computing its values (no strict rules)", nullptr},
-    {"CompileDocument::pathsCompile", "Options > Show All Paths (no loop and DC path checks)", nullptr},
+    {"CompileDocument::pathsCompile", "Options > Show All Paths (no loop and DC path checks)",
+     PathListingSkipsLoopCheck},
 };
 
 #undef QV_PREFERENCE
 
-constexpr const char* kDynamicModes[] = {"ProgramCompileSettings().dynamicRerun",
-                                         "ProgramCompileSettings().silentChecks",
-                                         "ProgramCompileSettings().warnAgainDuringRun"};
 constexpr const char* kAttributeDialog[] = {"Compile().g_keepStatementCase"};
-constexpr const char* kShowAllPaths[] = {"CompileDocument::pathsCompile"};
 const WaitingHooks kWaitingSettings[] = {
-    {"dynamic DC and AC", kDynamicModes},
     {"the part attribute dialog", kAttributeDialog},
-    {"the digital simulator's Show All Paths", kShowAllPaths},
 };
 
 }  // namespace

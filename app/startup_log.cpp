@@ -31,7 +31,9 @@ void OpenVerboseLog(bool on) {
   g_verboseLogOn = on;
   if (!on) return;
   char date[100];
-  WriteLogText("w", std::string(kStartupLogName) + "\nDate:" + GetShortDateText(date, sizeof date) + "\n");
+  std::string text(kStartupLogName);
+  text.append("\nDate:").append(GetShortDateText(date, sizeof date)).append("\n");
+  WriteLogText("w", text);
 }
 
 void WriteVerboseLog(const char* format, ...) {

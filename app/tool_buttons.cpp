@@ -1,7 +1,9 @@
 #include "app/tool_buttons.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/component_buttons.h"
 #include "app/settings_file.h"
@@ -316,6 +318,16 @@ void ResetMainButtonList(int screenWidth) {
   }
 }
 
+// The parts one after another. (Built by appending: GCC 12 warns falsely on chains of
+// string + literal when the standard headers come precompiled.)
+namespace {
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined.append(part);
+  return joined;
+}
+}  // namespace
+
 std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& position) {
   static const char* const kSchematic =
       "SELECT COMP TEXT WIRE WIRED GRAPHIC LINE ELLIPSE RECT DIAM ARC PIE LEFTBRK RIGHTBRK BOTHBRK FLAG META INFO "
@@ -327,21 +339,27 @@ std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& po
   static const char* const kSearch = "NEXT NEXTIN PEAK VALLEY HIGH LOW INFLECTN GHIGH GLOW";
   // The 2D plot's list; performance and FFT windows take it without the run buttons and
   // without the numeric output and plot key buttons.
-  static const std::string kPlotHead = std::string(kDrawing) + "SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY 0 ";
+  static const char* const kPlotTools = "SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY 0 ";
+  static const char* const kPlotEnd = "ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
+  // The 2D plot's list; performance and FFT windows take it without the run buttons and
+  // without the numeric output and plot key buttons.
   static const std::string kPlotMiddle =
-      std::string("DATAPTS TOKENS 0 RULER PLUS 0 XAXIS YAXIS MINORLOG LOG25 0 BASELINE HORIZCUR 0 GOTOX GOTOY GOTOPERF "
-                  "GOTOBRNC 0 ") + kSearch + " BOTTOM TOP 0 ";
-  static const std::string kPlot = kPlotHead + "START STOP PAUSE 0 " + kPlotMiddle + "AOUTPUT 0 PKEY 0 ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
-  static const std::string kDerivedPlot = kPlotHead + kPlotMiddle + "ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
-  static const std::string kAttributePlot = "PRINT 0 " + std::string(kDrawing) +
-                                            "SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY LIMITS 0 START STOP PAUSE 0 " +
-                                            kPlotMiddle + "ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
-  static const std::string kMonteCarlo = std::string(kDrawing) + "TEXT 0 PROPERTY 0 COLOR FONT 0 MCSTATIS";
-  static const std::string k3D = std::string(kDrawing) + "CURSOR TEXT 0 PROPERTY 0 MINORLOG LOG25 0 GOTOX GOTOY GOTOPERF 0 " +
-                                 kSearch + " 0 COLOR FONT";
+      Joined({"DATAPTS TOKENS 0 RULER PLUS 0 XAXIS YAXIS MINORLOG LOG25 0 BASELINE HORIZCUR 0 GOTOX GOTOY GOTOPERF "
+              "GOTOBRNC 0 ",
+              kSearch, " BOTTOM TOP 0 "});
+  static const std::string kPlot =
+      Joined({kDrawing, kPlotTools, "START STOP PAUSE 0 ", kPlotMiddle, "AOUTPUT 0 PKEY 0 ", kPlotEnd});
+  static const std::string kDerivedPlot = Joined({kDrawing, kPlotTools, kPlotMiddle, kPlotEnd});
+  static const std::string kAttributePlot =
+      Joined({"PRINT 0 ", kDrawing, "SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY LIMITS 0 START STOP PAUSE 0 ",
+              kPlotMiddle, kPlotEnd});
+  static const std::string kMonteCarlo = Joined({kDrawing, "TEXT 0 PROPERTY 0 COLOR FONT 0 MCSTATIS"});
+  static const std::string k3D =
+      Joined({kDrawing, "CURSOR TEXT 0 PROPERTY 0 MINORLOG LOG25 0 GOTOX GOTOY GOTOPERF 0 ", kSearch, " 0 COLOR FONT"});
   static const std::string kFilterPlot =
-      std::string("PRINT 0 SELECT SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY 0 DATAPTS 0 HORIZCUR 0 GOTOX GOTOY "
-                  "GOTOPERF 0 ") + kSearch;
+      Joined({"PRINT 0 SELECT SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY 0 DATAPTS 0 HORIZCUR 0 GOTOX GOTOY "
+              "GOTOPERF 0 ",
+              kSearch});
   const char* list = nullptr;
   position = 1;
   switch (kind) {

@@ -19,6 +19,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "bench/bench_home.h"
+#include "bench/program_window_start.h"
 #include "circuit/cct_doc.h"
 #include "core/document_types.h"
 #include "core/state_registry.h"
@@ -108,10 +109,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const bench::BenchHome scratch("qv-plot-first-curve");
   QApplication app(argc, argv);
-  qv::UseProgramFonts();
-  ResetAllState();
-  InstallEngine();
-  if (StartMainWindow({}, WindowStartOptions{false, false}) != 0) return 1;
+  if (!bench::StartProgramWindow()) return 1;
   const fs::path netlist = scratch.Path() / "transistor_amplifier.ckt";
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "transistor_amplifier.ckt", netlist);
   std::string name = netlist.string();

@@ -14,6 +14,7 @@
 
 #include "app/engine_startup.h"
 #include "bench/bench_home.h"
+#include "bench/program_window_start.h"
 #include "app/main_commands.h"
 #include "app/ui/file_commands.h"
 #include "core/document_types.h"
@@ -88,10 +89,7 @@ int main(int argc, char** argv) {
   const bench::BenchHome scratch("qv-plot-live");
   const fs::path& home = scratch.Path();
   QApplication app(argc, argv);
-  qv::UseProgramFonts();
-  ResetAllState();
-  InstallEngine();
-  if (StartMainWindow({}, WindowStartOptions{false, false}) != 0) return 1;
+  if (!bench::StartProgramWindow()) return 1;
   const fs::path netlist = home / "long.ckt";
   std::ofstream(netlist) << Netlist(PointCount());
   std::string name = netlist.string();

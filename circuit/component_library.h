@@ -1,8 +1,7 @@
 #pragma once
-// The loaded component libraries: each library file's definitions, file stamp, version,
-// sorted index and group tree. Libraries are referred to by index; entries move when the
+// The loaded component libraries: each library file's definitions, file stamp, version
+// and group tree. Libraries are referred to by index; entries move when the
 // array changes.
-#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -35,8 +34,6 @@ struct ComponentLibraryFile {
   std::list<ComponentDefinition> definitions;  // file order
   FileStamp stamp;
   int version = 0;
-  std::vector<ComponentDefinition*> sortedIndex;
-  std::array<std::int32_t, 256> letterIndex{};
   std::unique_ptr<ComponentGroup> groupRoot;
 };
 

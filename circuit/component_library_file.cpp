@@ -488,7 +488,6 @@ MessageId LoadComponentLibraryFile(int index) {
   if (result == kMsgOk && clamped > 0) ReportMessage("E", kMsgLibraryValuesLimited, path.c_str(), clamped);
   if (result == kMsgOk && (library.version == 13 || library.version == 14))
     result = SaveOldLibraryUnderNewName(library);
-  if (result == kMsgOk && g_hooks.buildSortedIndex) g_hooks.buildSortedIndex(library);
   if (result == kMsgOk) return kMsgOk;
   const std::string subject = LastError().g_lastErrorText;
   RemoveComponentLibrary(index);

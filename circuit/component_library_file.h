@@ -24,17 +24,14 @@ inline constexpr MessageId kMsgLibraryValuesLimited = 14052;
 inline constexpr int kComponentFileFilter = 10127;  // "Component" file-type filter string
 inline constexpr const char* kNameAlreadyLoadedTitle = "File has already been loaded enter a new name";
 
-// What the library loading needs of the windows and the component editor; each may stay
-// null (no prompt answers "cancel", palette names and the start-up log are not kept, no
-// sorted index is built).
+// What the library loading needs of the windows and the program; each may stay null (no
+// prompt answers "cancel", palette names and the start-up log are not kept).
 struct ComponentLibraryHooks {
   // The save-file prompt with the proposed name, the filter string id and a title (null:
   // the prompt's own); an empty result means cancelled.
   std::string (*promptSaveFileName)(const std::string& proposed, int filterId, const char* title) = nullptr;
   // Renames user palette n (1 to 8) of the main frame.
   void (*setUserPaletteName)(int palette, const std::string& name) = nullptr;
-  // Rebuilds the library's sorted name index and letter index over all definitions.
-  void (*buildSortedIndex)(ComponentLibraryFile& library) = nullptr;
   // A line for the start-up log (the log decides whether it is on).
   void (*writeStartupLog)(const std::string& line) = nullptr;
 };

@@ -120,7 +120,6 @@ int OpenShapeLibraryForComponents(const std::string& componentPath) {
 }
 
 void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers) { g_handlers = handlers; }
-const ShapeLibraryFileHandlers& GetShapeLibraryFileHandlers() { return g_handlers; }
 
 MessageId ReadShapeLibrary(ShapeLibraryFile& library, const std::string& path, bool report) {
   return g_handlers.read ? g_handlers.read(library, path, report) : ReadShapeLibraryFile(library, path, report);

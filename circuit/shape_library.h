@@ -1,9 +1,9 @@
 #pragma once
 // The loaded shape libraries as far as the circuit side needs them: the list of libraries
 // with their shapes, look-up by name and by recorded source name, and adding a library
-// entry for a path. The file itself is read and written by shape_library_file.h; the
-// shape editor may install handlers of its own (SetShapeLibraryFileHandlers), which then
-// replace that reading and writing.
+// entry for a path. The file itself is read and written by shape_library_file.h; tests
+// may install handlers of their own (SetShapeLibraryFileHandlers), which then replace
+// that reading and writing.
 #include <list>
 #include <string>
 #include <string_view>
@@ -51,14 +51,13 @@ MessageId ShapeFileNameForComponentFile(std::string& out, std::string_view compo
 struct ShapeLibraryFileHandlers {
   MessageId (*read)(ShapeLibraryFile& library, const std::string& path, bool report) = nullptr;
   MessageId (*write)(ShapeLibraryFile& library, int version) = nullptr;
-  // The shape editor's way of finding the shapes of an old-format component library
-  // (it may ask the user and upgrade the file); replaces the plain look-up below.
+  // Finds the shapes of an old-format component library in place of the companion-file
+  // look-up below.
   int (*openForComponents)(const std::string& componentPath) = nullptr;
 };
 // Test seam: the tests put fakes of the shape library file here (a recorder of writes, a
 // read that fails); the program always reads and writes the real file.
 void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers);
-const ShapeLibraryFileHandlers& GetShapeLibraryFileHandlers();
 // The installed handler, else the shape library file of shape_library_file.h.
 MessageId ReadShapeLibrary(ShapeLibraryFile& library, const std::string& path, bool report);
 MessageId WriteShapeLibrary(ShapeLibraryFile& library, int version);

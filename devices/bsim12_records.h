@@ -85,6 +85,8 @@ struct Bsim2BulkTerms {
 };
 
 struct Bsim12Record {
+  // The charges between gs, gd, gb, bd and bs of the last load.
+  double pairCharge[5] = {};
   Bsim12Capacitances caps;          // of the present computation
   Bsim12Capacitances capsPrevious;  // at the previous accepted time point
   double cdPrevious, cbsPrevious, cbdPrevious, gmPrevious, gdsPrevious, gmbsPrevious, gbdPrevious, gbsPrevious;

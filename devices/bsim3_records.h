@@ -60,6 +60,9 @@ struct Bsim3KeptStamps {
 
 // ---- The instance record ----
 struct Bsim3Record {
+  // The charges between gs, gd, gb, bd and bs of the last load (the instance's pair
+  // values; levels 1-3 keep theirs in their states).
+  double pairCharge[5] = {};
   // Model values copied for the load (so it reads one record): modes and constants.
   std::int32_t mobMod, capMod, nqsMod;
   double xpart, tox, cox, factor1, vtm, tempRatio;  // tempRatio = T / Tnom - 1 (kelvin)

@@ -156,7 +156,6 @@ struct Mosfet {
   std::int32_t reversalCount;
   std::uint32_t elementMask;  // which of the 32 load elements the set-up made (bit i: element i + 1)
   double m, l, w, ad, as, pd, ps, nrd, nrs, nrb, nrg;
-  double nominalL, nominalW, nominalAd, nominalAs, nominalPd, nominalPs;  // as the VALUE gave them
   double icVds, icVgs, icVbs;
   double drainConductance, sourceConductance, gateConductance, bulkConductance;
   double effectiveLength, effectiveWidth, tVto;
@@ -170,13 +169,12 @@ struct Mosfet {
   double cd, cbs, cbd;
   double gm, gds, gmbs, gbd, gbs;
   double capgs, capgd, capgb, capbd, capbs;
-  // The BSIM levels' charges between gs, gd, gb, bd and bs (levels 1-3 keep theirs in their
-  // states).
-  double pairCharge[5];
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
   // The AC terminal currents of the power pass, each into the device (BSIM3 instances).
   ComplexValue acGateCurrent, acDrainCurrent, acSourceCurrent, acBulkCurrent;
   Level123Params p;
+  // The BSIM levels' own records (their charges between two pins among them): a level 1-3
+  // instance carries none of their values.
   Bsim3Record* bsim3;  // BSIM3 instances only (the builder allocates it)
   Bsim12Record* bsim12;  // levels 4 and 5: size parameters and charge history (owned)
 };

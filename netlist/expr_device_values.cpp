@@ -141,7 +141,8 @@ double* JunctionValue(ExprPart& part, int opcode, char a, char b) {
       if (!charge) return caps[i];
       if (d->level >= 1 && d->level <= 3)
         return StateSlotOf(charges, DeviceKind::Mosfet, d, layout.mosfetBase, kMosfetPairs[i].state);
-      return &d->pairCharge[kMosfetPairs[i].state];
+      double* pairs = d->bsim3 ? d->bsim3->pairCharge : d->bsim12 ? d->bsim12->pairCharge : nullptr;
+      return pairs ? &pairs[kMosfetPairs[i].state] : nullptr;
     }
     case DeviceKind::EkvMosfet: {
       // As levels 1 to 3: gate charges and junctions in the same five states.

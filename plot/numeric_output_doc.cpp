@@ -160,7 +160,8 @@ void CG2DDoc::WriteRunMessage(const std::string& prefix, const std::string& text
   // The message reaches the file whatever the switches say.
   const int write = settings.write, values = settings.writeValues;
   settings.write = settings.writeValues = 1;
-  if (!NumericOutputOpen()) OpenNumericOutput();
+  // A file this run could not create is not tried again: its failure is reported once.
+  if (!NumericOutputOpen() && !NumericOutputWriteFailure()) OpenNumericOutput();
   WriteNumericOutput(0, 1);
   if (NumericOutputOpen()) {
     NumericOutput().g_numericOutputMessagesWritten = true;

@@ -90,8 +90,11 @@ MessageId CG2DDoc::BeginRun() {
   runStoreOption = probeState == 1 ? 1 : probeState == 3 ? 2 : runOption;
   PrepareSavedDataForRun(*this, analysisKind, runStoreOption);
   RunData().vars.frequency = 0.0;
-  if (!Quiet() && windowKind != kWindowFilterResponse && windowKind != kWindowAttributePlot)
+  if (!Quiet() && windowKind != kWindowFilterResponse && windowKind != kWindowAttributePlot) {
     result = OpenNumericOutput();
+    // The failure was reported with the file's name and its cause.
+    if (result && NumericOutputWriteFailure()) result = kMsgAlreadyReported;
+  }
   ClearRunStopRequest();
   return result;
 }

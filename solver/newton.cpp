@@ -571,7 +571,6 @@ void ResetEnergyTotals() {
 
 void FreeSimulationData() {
   SolverState& s = Solver();
-  if (Hooks().endAnalysisInCircuit) Hooks().endAnalysisInCircuit();
   ClearDeviceInstances();
   FreeSecondaryMatrices();
   for (std::vector<double>* v : {&s.g_solution, &s.g_acSolution, &s.g_previousSolution, &s.g_acceptedSolution,

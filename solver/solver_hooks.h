@@ -28,9 +28,6 @@ struct SolverHooks {
   std::string_view (*partName)(const DeviceInstance* device) = nullptr;
   // Status bar visibility and the DC-sweep test of the iteration text.
   bool (*statusBarVisible)() = nullptr;
-  // End of an analysis: the circuit document's part display states and node values
-  // (with no current circuit these do nothing).
-  void (*endAnalysisInCircuit)() = nullptr;
   // Instance values printed in a non-convergence line (code-specific, in table order).
   void (*nonConvergenceValues)(const void* device, int code, double values[4]) = nullptr;
 };

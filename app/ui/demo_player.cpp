@@ -71,8 +71,9 @@ constexpr int kRingSize = 2200;
 constexpr int kMsgOutOfMemory = 15002;
 // Each point of a glide waits this long, so the pointer is seen moving.
 constexpr int kGlideMoveDelay = 20;
-// A paced delay never drops below this (or the delay itself when shorter): between two
-// events the program has time to show what the first one did.
+// A paced delay of an event the program answers over time (a menu step, whose sub-menu
+// opens on a timer of its own, a click, a poll) never drops below this (or the delay
+// itself when shorter). A glide point or a pause scales freely: nothing waits for them.
 constexpr int kShortestPacedDelay = 20;
 // A key event's value with this bit set is the key with Alt.
 constexpr int kAltKeyBit = 0x10000;
@@ -441,6 +442,13 @@ class DemoPlayer : public DemoActions {
     if (pace == 1) return delay;
     return std::max(static_cast<int>(std::lround(delay * pace)), std::min(delay, kShortestPacedDelay));
   }
+  // A glide point (the pointer moved with no button held, off the menus) or a pause is only
+  // for the eye: it scales with the pace without the floor.
+  int PacedDelay(const DemoEvent& event) const {
+    const bool glide = event.kind == DemoEventKind::kMove && !(event.value & (kMenuMoveBit | 12));
+    if (pace == 1 || !(glide || event.kind == DemoEventKind::kPause)) return PacedDelay(event.delay);
+    return static_cast<int>(std::lround(event.delay * pace));
+  }
   void Deliver(const DemoEvent& event);
   void DeliverButton(const DemoEvent& event);
   bool SaveDocuments();
@@ -509,7 +517,7 @@ void DemoPlayer::Play() {
   }
   const DemoEvent event = ring_[static_cast<std::size_t>(read_)];
   read_ = (read_ + 1) % kRingSize;
-  QTimer::singleShot(PacedDelay(event.delay), QApplication::instance(), [this, event] {
+  QTimer::singleShot(PacedDelay(event), QApplication::instance(), [this, event] {
     if (!playing) return;
     Deliver(event);
     timer_.start(0);

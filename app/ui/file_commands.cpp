@@ -23,6 +23,7 @@
 #include "editor/schematic_view_link.h"
 #include "editor/ui/schematic_view.h"
 #include "circuit/cct_doc.h"
+#include "circuit/component_library_file.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/history_list.h"
@@ -33,6 +34,7 @@
 #include "core/text_utils.h"
 #include "platform/dialog2.h"
 #include "platform/doc_frames.h"
+#include "platform/file_prompts.h"
 #include "platform/qt_text.h"
 #include "plot/analysis_doc.h"
 
@@ -167,10 +169,20 @@ std::string CurrentDocumentFolder() {
   return fs::path(file->PathName()).parent_path().string();
 }
 
+// An old-format library is kept once saved in the current format: the save dialog asks
+// for its new name, starting at the proposed one. Empty: cancelled.
+std::string AskLibrarySaveName(const std::string& proposed, int filterId, const char* title) {
+  std::string path = proposed;
+  const std::string folder = fs::path(proposed).parent_path().string();
+  if (PromptSaveFileName(nullptr, folder, path, filterId, title ? title : "Save As") < 0) return {};
+  return path;
+}
+
 }  // namespace
 
 void InstallFilePromptHooks(bool install) {
   FilePrompts().currentDocumentFolder = install ? CurrentDocumentFolder : std::function<std::string()>();
+  LibraryFileHooks().promptSaveFileName = install ? AskLibrarySaveName : nullptr;
 }
 
 CDoc* OpenWrittenFileInWindow(const std::string& path, int type) {

@@ -100,6 +100,12 @@ CCirView::CCirView(CDoc& document) : CMDIView(document), doc_(static_cast<CCirDo
       if (layout_.Exists(pane) && PanePage(pane) == page) SetActivePane(pane);
   });
   doc_.circuit.hasView = true;
+  // Numbered nodes change what the drawing shows (node numbers, labels, junction dots),
+  // whoever asked for the numbering (a compile, an edit, a page operation).
+  doc_.circuit.refreshView = [this](CircuitModel&) {
+    UpdateExtents();
+    Invalidate();
+  };
   doc_.view = this;
   doc_.mainView = this;
   if (doc_.activePane < 0 || doc_.activePane > 3) doc_.activePane = kPaneBottomRight;
@@ -120,6 +126,7 @@ CCirView::~CCirView() {
   if (doc_.view == this) doc_.view = nullptr;
   if (doc_.mainView == this) doc_.mainView = nullptr;
   doc_.circuit.hasView = false;
+  doc_.circuit.refreshView = nullptr;
 }
 
 CCirView* SchematicViewOf(const CDoc* document) {

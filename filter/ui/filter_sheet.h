@@ -167,7 +167,7 @@ class FilterPlotWidget : public QWidget {
   void SetCurves(std::vector<Curve> curves, bool logX);
   // The cursor: a click puts it on the nearest point of the first curve, Left and Right
   // move it a point, Home and End to the ends; each curve's value there is shown in its
-  // plot, the X value under the X axis. NaN: no cursor.
+  // plot, the X value under the X axis. Test seam: the cursor's X value (NaN: no cursor).
   double CursorX() const { return cursorX_; }
   // The curve's value at the cursor (interpolated between its points; NaN without one).
   double CursorValue(std::size_t curve) const;

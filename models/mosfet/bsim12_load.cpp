@@ -117,7 +117,7 @@ void KeepBsim12PairValues(Mosfet& d, const Bsim12Capacitances& c, double qgate, 
   const double cgso = d.gateSourceOverlapCap, cgdo = d.gateDrainOverlapCap, cgbo = d.gateBulkOverlapCap;
   const MosfetTerminalCharges t{qdrain + qbd,  qbs - (qgate + qbulk + qdrain),     qbulk - qbd - qbs,
                                 c.cdgb - cgdo, -(c.cggb + c.cbgb + c.cdgb + cgso), c.cbgb - cgbo};
-  MosfetPairCharges(t, qbd, qbs, d.pairCharge);
+  MosfetPairCharges(t, qbd, qbs, d.bsim12->pairCharge);
   MosfetGatePairCapacitances(t, &d.capgs, &d.capgd, &d.capgb);
 }
 
@@ -365,7 +365,7 @@ MessageId LoadBsim12Devices() {
                         s.g_firstOrPredictedStep != 0,
                         s.g_initMode == kInitFirstTimePoint};
   return LoadFamilyInstances<Mosfet, Bsim12Values, DirectLoadSink>(
-      g_bsim12Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 2.0,
+      g_bsim12Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), StatesPerInstance(DeviceKind::Mosfet), 2.0,
       [](const Mosfet& d) { return IsBsim12(d.level) && d.bsim12; },
       [pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim12(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {

@@ -237,7 +237,7 @@ QV_LOAD_STEP void KeepBsim3PairValues(Mosfet& d, const Bsim3Record& r, double qg
                                 cdg - r.cgdOverlapBias,
                                 csg - r.cgsOverlapBias,
                                 r.cbgb - r.cgbo};
-  MosfetPairCharges(t, r.qbd, r.qbs, d.pairCharge);
+  MosfetPairCharges(t, r.qbd, r.qbs, d.bsim3->pairCharge);
   MosfetGatePairCapacitances(t, &d.capgs, &d.capgd, &d.capgb);
 }
 
@@ -754,7 +754,7 @@ MessageId LoadBsim3Devices() {
                        Options().RELTOL * 0.001,
                        Options().GMIN};
   return LoadFamilyInstances<Mosfet, Bsim3Output, Bsim3Direct>(
-      g_bsim3Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 5.0,
+      g_bsim3Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), StatesPerInstance(DeviceKind::Mosfet), 5.0,
       [](const Mosfet& d) { return d.level == kBsim3Level && d.bsim3; },
       [pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim3(d, b0, pass, out); },
       [](Mosfet& d, const auto& out) {

@@ -67,6 +67,12 @@ void RegisterMosfetRoutines() {
   }
 }
 
+void ClaimMosfetListStates(int level) {
+  const int needed = IsLevel123(level) ? kLevel123States : kMosfetStates;
+  if (DeviceCount(DeviceKind::Mosfet) <= 1 || StatesPerInstance(DeviceKind::Mosfet) < needed)
+    ClaimStateSlots(DeviceKind::Mosfet, needed);
+}
+
 int MosfetStateBase(DeviceKind kind) {
   const StateLayout layout = ComputeStateLayout();
   switch (kind) {

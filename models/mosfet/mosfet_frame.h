@@ -62,6 +62,14 @@ void RegisterMosfetRoutines();
 
 // ---- Charge states ----
 inline constexpr int kMosfetStates = 7, kBsim4States = 9, kEkvStates = 5;
+// Levels 1-3 use the first five of the Mosfet list's states (gate-source, gate-drain,
+// gate-bulk, bulk-drain, bulk-source charges); BSIM1 to BSIM3 all seven.
+inline constexpr int kLevel123States = 5;
+// Every instance of the Mosfet list takes as many states as its most demanding level
+// needs: the builder calls this for each instance it adds (the list's first instance
+// sets the count anew), so a circuit of level 1-3 transistors only keeps five states
+// and their histories an instance.
+void ClaimMosfetListStates(int level);
 // Index of the first state slot of the kind's block (4 doubles per state).
 int MosfetStateBase(DeviceKind kind);
 

@@ -171,6 +171,7 @@ struct Level123Pass {
   SolverState* s;
   IntegrationRule rule;
   int firstState;
+  int states;  // the Mosfet list's states an instance
   double gmin;
   bool timeLoop;   // the transient time loop
   bool predicted;  // modes 5 and 6: the trial voltages are predicted
@@ -205,7 +206,7 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
   double* ih = s.g_currentHistory.data() + b0;
   // The kept values serve the passes of the time loop that integrate (not mode 5).
   KeptLevel123* kept = timeLoop && s.g_initMode != kInitFirstTimePoint && d->elementMask == kPlainMosfetMask
-                           ? &g_keptLevel123[static_cast<std::size_t>((b0 - pass.firstState) / (kMosfetStates * kHistorySlots))]
+                           ? &g_keptLevel123[static_cast<std::size_t>((b0 - pass.firstState) / (pass.states * kHistorySlots))]
                            : nullptr;
   MosfetTrial trial = MosfetTrialVoltages(*d, pol, d->tVto, bp, gp, dp, sp);
   double vbs = trial.vbs, vgs = trial.vgs, vds = trial.vds;
@@ -415,6 +416,7 @@ MessageId LoadMosfetDevices() {
   const Level123Pass pass{&s,
                           CurrentIntegrationRule(),
                           firstState,
+                          StatesPerInstance(DeviceKind::Mosfet),
                           Options().GMIN,
                           timeLoop,
                           s.g_firstOrPredictedStep != 0,
@@ -426,7 +428,7 @@ MessageId LoadMosfetDevices() {
   else
     g_gateChargesIntegrated = GateChargeLinearization{};
   return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
-      g_level123Pass, DeviceKind::Mosfet, firstState, kMosfetStates, 1.0,
+      g_level123Pass, DeviceKind::Mosfet, firstState, StatesPerInstance(DeviceKind::Mosfet), 1.0,
       [](const Mosfet& d) { return IsLevel123(d.level); },
       [pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateLevel123(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {

@@ -96,12 +96,6 @@ MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& d, const std::stri
     return r;
   d.l = l.given ? l.value : -1.0;
   d.w = w.given ? w.value : -1.0;
-  d.nominalL = d.l;
-  d.nominalW = d.w;
-  d.nominalAd = d.ad;
-  d.nominalAs = d.as;
-  d.nominalPd = d.pd;
-  d.nominalPs = d.ps;
   return kMsgOk;
 }
 
@@ -194,6 +188,7 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   if (!d) return error;
   d->header.model = model;
   d->level = static_cast<int>(level);
+  ClaimMosfetListStates(d->level);
   d->sequence = DeviceCount(DeviceKind::Mosfet);
   if (MessageId r = ScanMosfetValue(&part, *d, text)) return r;
   if (!(d->m > 0.0)) d->m = 1.0;

@@ -212,7 +212,7 @@ MessageId WarnPartNodeSameName(CompileDocument& document) {
 MessageId WarnZeroAcSources(CompileDocument&) {
   const CompileSettings& s = ProgramCompileSettings();
   if (DemoPlayerRunning() || BatchListRunning() || !*s.acSignalWarning) return kMsgOk;
-  if (RunInProgress() && !s.warnAgainDuringRun) return kMsgOk;
+  if (RunInProgress()) return kMsgOk;
   if (!AllAcSourcesZero()) return kMsgOk;
   return ReportMessage("EC", kMsgZeroAcSources, s.acSignalWarning);
 }

@@ -27,11 +27,9 @@ inline constexpr MessageId kMsgZeroAcSources = 11891;        // "%WThe AC signal
 // Control mode of a Switch device that a current through an inductor controls.
 inline constexpr int kSwitchCurrentControl = 3;
 
-// What the checks leave for their callers, and a test seam. The preferences and the
-// program's state they read are the compile settings (netlist/reader/compile_settings.h).
+// A test seam of the checks. The preferences and the program's state they read are the
+// compile settings (netlist/reader/compile_settings.h).
 struct PostBuildSettings {
-  // With silent checks (compile settings) a voltage loop is only recorded here.
-  const CircuitElement* silentLoopPart = nullptr;
   // Test seam: fails the next allocations of the checks' work arrays when positive.
   int failAllocations = 0;
 };

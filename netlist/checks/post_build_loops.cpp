@@ -180,12 +180,8 @@ MessageId CheckVoltageLoops(CompileDocument& document, int nodeCount) {
     const int closing = FindLoopFrom(start, branches, labels, reached);
     if (closing >= 0) {
       const CircuitElement* part = branches[static_cast<std::size_t>(closing)].part;
-      if (ProgramCompileSettings().silentChecks) {
-        PostBuildOptions().silentLoopPart = part;
-      } else {
-        ReportMessage("NE", part, kMsgVoltageLoop);
-        SetErrorSourcePart(document, part);
-      }
+      ReportMessage("NE", part, kMsgVoltageLoop);
+      SetErrorSourcePart(document, part);
       return kMsgAlreadyReported;
     }
     for (int node : reached) {

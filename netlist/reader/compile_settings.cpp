@@ -25,7 +25,7 @@ void ResetCompileSettings() {
   OwnDefaults& d = g_defaults;
   g_settings = CompileSettings{&d.checkDcPathToGround, &d.addDcPathToGround, &d.addDcPathWarning,
                                &d.floatingNodesCheck,  &d.addParenthesesToDefine, &d.acSignalWarning,
-                               &d.partNodeSameWarning, nullptr, nullptr, false, false, false};
+                               &d.partNodeSameWarning, nullptr, nullptr, false};
 }
 
 bool Reset() {

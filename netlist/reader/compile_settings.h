@@ -23,12 +23,9 @@ struct CompileSettings {
   // The program's state. Unset: no batch run, no demo.
   bool (*batchRunActive)();     // a batch run: no warnings, no renumbering on reset
   bool (*demoPlaying)();        // the demo player runs: no warnings
-  // Marks of the dynamic DC and AC modes: a re-run of the schematic after an edit (floating
-  // nodes get their resistors without a message), loop checks that only record the loop,
-  // warnings repeated during a run.
+  // Set by Dynamic DC and AC once the schematic is re-run after an edit, until the mode
+  // ends: floating nodes get their resistors without a message.
   bool dynamicRerun;
-  bool silentChecks;
-  bool warnAgainDuringRun;
 };
 CompileSettings& ProgramCompileSettings();
 

@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "core/text_buffer.h"
 #include "digital/digital_store.h"
+#include "netlist/circuit_compile.h"
 #include "tests/app/text_document_fixture.h"
 
 namespace qv::test {
@@ -63,6 +64,21 @@ TEST_F(DigitalPathListingTest, EveryPathWithItsDelays) {
   EXPECT_EQ(PathDelayText(rows[1].highLow), "10n");
   EXPECT_EQ(PathNumberText(2), "0002");
   EXPECT_EQ(PathNumberText(12), "0012");
+}
+
+// The listing compiles without the analog checks a run makes: an inductor across a
+// voltage source (a loop a run refuses) does not keep the paths from being listed.
+TEST_F(DigitalPathListingTest, AVoltageLoopDoesNotStopTheListing) {
+  ReleaseCircuitForPaths();
+  std::string text = kChain;
+  text.insert(text.find(".TRAN"), "V1 9 0 1\nL1 9 0 1U\n");
+  doc->PageText(0)->SetText(text);
+  ASSERT_EQ(CompileCircuitForPaths(*doc), kMsgOk) << Messages();
+  EXPECT_EQ(Texts(ListDigitalPaths(nullptr, nullptr)), (std::vector<std::string>{"U0 U1 U2 ", "U0 U1 U4 ", "U0 U4 "}));
+  EXPECT_FALSE(CompileDataOf(*doc).compile.pathsCompile);
+  ReleaseCircuitForPaths();
+  // A run of the same circuit stops at the loop.
+  EXPECT_NE(CompileForRun(*doc), kMsgOk);
 }
 
 TEST_F(DigitalPathListingTest, PathsFromAPartAndBetweenTwo) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -274,6 +275,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"endSession", "the window module's entry table, filled by the module when it is loaded"},
     {"prefix", "a call parameter of the part-name index: how it reads one circuit's scopes"},
     {"isMember_", "the scoped part-name table's alphabet, given when the table is made"},
+    {"refreshView", "set by each schematic window on the document it shows, for that document alone"},
 };
 
 bool InInventory(const std::string& name) {
@@ -308,6 +310,62 @@ TEST(HookInventory, EveryHookTheSourcesDeclareIsInTheInventory) {
   for (const Declared& d : declared)
     if (!kNotHooks.count(d.name) && !InInventory(d.name)) missing += "\n  " + d.name + " (" + d.where + ")";
   EXPECT_TRUE(missing.empty()) << "hooks missing from app/hook_inventory.cpp:" << missing;
+}
+
+// What a waiting row waits for is not built: no program file sets the hook or the setting
+// (a window that sets it is the feature, and the row must become an installed one).
+TEST(HookInventory, NoProgramFileSetsWhatIsListedAsWaiting) {
+  const fs::path root = SourceRoot();
+  std::vector<std::pair<std::string, std::string>> waiting;  // the field, the row
+  const auto collect = [&](std::span<const WaitingHooks> rows) {
+    for (const WaitingHooks& w : rows)
+      for (const char* row : w.hooks) {
+        const std::string name = row;
+        const std::size_t last = name.find_last_of(".:>");
+        waiting.emplace_back(last == std::string::npos ? name : name.substr(last + 1), name);
+      }
+  };
+  collect(HooksWaitingForFeatures());
+  collect(SettingsWaitingForFeatures());
+  ASSERT_FALSE(waiting.empty());
+  // A member set: "Table().field = ..." or "record->field = ..." (not its declaration).
+  const auto setting = [](const std::string& field) { return std::regex("(\\.|->)\\s*" + field + "\\s*=[^=]"); };
+  struct Assignment {
+    std::string field;
+    std::regex pattern;
+    std::string row;  // empty: the installed hook the scan must find
+  };
+  std::vector<Assignment> assignments;
+  for (const auto& [field, row] : waiting) assignments.push_back({field, setting(field), row});
+  assignments.push_back({"writeStartupLog", setting("writeStartupLog"), ""});
+  bool installedFound = false;
+  std::string set;
+  int scanned = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator(root)) {
+    const std::string top = folder.path().filename().string();
+    if (!folder.is_directory() || top == "tests" || top == "bench" || top == "fuzz" || top.starts_with("build") ||
+        top.starts_with("."))
+      continue;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder.path())) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const std::string path = fs::relative(e.path(), root).generic_string();
+      if (path == "app/hook_inventory.cpp") continue;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string code = WithoutComments(text.str());
+      ++scanned;
+      for (const Assignment& a : assignments) {
+        if (code.find(a.field) == std::string::npos || !std::regex_search(code, a.pattern)) continue;
+        if (a.row.empty()) installedFound = true;
+        else set += "\n  " + a.row + " (" + path + ")";
+      }
+    }
+  }
+  ASSERT_GT(scanned, 500) << "the scan reads the program";
+  EXPECT_TRUE(installedFound) << "the scan finds LibraryFileHooks().writeStartupLog set at start-up";
+  EXPECT_TRUE(set.empty()) << "rows listed as waiting that program code sets:" << set;
 }
 
 // Every field of the compiler's settings record is a row of the settings inventory, and

@@ -25,7 +25,7 @@ class MosfetBuildTest : public test::CompiledCircuitTest {
   }
 };
 
-TEST_F(MosfetBuildTest, ValueTextFillsTheInstanceAndItsNominalSizes) {
+TEST_F(MosfetBuildTest, ValueTextFillsTheInstanceAndItsSizes) {
   ASSERT_EQ(Build("M1 D G 0 0 NM M=2 L=1U W=10U AD=5P AS=6P PD=7U PS=8U NRD=2 OFF IC=1,2,3\n",
                   ".MODEL NM NMOS(LEVEL=1)"),
             kMsgOk)
@@ -34,12 +34,10 @@ TEST_F(MosfetBuildTest, ValueTextFillsTheInstanceAndItsNominalSizes) {
   EXPECT_DOUBLE_EQ(m.m, 2.0);
   EXPECT_DOUBLE_EQ(m.l, 1e-6);
   EXPECT_DOUBLE_EQ(m.w, 10e-6);
-  EXPECT_DOUBLE_EQ(m.nominalL, 1e-6);
-  EXPECT_DOUBLE_EQ(m.nominalW, 10e-6);
-  EXPECT_DOUBLE_EQ(m.nominalAd, 5e-12);
-  EXPECT_DOUBLE_EQ(m.nominalAs, 6e-12);
-  EXPECT_DOUBLE_EQ(m.nominalPd, 7e-6);
-  EXPECT_DOUBLE_EQ(m.nominalPs, 8e-6);
+  EXPECT_DOUBLE_EQ(m.ad, 5e-12);
+  EXPECT_DOUBLE_EQ(m.as, 6e-12);
+  EXPECT_DOUBLE_EQ(m.pd, 7e-6);
+  EXPECT_DOUBLE_EQ(m.ps, 8e-6);
   EXPECT_DOUBLE_EQ(m.nrd, 2.0);
   EXPECT_DOUBLE_EQ(m.nrs, 1.0);  // not given: one square
   EXPECT_EQ(m.off, 1);

@@ -280,5 +280,47 @@ TEST(MosfetPairCharges, JunctionOverlapAndPartitionClosedForms) {
   }
 }
 
+// Level 1-3 transistors keep five charge states an instance and BSIM1 and BSIM3 seven; a
+// list holding both takes seven for every instance. A level-1 transistor's charges and
+// currents, and a BSIM1 or BSIM3 transistor's, are the same whether the other family
+// shares the list or not, and whichever comes first in it: a load or a charge row that
+// stepped through the list by another family's count would read or write a neighbour's
+// states.
+TEST(MosfetPairCharges, FamiliesSharingTheListKeepTheirOwnStates) {
+  const std::string levelOne =
+      ".MODEL N1 NMOS(LEVEL=1 VTO=0.7 KP=110U GAMMA=0.4 PHI=0.7 LAMBDA=0.04 TOX=20N CGSO=0.3N CGDO=0.3N CGBO=0.2N\n"
+      "+ CJ=2E-4 CJSW=1E-9 PB=0.8 MJ=0.5 IS=1E-16)\n";
+  const std::string levelOnePart = "M1 D G 0 B N1 L=1U W=4U AD=8P AS=8P PD=12U PS=12U\n";
+  const std::string levelOneRow = " QGS(M1) QGD(M1) QGB(M1) QBD(M1) QBS(M1) ID(M1)";
+  for (const Family& f : kFamilies) {
+    const std::string family = f.name;
+    if (family != "BSIM1" && family != "BSIM3") continue;
+    SCOPED_TRACE(family);
+    const std::string otherPart = std::string("MB D G 0 B NM ") + f.size + "\n";
+    const std::string otherRow = " QGS(MB) QGD(MB) QGB(MB) QBD(MB) QBS(MB) ID(MB)";
+    auto run = [&](const std::string& name, const std::string& parts, const std::string& row) {
+      return LastRow(name, "Families in one list\nVG G 0 DC 1.4\nVD D 0 DC 0.9\nVB B 0 DC -0.4\n" + parts + levelOne +
+                               f.model + ".OPTIONS NUMDGT=12\n.TRAN 1N 2N\n.PRINT TRAN" + row + "\n.END\n");
+    };
+    const std::vector<double> alone = run("level1", levelOnePart, levelOneRow);
+    const std::vector<double> otherAlone = run("other", otherPart, otherRow);
+    ASSERT_EQ(alone.size(), 7u);
+    ASSERT_EQ(otherAlone.size(), 7u);
+    // The bulk junctions' charges are there to compare (the Meyer gate charges of constant
+    // voltages stay at their start, 0).
+    EXPECT_GT(std::fabs(alone[4]), 1e-16);
+    EXPECT_GT(std::fabs(alone[5]), 1e-16);
+    const std::vector<double> levelOneFirst = run("first", levelOnePart + otherPart, levelOneRow + otherRow);
+    const std::vector<double> otherFirst = run("second", otherPart + levelOnePart, levelOneRow + otherRow);
+    for (const std::vector<double>* both : {&levelOneFirst, &otherFirst}) {
+      ASSERT_EQ(both->size(), 13u);
+      for (std::size_t k = 1; k < 7; ++k) {
+        EXPECT_NEAR((*both)[k], alone[k], 1e-9 * std::fabs(alone[k]) + 1e-24) << "level 1, column " << k;
+        EXPECT_NEAR((*both)[k + 6], otherAlone[k], 1e-9 * std::fabs(otherAlone[k]) + 1e-24) << family << ", column " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

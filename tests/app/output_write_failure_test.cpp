@@ -106,6 +106,23 @@ TEST_F(OutputWriteFailureTest, KeptResultsOnFullDiskAreAnErrorNamingTheirFile) {
     EXPECT_EQ(entry.path().string().find(".new-"), std::string::npos) << entry.path();
 }
 
+// A data folder that cannot be made (a file stands in its place): the run says once which
+// file it could not write and why, and nothing more.
+TEST_F(OutputWriteFailureTest, AnOutputThatCannotBeCreatedIsReportedOnce) {
+  const fs::path circuit = Write("rc.ckt", kTransfer);
+  Write("data", "not a folder");
+  const test::ProgramRun run = test::RunProgram(circuit, "/T");
+  EXPECT_EQ(run.exitStatus, 1);
+  std::size_t reports = 0;
+  for (std::size_t at = 0; (at = run.messages.find("could not be written", at)) != std::string::npos; ++at) ++reports;
+  EXPECT_EQ(reports, 1u) << run.messages;
+  EXPECT_NE(run.messages.find("rc.TNO"), std::string::npos) << run.messages;
+  // The cause is part of that one message, never a line of its own.
+  std::size_t causeLines = 0;
+  for (std::size_t at = 0; (at = run.messages.find("Not a directory", at)) != std::string::npos; ++at) ++causeLines;
+  EXPECT_EQ(causeLines, 1u) << run.messages;
+}
+
 // Each run writes a row into the report; the rows outgrow the limit, the run outputs
 // (one DC point each) stay within it.
 TEST_F(OutputWriteFailureTest, ABatchReportCutByAFullDiskIsAFailure) {

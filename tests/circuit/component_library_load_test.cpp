@@ -79,7 +79,6 @@ Bytes OldLibrary(int version, int subVersion) {
 }
 
 std::vector<std::pair<int, std::string>> g_paletteNames;
-int g_sortedIndexBuilds = 0;
 std::vector<std::string> g_prompts;  // the titles the save prompt was shown with ("" own)
 std::vector<std::string> g_promptAnswers;
 std::vector<std::string> g_shapeReads;
@@ -91,13 +90,11 @@ class ComponentLibraryLoadTest : public ::testing::Test {
     SetProgramDirectory((home.path() / "program").string());
     fs::create_directories(home.path() / "program");
     g_paletteNames.clear();
-    g_sortedIndexBuilds = 0;
     g_prompts.clear();
     g_promptAnswers.clear();
     g_shapeReads.clear();
     LibraryFileHooks() = ComponentLibraryHooks{};
     LibraryFileHooks().setUserPaletteName = [](int n, const std::string& name) { g_paletteNames.emplace_back(n, name); };
-    LibraryFileHooks().buildSortedIndex = [](ComponentLibraryFile&) { ++g_sortedIndexBuilds; };
     LibraryFileHooks().promptSaveFileName = [](const std::string&, int filter, const char* title) {
       EXPECT_EQ(filter, kComponentFileFilter);
       g_prompts.push_back(title ? title : "");
@@ -287,7 +284,6 @@ TEST_F(ComponentLibraryLoadTest, LoadingAnOldFileSavesItUnderANewName) {
   const ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.at(1);
   EXPECT_EQ(library.stamp.path, converted);
   EXPECT_EQ(library.groupRoot->name, converted);
-  EXPECT_EQ(g_sortedIndexBuilds, 1);
   ComponentLibraryFile reread;
   ASSERT_EQ(ReadComponentLibrary(reread, converted, false), kMsgOk);
   EXPECT_EQ(reread.version, kComponentLibraryVersion);
@@ -336,7 +332,6 @@ TEST_F(ComponentLibraryLoadTest, LoadAllDropsWhatFailsAndFallsBackToTheDefault) 
   EXPECT_EQ(LoadedPaths(), (std::vector<std::string>{"a.cmp", "c.cmp"}));
   ASSERT_EQ(ui.messages.size(), 2u);  // each failure once
   EXPECT_EQ(ui.messages[0].messageId, kMsgNotRecognizedFormat);
-  EXPECT_EQ(g_sortedIndexBuilds, 2);
 
   // Nothing loadable: the default library of the program folder.
   ComponentLibraries().g_componentLibraries.clear();

@@ -97,8 +97,9 @@ void ExpectTextsClearOfSymbolsAndTexts(CCirDoc& c) {
     if (t.page != 0 || t.text.empty()) continue;
     labels.push_back(GridTextRect(t, measure));
     // Node labels (the supplies' VP and VM, In, Out) stand clear of every symbol too.
-    if (t.flags & kGridTextNodeName)
+    if (t.flags & kGridTextNodeName) {
       for (const GridRect& b : bodies) EXPECT_FALSE(overlap(labels.back(), b)) << "label " << t.text << " over a symbol";
+    }
   }
   ASSERT_GT(texts.size(), 10u);
   for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -1,5 +1,6 @@
-// The design notes name only what exists: every file path and every code name that the
-// map (docs/design.md) or a folder's README.md writes in backticks is found in the tree.
+// The design notes name only what exists: every file path and every code name that a page
+// of docs/ (the map, the user guide), the README or a folder's README.md writes in
+// backticks is found in the tree, and so is every relative link target.
 // The rule (docs/design.md, "Design notes"):
 // - a path contains '/' or ends in a source or document extension, and holds only letters,
 //   digits and "_.-/"; it exists relative to the root or the note's folder (with or
@@ -11,6 +12,7 @@
 //   word of the tree's sources (.h, .cpp, .inc; the tests' too, whose names notes cite).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,9 +84,9 @@ Tree ReadTree(const fs::path& root) {
       continue;
     }
     if (IsSource(relative)) AddWords(it->path(), tree.words);
-    const bool note = relative == "docs/design.md" ||
-                      (name == "README.md" && relative.rfind("tests/", 0) != 0 && relative.find("/.") == std::string::npos &&
-                       relative[0] != '.' && relative != "README.md");
+    const bool inDocs = relative.rfind("docs/", 0) == 0 && relative.find('/', 5) == std::string::npos;
+    const bool note = (inDocs && EndsWith(name, ".md")) ||
+                      (name == "README.md" && relative.find("/.") == std::string::npos && relative[0] != '.');
     if (note) tree.notes.push_back(relative);
   }
   return tree;
@@ -122,12 +124,21 @@ std::string CodeName(const std::string& text) {
   return {};
 }
 
+// The relative target of a markdown link "[text](target)" without its anchor; empty for a
+// web address, a mail address or an anchor of the page itself.
+std::string LinkTarget(const std::string& target) {
+  static const std::regex scheme("[A-Za-z][A-Za-z0-9+.-]*:.*");
+  if (target.empty() || target[0] == '#' || std::regex_match(target, scheme)) return {};
+  return target.substr(0, target.find('#'));
+}
+
 // What a note names that the tree does not hold, one line each.
 std::vector<std::string> MissingNames(const Tree& tree, const fs::path& root, const std::string& note) {
   std::vector<std::string> missing;
   const std::string folder = fs::path(note).parent_path().generic_string();
   std::ifstream in(root / note);
   static const std::regex quoted("`([^`]+)`");
+  static const std::regex link(R"(\]\(([^)\s]+)\))");
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
@@ -138,6 +149,16 @@ std::vector<std::string> MissingNames(const Tree& tree, const fs::path& root, co
       const std::string code = CodeName(name);
       if (!code.empty() && !tree.words.count(code)) missing.push_back(where + "no code name " + name);
     }
+    // Links outside code spans (a link written in backticks is an example).
+    const std::string prose = std::regex_replace(line, quoted, "");
+    for (std::sregex_iterator it(prose.begin(), prose.end(), link), end; it != end; ++it) {
+      const std::string target = LinkTarget((*it)[1]);
+      if (target.empty()) continue;
+      std::string path = Normal(fs::path(folder) / target);
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      if (!tree.paths.count(path) && path != ".")
+        missing.push_back(note + ":" + std::to_string(lineNumber) + ": no link target " + target);
+    }
   }
   return missing;
 }
@@ -147,6 +168,8 @@ TEST(DesignNotes, NameOnlyFilesAndCodeThatExist) {
   const Tree tree = ReadTree(root);
   ASSERT_TRUE(tree.paths.count("docs/design.md")) << "no docs/design.md under " << root;
   ASSERT_GT(tree.notes.size(), 10u) << "the folders' README.md notes were not found";
+  for (const char* page : {"README.md", "docs/user-guide.md", "docs/sparse_matrix.md", "tests/data/models/README.md"})
+    EXPECT_NE(std::find(tree.notes.begin(), tree.notes.end(), page), tree.notes.end()) << page << " is not checked";
   std::string list;
   int count = 0;
   for (const std::string& note : tree.notes)
@@ -186,6 +209,11 @@ TEST(DesignNoteRule, TellsPathsAndCodeNamesApart) {
   EXPECT_TRUE(PathExists(tree, "core", "ui/"));
   EXPECT_FALSE(PathExists(tree, "", "core/gone.h"));
   EXPECT_FALSE(PathExists(tree, "", "gone.cpp"));
+
+  EXPECT_EQ(LinkTarget("../core/README.md"), "../core/README.md");
+  EXPECT_EQ(LinkTarget("user-guide.md#running"), "user-guide.md");
+  EXPECT_EQ(LinkTarget("#layers"), "");
+  EXPECT_EQ(LinkTarget("https://example.org/x"), "");
 }
 
 }  // namespace design_note_check

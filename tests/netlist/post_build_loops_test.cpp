@@ -58,14 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         PostBuildLoopCase{"PulseSourcesInParallel", {{"P", "VP1", 2, 0}, {"P", "VP2", 0, 2}}, "VP2"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(VoltageLoopCheckTest, SilentChecksRecordTheLoopWithoutAMessage) {
-  auto parts = Build({{"V", "V1", 1, 0}, {"V", "V2", 1, 0}});
-  ProgramCompileSettings().silentChecks = true;
-  EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), kMsgAlreadyReported);
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(PostBuildOptions().silentLoopPart, parts.at("V2"));
-}
-
 TEST_F(VoltageLoopCheckTest, InternalCurrentSenseSourcesAreVoltageBranches) {
   Build({{"V", "V1", 1, 0}});
   auto* sense = NewRecord<SpiceSource>(DeviceKind::SpiceSource);  // no part: built internally

@@ -332,9 +332,8 @@ TEST_F(AcSourceFixture, SuppressedInDemoBatchRunAndOnceSwitchedOff) {
   g_runInProgress = true;
   WarnZeroAcSources(document);
   EXPECT_TRUE(ui.messages.empty());
-  ProgramCompileSettings().warnAgainDuringRun = true;
-  WarnZeroAcSources(document);
   g_runInProgress = false;
+  WarnZeroAcSources(document);
   ASSERT_EQ(ui.messages.size(), 1u);
   // The user ticks the box: the warning is off from then on.
   *ui.messages.back().keepWarning = 0;

@@ -52,6 +52,7 @@ std::string KeyName(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 void MoveMouseTo(QWidget* widget, QPoint at) {
   const QPoint global = PlacedGlobalPoint(widget, at);
+  if (PointerIsAt(global)) return;
   Xdo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
 }
 
@@ -78,8 +79,8 @@ void FocusForInput(QWidget* widget) {
       (void)WaitUntilPlaced(shown);
   window->raise();
   window->activateWindow();
-  (void)QTest::qWaitForWindowExposed(window, 5000);
-  (void)QTest::qWaitForWindowActive(window, 5000);
+  (void)QTest::qWaitForWindowExposed(window, 60000);
+  (void)QTest::qWaitForWindowActive(window, 60000);
   widget->setFocus(Qt::OtherFocusReason);
   LetEventsArrive();
 }

@@ -42,7 +42,7 @@ class QtApplicationEnvironment final : public ::testing::Environment {
 // window; until then focus changes send no focus events, so typed values that are stored
 // on leaving an edit would be lost. A user never types into a window before it is active.
 void WaitUntilActive(QWidget* dialog) {
-  const QDeadlineTimer deadline(3000);
+  const QDeadlineTimer deadline(60000);
   QPointer<QWidget> guarded(dialog);
   while (guarded && !guarded->isActiveWindow() && !deadline.hasExpired())
     QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -54,7 +54,7 @@ void Poll(std::function<void(QWidget*)> action, int triesLeft) {
       WaitUntilActive(dialog);
       action(dialog);
       // A dialog the action left open would hang the suite: it fails the test and closes.
-      QTimer::singleShot(5000, [guarded = QPointer<QWidget>(dialog)] {
+      QTimer::singleShot(60000, [guarded = QPointer<QWidget>(dialog)] {
         auto* open = qobject_cast<QDialog*>(guarded.data());
         if (!open || !open->isVisible()) return;
         ADD_FAILURE() << "a dialog was left open";

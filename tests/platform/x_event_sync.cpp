@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QWidget>
@@ -192,5 +193,7 @@ QPoint PlacedGlobalPoint(QWidget* widget, QPoint local) {
   WaitUntilPlaced(widget);
   return widget->mapToGlobal(local);
 }
+
+bool PointerIsAt(QPoint global) { return QCursor::pos() == global; }
 
 }  // namespace qv::test

@@ -24,5 +24,9 @@ bool WaitUntilPlaced(QWidget* widget);
 // (the window manager stacks a window some time after it was asked to); false when it
 // stays under another one. Offscreen, where nothing is stacked, whether it is shown.
 bool WaitUntilOnTop(QWidget* widget);
+// Whether the server has the pointer at the screen point. xdotool's "mousemove --sync"
+// waits for the pointer to move: a move to where it already is would wait about 15 s for a
+// move that never comes, so such a move is left out.
+bool PointerIsAt(QPoint global);
 
 }  // namespace qv::test

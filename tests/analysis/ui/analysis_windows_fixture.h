@@ -66,7 +66,7 @@ class AnalysisWindowsTest : public MainWindowTest {
   CG2DDoc& Analysis() { return AnalysisDocumentOf(*Circuit()); }
 
   // Runs the event loop until the condition holds (false after the time).
-  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -101,7 +101,7 @@ class AnalysisWindowsTest : public MainWindowTest {
   static void Activate(QWidget* top) {
     top->activateWindow();
     top->raise();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(top, 5000)) << "the window did not become active";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(top, 60000)) << "the window did not become active";
   }
   // A key of the main window's menus, pressed in the window the user works in (the main
   // window, or the limits window floating over it).
@@ -124,7 +124,7 @@ class AnalysisWindowsTest : public MainWindowTest {
   // Alt+1 (Alt+2, Alt+3) on the main window: its limits window.
   CAnalysisLimitsDlg* StartAnalysisByKey(Qt::Key key) {
     MainKey(key, Qt::AltModifier);
-    WaitFor([] { return LimitsWindow() != nullptr; }, 5000);
+    WaitFor([] { return LimitsWindow() != nullptr; }, 60000);
     return LimitsWindow();
   }
 

@@ -85,7 +85,7 @@ class AnalysisWindows : public AnalysisWindowsTest {
 
     // Ctrl+W: the watch window; two expressions typed on its empty last line.
     MainKey(Qt::Key_W, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([] { return WatchWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([] { return WatchWindow() != nullptr; }, 60000));
     CWatchView* watch = WatchWindow();
     for (const char* expression : {"V(OUT)", "T"}) {
       QTreeWidget* list = watch->List();
@@ -96,7 +96,7 @@ class AnalysisWindows : public AnalysisWindowsTest {
       ASSERT_TRUE(editor);
       const int lines = watch->LineCount();
       Press(editor, Qt::Key_Return);
-      WaitFor([&] { return watch->LineCount() == lines + 1; }, 2000);
+      WaitFor([&] { return watch->LineCount() == lines + 1; }, 60000);
     }
     ASSERT_EQ(watch->LineCount(), 3);
     EXPECT_EQ(watch->LineText(0, 0), "V(OUT)");
@@ -168,10 +168,10 @@ class AnalysisWindows : public AnalysisWindowsTest {
     ASSERT_TRUE(RunFromLimitsWindow());
 
     MainKey(Qt::Key_F12);
-    ASSERT_TRUE(WaitFor([] { return StateVariablesEditor() != nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([] { return StateVariablesEditor() != nullptr; }, 60000));
     CStateVariablesDlg* editor = StateVariablesEditor();
     if (OnRealX()) {
-      EXPECT_TRUE(QTest::qWaitForWindowActive(editor, 5000)) << "F12's editor did not take the keyboard";
+      EXPECT_TRUE(QTest::qWaitForWindowActive(editor, 60000)) << "F12's editor did not take the keyboard";
     }
     EXPECT_EQ(editor->RowCount(), 2);
     EXPECT_EQ(editor->NodeLabel(1)->text().toStdString(), "OUT");

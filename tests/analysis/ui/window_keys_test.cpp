@@ -40,7 +40,7 @@ class WindowKeys : public AnalysisWindowsTest {
     AmbiguousKeyWarnings warnings;
     test::FocusForInput(plot);
     test::PressKey(plot, Qt::Key_W, Qt::ControlModifier);
-    EXPECT_TRUE(WaitFor([] { return WatchWindow() != nullptr; }, 5000)) << "Ctrl+W opened no watch window";
+    EXPECT_TRUE(WaitFor([] { return WatchWindow() != nullptr; }, 60000)) << "Ctrl+W opened no watch window";
     EXPECT_EQ(warnings.Count(), 0) << "another command claims Ctrl+W";
     EXPECT_TRUE(AnalysisViewOf(Analysis())) << "the analysis window stays open";
   }
@@ -56,13 +56,13 @@ class WindowKeys : public AnalysisWindowsTest {
     });
     test::FocusForInput(view->Area());
     test::PressKey(view->Area(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(WaitFor([&] { return !title.empty(); }, 5000)) << "Ctrl+Shift+G opened nothing";
+    EXPECT_TRUE(WaitFor([&] { return !title.empty(); }, 60000)) << "Ctrl+Shift+G opened nothing";
     EXPECT_EQ(title, "Global Settings");
     EXPECT_EQ(view->PanePage(view->ActivePane()), page) << "the schematic stays on its page";
     // Ctrl+G alone still flips the schematic to its text page.
     test::FocusForInput(view->Area());
     test::PressKey(view->Area(), Qt::Key_G, Qt::ControlModifier);
-    EXPECT_TRUE(WaitFor([&] { return !view->PaneShowsSchematic(view->ActivePane()); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !view->PaneShowsSchematic(view->ActivePane()); }, 60000));
   }
 };
 

@@ -28,6 +28,7 @@
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "plot/g2d_doc.h"
+#include "netlist/reader/compile_settings.h"
 #include "plot/probe_curves.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -321,11 +322,15 @@ TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   const ValueLabel* current = LabelAt(doc, kResistor);
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->text, DynamicValueText(0.25e-3, "A"));
+  // The first run keeps the user's choice about floating nodes (a box, or no run).
+  EXPECT_FALSE(ProgramCompileSettings().dynamicRerun);
 
   // A changed resistor: the labels follow once the edit is drawn.
   SetAttributeValue(doc.circuit, *r1, kAttrValue, "3K");
   doc.OnDocumentChanged();
   QApplication::processEvents();
+  // Re-runs after an edit give floating nodes their resistors without asking.
+  EXPECT_TRUE(ProgramCompileSettings().dynamicRerun);
   out = LabelAt(doc, kOutWire);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(out->text, DynamicValueText(0.5, "V"));
@@ -343,6 +348,7 @@ TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   window->Command(kDynamicDcCommand);
   EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
   EXPECT_EQ(DynamicLabelsOf(doc), nullptr);
+  EXPECT_FALSE(ProgramCompileSettings().dynamicRerun);
 }
 
 // Global Settings taken with OK run the schematics of a dynamic mode again.
@@ -388,8 +394,8 @@ TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
   // Runs `work` in the dialog (modal, so from a timer), then OK or Cancel.
   auto inDialog = [&](bool ok, const std::function<void(CDynamicDCLimitDlg&)>& work) {
     bool seen = false;
-    QTimer::singleShot(50, [&, ok] {
-      auto* dialog = dynamic_cast<CDynamicDCLimitDlg*>(QApplication::activeModalWidget());
+    test::WhenModalShows([&, ok](QWidget* modal) {
+      auto* dialog = dynamic_cast<CDynamicDCLimitDlg*>(modal);
       if (!dialog) return;
       seen = true;
       work(*dialog);

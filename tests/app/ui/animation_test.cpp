@@ -556,18 +556,21 @@ TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
   QApplication::processEvents();  // the drawings the ticks asked for
   EXPECT_EQ(shaft->angle, 0.0) << "no simulation time passes in an operating point";
 
+  // The clock starts before the drawing that takes the motor's start time, so its span
+  // holds the motor's (started after it, a drawing's time could pass the clock's).
+  QElapsedTimer clock;
+  clock.start();
   Preferences().motorRealTime = 1;
   PublishPreferences();
   DrawPane(*view);
   const double startAngle = shaft->angle, startTime = shaft->lastTime;
-  QElapsedTimer clock;
-  clock.start();
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return shaft->lastTime > startTime; }, 60000)) << "the timer drew the motor";
   ASSERT_TRUE(waitTicks(5));
   QApplication::processEvents();
   const double turnedFor = shaft->lastTime - startTime;
   EXPECT_GT(turnedFor, 0.0) << "the timer drew the motor";
-  EXPECT_LE(turnedFor, clock.elapsed() / 1000.0 + 1e-3);
+  // The motor's clock counts whole milliseconds: its span may pass the true one by one.
+  EXPECT_LE(turnedFor, clock.nsecsElapsed() / 1e9 + 1e-3);
   EXPECT_NEAR(AngleApart(shaft->angle, startAngle), kMotorDegreesPerSecond * turnedFor, 1e-6);
 
   window->Command(kDynamicDcCommand);

@@ -21,10 +21,10 @@ namespace {
 
 class GridTextSheetTest : public MainWindowTest {
  protected:
-  // Runs `work` on the sheet once it is up (from a timer: the sheet is modal).
+  // Runs `work` on the sheet once it is up (from the event loop: the sheet is modal).
   static void OnSheet(const std::function<void(CGridTextSheet&)>& work, bool& seen) {
-    QTimer::singleShot(50, [work, &seen] {
-      if (auto* sheet = dynamic_cast<CGridTextSheet*>(QApplication::activeModalWidget())) {
+    test::WhenModalShows([work, &seen](QWidget* dialog) {
+      if (auto* sheet = dynamic_cast<CGridTextSheet*>(dialog)) {
         seen = true;
         work(*sheet);
       }

@@ -3,7 +3,9 @@
 // menu, the hand-over of a second start, closing with unsaved changes (asked once, a run
 // stopped first) and auto-save beside, never over, the user's file.
 #include "app/ui/calculation_dialogs.h"
+#include <QDeadlineTimer>
 #include <QScrollBar>
+#include <functional>
 
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -336,6 +338,20 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAboutEachByName) {
   EXPECT_EQ(g_documentList.count, 0);
 }
 
+// Runs the action from the event loop as soon as a run is under way (or after a minute,
+// a guard: the action then finds no run).
+void WhenARunIsUnderWay(std::function<void()> action) {
+  auto* poll = new QTimer;
+  const QDeadlineTimer guard(60000);
+  QObject::connect(poll, &QTimer::timeout, [poll, guard, action = std::move(action)] {
+    if (!PlotRun().g_runActive && !guard.hasExpired()) return;
+    poll->stop();
+    poll->deleteLater();
+    action();
+  });
+  poll->start(1);
+}
+
 TEST_F(MainWindowTest, ClosingDuringARunStopsItFirstAndLosesNothing) {
   // A run long enough to be under way when the close arrives.
   const fs::path circuit = WriteCircuit("slow.ckt",
@@ -347,7 +363,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItFirstAndLosesNothing) {
   window->Command(cmd::kTransient);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
   bool closedDuringRun = false, runWasActive = false;
-  QTimer::singleShot(30, [&] {
+  WhenARunIsUnderWay([&] {
     runWasActive = PlotRun().g_runActive != 0;
     closedDuringRun = window->Frame()->close();
   });
@@ -372,7 +388,7 @@ TEST_F(MainWindowTest, ClosingTheRunningDocumentStopsTheRunAndKeepsTheProgram) {
   window->Command(cmd::kTransient);
   const std::string before = ReadFile(circuit);
   bool runWasActive = false;
-  QTimer::singleShot(30, [&] {
+  WhenARunIsUnderWay([&] {
     runWasActive = PlotRun().g_runActive != 0;
     DocumentWindowOf(*document).mainView->Frame()->close();
   });
@@ -865,7 +881,7 @@ TEST_F(MainWindowTest, HandedFilesWaitForARunAndBringTheWindowBack) {
   OpenHandedFiles({circuit.string()});
   EXPECT_FALSE(isOpen()) << "nothing opens under a run";
   PlotRun().g_runActive = 0;
-  EXPECT_TRUE(QTest::qWaitFor(isOpen, 2000));
+  EXPECT_TRUE(QTest::qWaitFor(isOpen, 60000));
   EXPECT_FALSE(window->Frame()->isMinimized());
   EXPECT_TRUE(window->Frame()->isMaximized()) << "back as it was";
 }

@@ -49,8 +49,8 @@ TEST_F(SchematicFindTest, FindSelectsNodesAndPartsAndRepeatWalksOn) {
   std::vector<std::string> afterPartSearch;
   int nodeWiresSelected = 0, nodeWires = 0;
   bool dialogSeen = false, foundShown = false;
-  QTimer::singleShot(50, [&] {
-    auto* dialog = dynamic_cast<CSchematicFindDlg*>(QApplication::activeModalWidget());
+  WhenModalShows([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<CSchematicFindDlg*>(modal);
     if (!dialog) return;
     dialogSeen = true;
     // The node of R1's far end and C1's top: its wires become the selection.

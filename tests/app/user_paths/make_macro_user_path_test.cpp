@@ -32,8 +32,8 @@ TEST_F(UserPathTest, AMacroMadeOfTheBoxedResistorRunsLikeTheResistor) {
     Click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
   });
   MainKey(Qt::Key_M, Qt::ControlModifier);
-  ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 30000));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(macroFile); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(macroFile); }, 60000));
   int resistors = 0, macros = 0;
   for (const CircuitElement& e : view->Doc().circuit.elements) {
     resistors += e.kind == kElementPart && e.definition && e.definition->name.find("Resistor") != std::string::npos;

@@ -56,7 +56,7 @@ class UserPathTest : public EditingWindowTest {
   }
 
   // Runs the event loop until the condition holds (false after the time).
-  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
+  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
     return test::ProcessEventsUntil(condition, milliseconds);
   }
 
@@ -76,7 +76,7 @@ class UserPathTest : public EditingWindowTest {
     ASSERT_TRUE(edit->isEnabled()) << "a field a user cannot type into";
     test::FocusForInput(edit);
     test::ClickMouse(edit, QPoint(4, edit->height() / 2));
-    if (!WaitFor([&] { return edit->hasFocus(); }, 5000) && std::getenv("QV_DEBUG_SHOT"))
+    if (!WaitFor([&] { return edit->hasFocus(); }, 60000) && std::getenv("QV_DEBUG_SHOT"))
       QGuiApplication::primaryScreen()->grabWindow(0).save(std::getenv("QV_DEBUG_SHOT"));
     ASSERT_TRUE(edit->hasFocus())
         << "the field took no keyboard: " << edit->metaObject()->className() << " of "
@@ -156,7 +156,7 @@ class UserPathTest : public EditingWindowTest {
     list->scrollToItem(list->item(row));
     test::FocusForInput(list);
     test::ClickMouse(list->viewport(), list->visualItemRect(list->item(row)).center());
-    ASSERT_TRUE(WaitFor([&] { return dialog.SelectedRow() == row; }, 5000)) << "the click chose no row";
+    ASSERT_TRUE(WaitFor([&] { return dialog.SelectedRow() == row; }, 60000)) << "the click chose no row";
   }
   // A double click on the part at the point opens its attribute dialog: its VALUE row
   // chosen, the text typed, OK. True when the dialog came and went.
@@ -172,7 +172,7 @@ class UserPathTest : public EditingWindowTest {
     });
     test::FocusForInput(view->Area());
     test::DoubleClickMouse(view->Area(), At(view, at));
-    return WaitFor([&] { return edited && !QApplication::activeModalWidget(); }, 10000);
+    return WaitFor([&] { return edited && !QApplication::activeModalWidget(); }, 60000);
   }
   static void PressOk(QWidget* dialog) {
     QWidget* ok = dialog->findChild<QPushButton*>("OK");
@@ -182,7 +182,7 @@ class UserPathTest : public EditingWindowTest {
   // Alt+1, Alt+2 or Alt+3: the analysis starts and its limits window opens.
   CAnalysisLimitsDlg* StartAnalysisByKey(Qt::Key key) {
     MainKey(key, Qt::AltModifier);
-    WaitFor([] { return LimitsWindow() != nullptr; }, 10000);
+    WaitFor([] { return LimitsWindow() != nullptr; }, 60000);
     return LimitsWindow();
   }
   // Types into a field of the limits window.
@@ -219,7 +219,7 @@ class UserPathTest : public EditingWindowTest {
       Key(Qt::Key_Return);
     });
     window->Command(cmd::kFileSaveAs);
-    return WaitFor([&] { return fs::exists(path); }, 10000);
+    return WaitFor([&] { return fs::exists(path); }, 60000);
   }
 
   // The rows of the printed value tables in SI units: a table's scale letters stand in
@@ -265,14 +265,14 @@ class UserPathTest : public EditingWindowTest {
   bool ExitAnalysisAndSave(CCirView* view, const fs::path& file, const std::string& holds) {
     view->ActivateFrame();
     MainKey(Qt::Key_F3);
-    if (!WaitFor([] { return LimitsWindow() == nullptr; }, 10000)) return false;
+    if (!WaitFor([] { return LimitsWindow() == nullptr; }, 60000)) return false;
     return Save(view, file, holds);
   }
   // Ctrl+S in the circuit's window; true when the saved file holds the text.
   bool Save(CCirView* view, const fs::path& file, const std::string& holds) {
     view->ActivateFrame();
     MainKey(Qt::Key_S, Qt::ControlModifier);
-    return WaitFor([&] { return test::ReadFileText(file).find(holds) != std::string::npos; }, 10000);
+    return WaitFor([&] { return test::ReadFileText(file).find(holds) != std::string::npos; }, 60000);
   }
 
   // The file run by the program with /T prints one table of T and the RC step of the

@@ -12,6 +12,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_file.h"
 #include "circuit/load_circuit.h"
+#include "circuit/node_numbering.h"
 #include "core/undo_list.h"
 #include "editor/page_operations.h"
 #include "editor/page_renderer.h"
@@ -65,6 +66,19 @@ TEST_F(SchematicWindowTest, ShapeLinesAt100PercentLightExactlyTheirPixels) {
   EXPECT_EQ(image.pixelColor(16, 16), dot);
   EXPECT_EQ(image.pixelColor(17, 16), background);
   EXPECT_EQ(image.pixelColor(16, 17), background);
+}
+
+// Node numbering, whoever asks for it (a compile does), has the drawing made again: the
+// kept pane image would still show the node numbers and junctions of before.
+TEST_F(SchematicWindowTest, NumberingNodesDrawsThePanesAgain) {
+  ASSERT_TRUE(OpenSchematic());
+  Pane();
+  const int drawn = view->RenderCount();
+  Pane();
+  ASSERT_EQ(view->RenderCount(), drawn) << "a kept image is not drawn again";
+  ASSERT_EQ(NumberNodes(Doc().circuit), kMsgOk);
+  Pane();
+  EXPECT_GT(view->RenderCount(), drawn);
 }
 
 TEST_F(SchematicWindowTest, FilledShapesAndTextsAreDrawn) {

@@ -21,10 +21,8 @@ namespace qv::test {
 inline bool XDoOnDisplay(const std::vector<std::string>& words) {
   return RunXdotool(qEnvironmentVariable("DISPLAY").toStdString(), words) == 0;
 }
-// xdotool's --sync waits for the pointer to move: a move to where it already is is left out
-// (it would wait about 15 s).
 inline void XMoveTo(QPoint global) {
-  if (QCursor::pos() == global) return;
+  if (PointerIsAt(global)) return;
   XDoOnDisplay({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
 }
 inline void XClickAt(QPoint global) {

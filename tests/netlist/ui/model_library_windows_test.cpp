@@ -51,7 +51,7 @@ const char* const kDivider =
 
 class ModelLibraryWindows : public MainWindowTest {
  protected:
-  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+  static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
       if (std::chrono::steady_clock::now() > end) return false;

@@ -63,7 +63,8 @@ void Click(QWidget* widget) {
     widget->window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window(), 60000));
     const QPoint p = test::PlacedGlobalPoint(widget, widget->rect().center());
-    QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    if (!test::PointerIsAt(p))
+      QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QProcess::execute(xdotool, {"click", "1"});
     test::SyncWithXServer();
     return;

@@ -93,7 +93,8 @@ void PressOnScreen(QWidget* widget) {
     widget->window()->activateWindow();
     test::SyncWithXServer();
     const QPoint p = test::PlacedGlobalPoint(widget, QPoint(8, widget->height() / 2));
-    QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    if (!test::PointerIsAt(p))
+      QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QProcess::execute(xdotool, {"click", "1"});
     test::SyncWithXServer();  // the click has been through the program
     return;

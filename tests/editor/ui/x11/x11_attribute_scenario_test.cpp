@@ -340,7 +340,8 @@ TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
   const QPoint centre(paneRect.left + static_cast<int>(((fine.left + fine.right) / 2 - origin.x) / zoom),
                       paneRect.top + static_cast<int>(((fine.top + fine.bottom) / 2 - origin.y) / zoom));
   const QPoint global = test::PlacedGlobalPoint(view->Area(), centre);
-  ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+  if (!test::PointerIsAt(global))
+    ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
   ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
   ASSERT_TRUE(WaitFor([&] { return AttributeTextEditor(*view) && AttributeTextEditor(*view)->hasFocus(); }, 500));
   Shot(view->Area(), "attribute-in-place");

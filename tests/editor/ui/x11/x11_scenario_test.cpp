@@ -131,6 +131,7 @@ class X11Scenario : public ::testing::Test {
   // A point of a widget on the screen, for xdotool.
   static QStringList At(QWidget* widget, QPoint point) {
     const QPoint global = test::PlacedGlobalPoint(widget, point);
+    if (test::PointerIsAt(global)) return {"mousemove", QString::number(global.x()), QString::number(global.y())};
     return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
   }
 

@@ -26,7 +26,7 @@ inline QStringList PointerAt(const CCirView& view, GridPoint world) {
 inline void ClickOnWidget(QWidget* widget, QRect rect = {}) {
   if (rect.isNull()) rect = widget->rect();
   const QPoint p = PlacedGlobalPoint(widget, rect.center());
-  ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
+  if (!PointerIsAt(p)) ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
   ASSERT_TRUE(XDo({"click", "1"}));
   test::SyncWithXServer();
 }

@@ -49,7 +49,8 @@ bool WaitFor(const std::function<bool()>& condition) { return test::WaitFor(cond
 // A real click at the middle of the widget.
 bool Click(QWidget* widget) {
   const QPoint global = test::PlacedGlobalPoint(widget, widget->rect().center());
-  return XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}) &&
+  return (test::PointerIsAt(global) ||
+          XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())})) &&
          XDo({"click", "1"});
 }
 
@@ -140,7 +141,8 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     for (int page = 1; page < 3; ++page) {
       const QRect r = tabs->tabRect(page);
       const QPoint global = test::PlacedGlobalPoint(tabs, r.center());
-      ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+      if (!test::PointerIsAt(global))
+        ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
       ASSERT_TRUE(XDo({"click", "1"}));
       ASSERT_TRUE(WaitFor([&] { return s->ActiveIndex() == page; })) << page;
       test::SyncWithXServer();

@@ -51,7 +51,7 @@ bool WaitFor(const std::function<bool()>& condition) { return test::WaitFor(cond
 
 bool MoveTo(QWidget* widget, QPoint local) {
   const QPoint global = test::PlacedGlobalPoint(widget, local);
-  return XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+  return test::PointerIsAt(global) || XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
 }
 
 bool Click(QWidget* widget) { return MoveTo(widget, widget->rect().center()) && XDo({"click", "1"}); }
