@@ -199,6 +199,7 @@ const HookRow kHooks[] = {
     QV_HOOK(TransientHooks().applyInductorInitialCurrent),
     QV_HOOK(TransientHooks().applyDeviceInitialConditions),
     QV_HOOK(TransientHooks().initDigitalDevices),
+    QV_HOOK(TransientHooks().applyInitialDigitalEvents),
     QV_HOOK(TransientHooks().acceptDevicePoint),
     QV_HOOK(TransientHooks().restoreDevicePoint),
     QV_HOOK(TransientHooks().readStateFile),

@@ -128,6 +128,7 @@ void InstallDigitalSimulator() {
   Hooks().settleDigitalOperatingPoint = SettleDigitalOperatingPoint;
   Hooks().processDigitalEvents = ProcessEventsNow;
   TransientHooks().initDigitalDevices = InitForRun;
+  TransientHooks().applyInitialDigitalEvents = ApplyInitialDigitalEvents;
   InitialConditions().setDigitalNodeState = SetNodeState;
   DigitalRunHookTable& table = DigitalRunHooks();
   table.replayChanges = Replay;

@@ -8,7 +8,9 @@
 #include "digital/digital_store.h"
 #include "digital/evaluate_primitive.h"
 #include "digital/event_queue.h"
+#include "digital/imported_states.h"
 #include "digital/node_resolution.h"
+#include "digital/stimulus.h"
 #include "digital/time_base.h"
 #include "solver/event_list.h"
 #include "solver/solver_options.h"
@@ -182,6 +184,36 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
   MessageId result = EvaluateChangedNodes(t);
   CommitChangedNodes();
   if (!result) result = MarkEarliestPendingTick();
+  return result;
+}
+
+MessageId ApplyInitialDigitalEvents() {
+  DigitalStore& d = Digital();
+  if (d.primitiveCount == 0) return 0;
+  // The values of a run's start stand at the start's tick (a pin whose first item comes
+  // later) or at the stimuli's first tick (items at the start). Later ticks are changes.
+  const std::int64_t start = RunStartTick(), first = StimulusStartTick();
+  DigitalRunState& run = DigitalRun();
+  ChangeBuckets& pending = PendingChanges();
+  // Resolved as at the operating point: no change logged, no output point.
+  const bool wasDc = run.dcSolution;
+  run.dcSolution = true;
+  MessageId result = 0;
+  for (auto it = pending.begin(); it != pending.end() && !result; ++it) {
+    const std::int64_t tick = ChangeBuckets::Tick(it);
+    if (tick > first) break;
+    if (tick != start && tick != first) continue;
+    for (const QueuedChange& c : pending.Bucket(it)) {
+      if (c.node < 1 || c.node > d.nodeCount) continue;
+      const bool stimulus = c.primitive >= 1 && c.primitive <= d.primitiveCount &&
+                            IsStimulusType(d.prim[static_cast<std::size_t>(c.primitive)].type);
+      if (!stimulus && c.primitive != kImportedDriver) continue;  // pull-ups settle with the rest
+      int value = c.value;
+      if ((result = ResolveNodeState(c.node, c.low, c.high, c.primitive, value, 0))) break;
+      d.previousStates[c.node] = d.projectedStates[c.node] = d.states[c.node];
+    }
+  }
+  run.dcSolution = wasDc;
   return result;
 }
 

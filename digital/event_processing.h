@@ -20,6 +20,11 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed);
 MessageId EvaluateAllNodes();
 // One pass over the changed-node list, which may grow while it runs.
 MessageId EvaluateChangedNodes(std::int32_t t);
+// The values the stimuli (and imported digital curves) hold at the run's start reach their
+// nodes before the operating point, so that it and the analog parts they drive start from
+// them instead of from 'X'. Their events stay queued; taken in the time loop they change
+// nothing.
+MessageId ApplyInitialDigitalEvents();
 // Undoes everything recorded in the two logs since they were last emptied.
 void UndoDigitalTransitions();
 

@@ -73,6 +73,11 @@ MessageId ReadStimulusFile(const void* part, int primitive, const std::string& p
 // user declines a very long stimulus, 15055 after a reported error.
 MessageId ScheduleDigitalStimuli();
 
+// The tick at which the values a stimulus holds at the run's start are placed (the start
+// plus a ten-millionth of the run), and the tick of the start itself.
+std::int64_t StimulusStartTick();
+std::int64_t RunStartTick();
+
 // A digital switch flipped while the run goes on: its output takes the new level at the
 // run's present time (the next digital tick). False when the part is not one of the run's
 // digital switches; 15002 is not expected (the change is dropped then).

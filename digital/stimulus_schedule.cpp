@@ -99,9 +99,9 @@ MessageId Schedule(std::int64_t tick, int low, int high, int node, int p, int st
 MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
   DigitalStore& d = Digital();
   const int p = entry.primitive;
-  const double tmin = Transient().g_startTime, tmax = Solver().g_stopTime;
-  const std::int64_t tminTick = TickOfTime(tmin);
-  const std::int64_t firstTick = TickOfTime(tmin + tmax * 1e-7);
+  const double tmax = Solver().g_stopTime;
+  const std::int64_t tminTick = RunStartTick();
+  const std::int64_t firstTick = StimulusStartTick();
   for (StimulusItem& item : entry.items) item.remaining = item.repeatCount;
   std::uint32_t savedSeed = 0;
   const bool seeded = entry.seed > 0;
@@ -296,6 +296,9 @@ MessageId RunPass(const Pass& pass, bool& declined) {
 }  // namespace
 
 StimulusTable& Stimuli() { return g_stimuli; }
+
+std::int64_t StimulusStartTick() { return TickOfTime(Transient().g_startTime + Solver().g_stopTime * 1e-7); }
+std::int64_t RunStartTick() { return TickOfTime(Transient().g_startTime); }
 void FreeStimulusTable() { g_stimuli = StimulusTable{}; }
 
 MessageId ScheduleDigitalStimuli() {

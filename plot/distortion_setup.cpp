@@ -214,6 +214,7 @@ MessageId RunDistortion(CG2DDoc& document) {
   if (k.optionFlags == 0) k.optionFlags = 0x78;
   MessageId r = SetUpDistortionLimits(document, true);
   TransientLimits t;
+  t.distortion = true;
   t.stopTime = RunData().vars.tmax;
   ParseLimitsValue(kDistMaxTimeStep, &t.maxTimeStep);
   double temperature = 27.0;

@@ -158,6 +158,7 @@ MessageId StepThroughTime(RunSink& sink) {
   bool firstPoint = true;  // no analog point accepted yet
   int crossingCuts = 0;    // steps of this point cut back to an interface threshold
   double windowStart = s.g_time;  // the time at the start of the present progress window
+  double earlyWindowStart = s.g_time;  // and of the present early one
   DigitalReplay replay;
   replay.sink = &sink;
   double priorAcceptedTime = s.g_time;  // the accepted analog point before the last one
@@ -375,12 +376,17 @@ MessageId StepThroughTime(RunSink& sink) {
         firstPoint = false;
         crossingCuts = 0;
         ++t.g_acceptedPoints;
-        if (t.g_askAtStepLimit && t.g_acceptedPoints % kProgressWindow == 0) {
-          if (StepsProjectedBeyondLimit(t.g_acceptedPoints, s.g_time - windowStart, s.g_stopTime - s.g_time)) {
+        if (t.g_askAtStepLimit && t.g_acceptedPoints % kEarlyProgressWindow == 0) {
+          const bool fullWindow = t.g_acceptedPoints % kProgressWindow == 0;
+          const double remaining = s.g_stopTime - s.g_time;
+          if ((fullWindow && StepsProjectedBeyondLimit(t.g_acceptedPoints, s.g_time - windowStart, remaining)) ||
+              StepsProjectedBeyondLimit(t.g_acceptedPoints, s.g_time - earlyWindowStart, remaining,
+                                        kEarlyProgressWindow, kEarlyProjectionFactor * kStepQuestionLimit)) {
             t.g_askAtStepLimit = 0;
             if (!AskYes(kMsgManyTimeSteps, 0.0)) return kMsgSilent;
           }
-          windowStart = s.g_time;
+          earlyWindowStart = s.g_time;
+          if (fullWindow) windowStart = s.g_time;
         }
         break;
       }

@@ -30,6 +30,10 @@ namespace {
 
 TransientState g_transient;
 
+// The status bar's prompt while the time loop runs.
+constexpr MessageId kMsgRunningTransient = 13988;   // "Running Transient Analysis."
+constexpr MessageId kMsgRunningDistortion = 13991;  // "Running Distortion Analysis"
+
 // The times whose progress is the percentage shown last: [from, until). A digital run
 // accepts a point per change, millions of them, and the percentage (a division) and the
 // display's call were a twentieth of its time; it is worked out again only outside them.
@@ -139,11 +143,11 @@ bool AskYes(MessageId id, double value) {
   return ReportMessage("ES", id, kStyleYesNoDefaultNo, value) == kButtonYes;
 }
 
-bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining) {
+bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining, int window, double limit) {
   if (accepted >= kStepQuestionLimit) return true;
   if (!(remaining > 0.0)) return false;
   if (!(advanced > 0.0)) return true;
-  return accepted + remaining / advanced * kProgressWindow > kStepQuestionLimit;
+  return accepted + remaining / advanced * window > limit;
 }
 
 TransientState& Transient() { return g_transient; }
@@ -223,6 +227,8 @@ void ApplyInitialConditions() {
 MessageId PrepareInitialState() {
   if (MessageId r = ResetSimulationState()) return r;
   if (!StateAvailable()) ApplyInitialConditions();
+  if (g_transientHooks.applyInitialDigitalEvents)
+    if (MessageId r = g_transientHooks.applyInitialDigitalEvents()) return r;
   g_transient.g_pendingReset = 0;
   return 0;
 }
@@ -581,8 +587,10 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     s.g_operatingPointMatrix.released = true;
     if ((r = UseHolder(s.g_timeLoopMatrix, "Preparing the transient analysis matrix.\n"))) return finish(r);
     s.g_runPhase = 2;
-    Ui().ShowStatusText(LoadStringShared(13988));
     RunLog(kLogPhase, "Starting transient analysis.\n");
+    // The prompt after the log line, which goes to the status bar too: it stands while the
+    // time loop runs.
+    Ui().ShowStatusText(LoadStringShared(limits.distortion ? kMsgRunningDistortion : kMsgRunningTransient));
     r = SolveOperatingPoint(sink);
     if (r == kMsgTimeStepTooSmall) {
       RunLog(kLogPhase, "Transient analysis failed at T=%g. Restarting at T=0.\n", s.g_time);

@@ -20,10 +20,17 @@ inline constexpr MessageId kMsgManyTimeSteps = 13546;
 inline constexpr int kStepQuestionLimit = 10'000'000;
 // Accepted points between two looks at a run's progress.
 inline constexpr int kProgressWindow = 100'000;
-// True when a run that has accepted `accepted` points, the last kProgressWindow of them
-// over `advanced` seconds, would at that pace need more than kStepQuestionLimit points
-// for the `remaining` seconds (a step collapsed to femtoseconds crawls for hours).
-bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining);
+// Between two early looks, which ask only when the pace would need a hundred times the
+// limit: a step collapsed to attoseconds is told after 10,000 points, not 100,000 (a
+// burst of small steps would have to spend 10,000 points on a hundred-thousandth of the
+// remaining time to be taken for one).
+inline constexpr int kEarlyProgressWindow = 10'000;
+inline constexpr double kEarlyProjectionFactor = 100.0;
+// True when a run that has accepted `accepted` points, the last `window` of them over
+// `advanced` seconds, would at that pace need more than `limit` points for the
+// `remaining` seconds (a step collapsed to femtoseconds crawls for hours).
+bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining, int window = kProgressWindow,
+                               double limit = kStepQuestionLimit);
 inline constexpr MessageId kMsgCountsAsSuccess = 15072;
 
 // The transient analysis limits and run options the analysis document passes in.
@@ -37,6 +44,7 @@ struct TransientLimits {
   int flagWord = 0x78;         // 0x40 operating point, 0x80 operating point only
   int runMode = 0;             // 0 interactive, 3 continuation
   bool dynamicMode = false;    // Dynamic DC/AC, transfer function or sensitivity run
+  bool distortion = false;     // a distortion run (its time loop says so in the status bar)
   bool lossyLines = false;
   bool warnings = true;        // the warning preference (13544, 13546)
   bool repeatedRun = false;    // one of several runs (retrace runs): its messages go to the numeric output
@@ -52,6 +60,9 @@ struct TransientDeviceHooks {
   // Device states that no initial condition fixes, from the present solution.
   void (*applyDeviceInitialConditions)() = nullptr;
   MessageId (*initDigitalDevices)(bool full) = nullptr;
+  // The digital values the run starts with (stimuli at its start) set before the
+  // operating point, after the initial conditions.
+  MessageId (*applyInitialDigitalEvents)() = nullptr;
   // Accepted time point: lines, table sources, sample-and-holds, timers, cores.
   MessageId (*acceptDevicePoint)() = nullptr;
   // A rejected step: cores and sample-and-holds back to the last accepted point.

@@ -18,9 +18,10 @@
 namespace qv::test {
 namespace {
 
-ProgramRun RunConverterCircuit(const TempHome& home, const std::string& name) {
+ProgramRun RunConverterCircuit(const TempHome& home, const std::string& name,
+                               const std::string& folder = "converters") {
   const std::filesystem::path circuit = home.path() / (name + ".ckt");
-  std::filesystem::copy_file(TestDataDir() / "converters" / (name + ".ckt"), circuit);
+  std::filesystem::copy_file(TestDataDir() / folder / (name + ".ckt"), circuit);
   return RunProgram(circuit, "/T");
 }
 
@@ -59,10 +60,6 @@ TEST(ConverterProgram, DacPlaysTheRampAsTheClosedFormAndNgspice) {
   int settled = 0;
   for (const auto& row : rows) {
     const double t = row[0], v = row[1];
-    // The stimulus's first value reaches the inputs at the first time point (the operating
-    // point sees them unknown, half of each bit), ngspice's at its operating point: from
-    // 20 ns on both have settled at code 0.
-    if (t < 20e-9) continue;
     // Within 1 % of the 5 V swing of ngspice everywhere, ramps included.
     EXPECT_NEAR(v, Interpolate(reference, t), 0.05) << "at " << t;
     // Exactly the closed form, on the ramps too: the output of each point is the one of
@@ -73,6 +70,17 @@ TEST(ConverterProgram, DacPlaysTheRampAsTheClosedFormAndNgspice) {
   }
   EXPECT_GT(settled, 100);
   EXPECT_NEAR(rows.back()[1], 15.0 * 5.0 / 16.0, 1e-6);
+}
+
+// The DAC's output by the closed form for codes applied at the given times, each reached
+// linearly over the 10 ns switching time (one step is 5 V / 16); the first is there at the
+// operating point.
+double DacClosedForm(const std::vector<std::pair<double, int>>& codes, double t) {
+  double v = codes.front().second * 5.0 / 16.0;
+  for (std::size_t k = 1; k < codes.size(); ++k)
+    v += (codes[k].second - codes[k - 1].second) * 5.0 / 16.0 *
+         std::clamp((t - codes[k].first) / 10e-9, 0.0, 1.0);
+  return v;
 }
 
 // The printed rows: time in seconds, the analog columns before `firstDigital`, one state
@@ -148,6 +156,64 @@ TEST(ConverterProgram, AdcCodesARampWithItsTiming) {
   EXPECT_GT(busy, 40);
   EXPECT_GT(idle, 40);
   EXPECT_GT(over, 0);
+}
+
+// The values a stimulus holds at time 0 are the digital state the operating point starts
+// from: the gates reading it, the D/A converter and an interface into an analog node all
+// begin there (they began at 'X': the converter half way up each bit, the analog node at
+// the unknown level's divider, its capacitor charging from there). The digital rows follow
+// Icarus Verilog's events of the same network, the analog ones their closed forms.
+TEST(ConverterProgram, StimulusValuesAtTimeZeroDriveTheOperatingPoint) {
+  TempHome home;
+  const ProgramRun run = RunConverterCircuit(home, "start_values", "digital_start");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  // T, V(OUT), V(X2), V(C), then D3 D2 D1 D0 NB2 A01.
+  const std::vector<StateRow> rows = PrintedStates(run.output, 4, 6);
+  ASSERT_GT(rows.size(), 50u) << run.output;
+  ASSERT_EQ(rows.front().time, 0.0);
+
+  // Icarus Verilog's changes: "time node value", the values at time 0 first.
+  const std::vector<std::string> columns = {"D3", "D2", "D1", "D0", "NB2", "A01"};
+  std::vector<std::vector<std::pair<double, char>>> changes(columns.size());
+  std::ifstream in(TestDataDir() / "digital_start" / "start_values.ref");
+  double time = 0;
+  std::string node;
+  char value = 0;
+  while (in >> time >> node >> value) {
+    const auto column = std::find(columns.begin(), columns.end(), node);
+    ASSERT_NE(column, columns.end()) << node;
+    changes[static_cast<std::size_t>(column - columns.begin())].emplace_back(time, value);
+  }
+  auto stateAt = [&](std::size_t column, double t) {
+    char state = 'X';
+    for (const auto& [at, v] : changes[column])
+      if (at <= t) state = v;
+    return state;
+  };
+  auto nearChange = [&](double t) {
+    for (const auto& list : changes)
+      for (const auto& change : list)
+        if (change.first > 0 && std::fabs(t - change.first) < 1e-9) return true;
+    return false;
+  };
+
+  // A strong '1' (20 ohm to 5 V, 100 Mohm to ground) into 1 kohm; no current into C at rest.
+  const double high = 5.0 * (1.0 / 20) / (1.0 / 20 + 1.0 / 100e6 + 1.0 / 1000);
+  const std::vector<std::pair<double, int>> codes = {{0.0, 11}, {100e-9, 6}, {200e-9, 13}};
+  int early = 0;
+  for (const StateRow& r : rows) {
+    EXPECT_NEAR(r.analog[0], DacClosedForm(codes, r.time), 1e-6) << "V(OUT) at " << r.time;
+    if (r.time < 100e-9) {
+      EXPECT_NEAR(r.analog[1], high, 1e-6) << "V(X2) at " << r.time;
+      EXPECT_NEAR(r.analog[2], high, 1e-6) << "V(C) at " << r.time;
+      ++early;
+    }
+    if (nearChange(r.time)) continue;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      EXPECT_EQ(r.states[c], stateAt(c, r.time)) << columns[c] << " at " << r.time;
+  }
+  EXPECT_GT(early, 15);
+  EXPECT_EQ(rows.front().states, "101111");
 }
 
 }  // namespace

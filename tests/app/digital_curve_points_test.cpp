@@ -15,8 +15,9 @@
 namespace qv {
 namespace {
 
-// N0 takes 0 at the start and toggles every 10 ns; N3 = NOT N0, 3 ns later: '1' from 3 ns
-// on, then changes at 13, 23, ... 193 ns in a 200 ns run. FAST toggles every nanosecond.
+// N0 takes 0 at the start and toggles every 10 ns; N3 = NOT N0, 3 ns later: '1' from the
+// operating point on (which starts from the stimulus's first value), then changes at 13,
+// 23, ... 193 ns in a 200 ns run. FAST toggles every nanosecond.
 const char* const kSlowAndFast =
     "slow and fast\n"
     ".MODEL INV_DLY UGATE (TPLHTY=1NS TPHLTY=1NS)\n"
@@ -39,25 +40,22 @@ TEST_F(DigitalCurvePoints, ACurveKeepsItsOwnChangesAndItsEnd) {
     if (a.Panel(i).yText == "D(N3)") panel = i;
   ASSERT_GE(panel, 0);
   ASSERT_TRUE(a.Panel(panel).digital);
-  // The start ('X' until the stimulus's first value has gone through), the 20 changes and
-  // the end of the run.
-  ASSERT_EQ(a.BranchPointCount(panel, 0), 22);
+  // The start (already '1': the operating point saw the stimulus's first value), the 19
+  // changes and the end of the run.
+  ASSERT_EQ(a.BranchPointCount(panel, 0), 21);
   char before = 0;
   double last = -1;
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < 21; ++i) {
     const double t = a.BranchPointValue(panel, 0, kAxisX, i);
     const char state = DigitalNodeStateChar(static_cast<int>(a.BranchPointValue(panel, 0, kAxisY, i)));
     EXPECT_GT(t, last) << i;
     last = t;
     if (i == 0) {
       EXPECT_EQ(t, 0.0);
-      EXPECT_EQ(state, 'X');
-    } else if (i == 1) {
-      EXPECT_NEAR(t, 3e-9, 1e-12);
       EXPECT_EQ(state, '1');
-    } else if (i < 21) {
-      EXPECT_NEAR(t, (10.0 * (i - 1) + 3.0) * 1e-9, 1e-15) << i;
-      EXPECT_EQ(state, i % 2 ? '1' : '0') << i;
+    } else if (i < 20) {
+      EXPECT_NEAR(t, (10.0 * i + 3.0) * 1e-9, 1e-15) << i;
+      EXPECT_EQ(state, i % 2 ? '0' : '1') << i;
     } else {
       EXPECT_NEAR(t, 200e-9, 1e-15);  // the run's end, with the state it has there
       EXPECT_EQ(state, before);
@@ -104,7 +102,7 @@ TEST_F(DigitalCurvePoints, ChangesNoCurveShowsMakeNoPointsAndLeaveTheCurvesAsThe
     CG2DDoc& shown = Run(text, 0);
     EXPECT_EQ(Curves(shown), all);
     ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all[0].size(), 22u + 3u);
+    EXPECT_EQ(all[0].size(), 21u + 3u);
     // Each instant keeps a point; FAST alone changes 400 times, the inverters 60 times.
     const int points = PlotRun().g_enginePointCounter;
     EXPECT_LT(points, allPoints);

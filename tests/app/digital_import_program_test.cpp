@@ -37,15 +37,15 @@ TEST(DigitalImportProgram, ImportedStatesDriveTheNode) {
   const auto rows = DigitalStateRows(run.output, 2);
   ASSERT_GT(rows.size(), 5u) << run.output;
   // The rows are 1 ns apart and a change shows in the first row after it. Columns: D(OUT),
-  // then the imported D(IN). IN is 'X' at the operating point and takes
-  // the file's first state just after the start, as a stimulus's first value does. The file's two rows at 25 ns leave the later
+  // then the imported D(IN). IN takes the file's first state at the operating point, as a
+  // stimulus's first value does, and OUT follows it there. The file's two rows at 25 ns leave the later
   // state (1), so nothing changes there; its row at 70 ns lies beyond the run.
   struct Expected {
     double t;
     const char* states;
   };
   const Expected expected[] = {
-      {1e-9, "X0"},    {3e-9, "10"},  {9e-9, "10"},  {11e-9, "11"}, {13e-9, "01"}, {30e-9, "01"}, {39e-9, "01"},
+      {0.0, "10"},     {1e-9, "10"},  {3e-9, "10"},  {9e-9, "10"},  {11e-9, "11"}, {13e-9, "01"}, {30e-9, "01"}, {39e-9, "01"},
       {41e-9, "0X"},   {43e-9, "XX"}, {46e-9, "X0"}, {48e-9, "10"}, {53e-9, "11"}, {55e-9, "01"},
       {60e-9, "01"},
   };

@@ -16,6 +16,7 @@
 
 #include "tests/app/digital_state_rows.h"
 #include "tests/app/program_run.h"
+#include "tests/app/scaled_value_table.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
@@ -104,7 +105,7 @@ std::string DrawnCounterStates(double t, bool enabled) {
     for (int n = 3; n >= 0; --n) s += bit(n);
     s += enabled && count == 15 ? '1' : '0';       // RCO
     s += bit(1) == '1' ? '1' : bit(0);            // Y
-    s += t < 10e-9 ? 'X' : delayed ? '1' : '0';   // DCLK: unknown until the line passes its first input
+    s += delayed ? '1' : '0';  // DCLK: the operating point sets it to the clock's first '0'
     s += bit(3) == '1' ? bit(2) : '0';            // TOUT
     return s;
 }
@@ -155,18 +156,15 @@ TEST(DigitalMsiProgram, DigitalSwitchDrivesAnAnalogNodeByItsPosition) {
     WriteBytes(drawn, changed);
     const ProgramRun run = RunProgram(drawn, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    // The rows as the user reads them, each column times its scale letter (nV when down).
     int rows = 0;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      double time = 0, value = 0;
-      std::string rest;
-      if (!(words >> time >> value) || (words >> rest)) continue;
-      if (time < 5) continue;  // ns: the interface switches within 1 ns of the start
-      EXPECT_NEAR(value, volts, 2e-3) << line;
+    for (const std::vector<double>& row : ScaledValueRows(run.output)) {
+      if (row.size() != 2) continue;
+      // The switch's position is there at the operating point, so from the first row on.
+      EXPECT_NEAR(row[1], volts, 2e-3) << row[0];
       ++rows;
     }
-    EXPECT_EQ(rows, 10) << run.output;
+    EXPECT_EQ(rows, 11) << run.output;
   }
 }
 

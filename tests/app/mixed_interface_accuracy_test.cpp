@@ -231,9 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Buffers, DigitalChangeTest, ::testing::ValuesIn(kBuffer
                          });
 
 // The stimulus drives OUT through the D/A interface: 20 ohm to the 5 V rail or to ground
-// over a 1 ns switching time, '0' from the start (the operating point sees the stimulus
-// still at 'X', 200 ohm to either rail), then up at 100 and 160 ns, down at 130 and
-// 190 ns. SIDE is a digital node alone, changing 0.4 ns before each switch of OUT, so
+// over a 1 ns switching time, '0' from the start (the operating point already sees the
+// stimulus's first value), then up at 100 and 160 ns, down at 130 and 190 ns. SIDE is a digital node alone, changing 0.4 ns before each switch of OUT, so
 // that a digital-only point lies inside the step that ends at it.
 std::string StimulusDriving(const std::string& load, const char* method) {
   return "D/A output\nU0 STIM(2,11) $G_DPWR $G_DGND OUT SIDE IO_STD\n+ 0NS 00\n+ 99.6NS 01\n+ 100NS 11\n"
@@ -247,20 +246,21 @@ const double kHigh = 5.0 * 1e3 / (1e3 + kDriveOhms);  // 20 ohm to 5 V against 1
 class DtoaOutputTest : public MixedInterfaceTest, public ::testing::WithParamInterface<const char*> {};
 
 // A D/A output into 1 kohm: every point lies within the driven levels (ground and
-// 5 V x 1k / 1020), and from five switching times after each switch on the node sits
-// within RELTOL of its level.
+// 5 V x 1k / 1020), the node sits at ground from the operating point to the first switch,
+// and from five switching times after each switch on within RELTOL of its level.
 TEST_P(DtoaOutputTest, IntoAResistorItStaysWithinItsRailsAndSettles) {
   Run(StimulusDriving("RL OUT 0 1K\n", GetParam()), kStimulusEnd, 0.0, {"OUT$DTOA"});
   if (HasFatalFailure()) return;
   const auto out = static_cast<std::size_t>(Node("OUT"));
   const std::vector<Change> switches = ChangesOf(mixed.points, 0);
-  ASSERT_EQ(switches.size(), 5u) << "from 'X' to '0' at the start, then four switches";
+  ASSERT_EQ(switches.size(), 4u) << "the four switches ('0' is there at the operating point)";
   for (const MixedPoint& p : mixed.points) {
     EXPECT_GE(p.solution[out], -kReltol * kHigh) << p.time;
     EXPECT_LE(p.solution[out], kHigh * (1 + kReltol)) << p.time;
     const Change* last = nullptr;
     for (const Change& c : switches)
       if (c.after->time <= p.time) last = &c;
+    if (!last) EXPECT_NEAR(p.solution[out], 0.0, kReltol * kHigh) << p.time;
     if (!last || p.time - last->after->time < 5 * kSwitchTime) continue;
     EXPECT_NEAR(p.solution[out], last->after->states[0] == '1' ? kHigh : 0.0, kReltol * kHigh) << p.time;
   }
@@ -271,16 +271,16 @@ TEST_P(DtoaOutputTest, IntoAResistorItStaysWithinItsRailsAndSettles) {
 // time: the side that lets go is 100 kohm after a thousandth of it, the side that takes
 // over comes down to a few kohm only in its last thousandth, so the capacitor holds its
 // charge through the switching time and the 20 ohm drive takes hold at its end. The
-// digital-only change just before each switch leaves the analog step as it was. (From the
-// start, where the capacitor leaves the 'X' level, it is only held within the rails.)
+// digital-only change just before each switch leaves the analog step as it was. The
+// capacitor starts at ground: the operating point sees the stimulus's first '0'.
 TEST_P(DtoaOutputTest, IntoAnRcItFollowsTheExponential) {
   Run(StimulusDriving("R1 OUT CAP 1K\nC1 CAP 0 10P\n", GetParam()), kStimulusEnd, 0.5e-9, {"OUT$DTOA"});
   if (HasFatalFailure()) return;
   const auto cap = static_cast<std::size_t>(Node("CAP")), out = static_cast<std::size_t>(Node("OUT"));
   const double tau = (1e3 + kDriveOhms) * 10e-12, level = 5.0;
   // Switching at 100, 130, 160 and 190 ns: the capacitor holds through each switching
-  // time and moves toward the new level from its end. Before the first switch it has come
-  // down from the 'X' level to what the run shows at 101 ns.
+  // time and moves toward the new level from its end. Before the first switch it sits at
+  // ground.
   const double switches[] = {100e-9, 130e-9, 160e-9, 190e-9};
   const double first = switches[0] + kSwitchTime;
   double start = -1;

@@ -132,8 +132,9 @@ TEST_F(DigitalCircuits, PinDelayChoosesTheDelayByTransition) {
 
 TEST_F(DigitalCircuits, AbsurdDelaysEndBeyondTheRun) {
   // Delays, loads and stimulus times far beyond the run: nothing of them lands inside it
-  // (a delay added to the present tick must not wrap round to an early change). Every
-  // node starts at 'X', Q at '0'; the stimulus drives IN to '0' at once and to '1' at 20 ns.
+  // (a delay added to the present tick must not wrap round to an early change). The
+  // stimulus's first value, IN '0', is there at the operating point, which settles OUT at
+  // '0' (Q starts at '0'); IN goes to '1' at 20 ns, which OUT never follows.
   struct Case {
     const char* what;
     const char* models;
@@ -141,10 +142,10 @@ TEST_F(DigitalCircuits, AbsurdDelaysEndBeyondTheRun) {
     char in, out;  // IN at 30 ns, OUT at the end
   };
   const Case cases[] = {
-      {"gate delay", ".MODEL SLOW UGATE (TPLHTY=1E30 TPHLTY=1E30)\n.MODEL IO_STD UIO\n", "", '1', 'X'},
-      {"beyond 32 bits of ticks", ".MODEL SLOW UGATE (TPLHTY=3 TPHLTY=3)\n.MODEL IO_STD UIO\n", "", '1', 'X'},
+      {"gate delay", ".MODEL SLOW UGATE (TPLHTY=1E30 TPHLTY=1E30)\n.MODEL IO_STD UIO\n", "", '1', '0'},
+      {"beyond 32 bits of ticks", ".MODEL SLOW UGATE (TPLHTY=3 TPHLTY=3)\n.MODEL IO_STD UIO\n", "", '1', '0'},
       {"loads", ".MODEL SLOW UGATE (TPLHTY=1E-3 TPHLTY=1E-3)\n.MODEL IO_STD UIO (INLD=1E30 OUTLD=1E30)\n", "",
-       '0', 'X'},
+       '0', '0'},
       {"stimulus time", ".MODEL SLOW UGATE\n.MODEL IO_STD UIO\n", "+ 1E30NS 0\n", '1', '1'},
   };
   for (const Case& c : cases) {

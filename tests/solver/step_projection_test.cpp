@@ -28,5 +28,28 @@ TEST(StepProjection, ARunAsksWhenItsPaceNeedsMoreThanTheLimit) {
     EXPECT_EQ(StepsProjectedBeyondLimit(c.accepted, c.advanced, c.remaining), c.asks) << c.what;
 }
 
+// The early look: 10,000 points, asking only beyond a hundred times the limit.
+TEST(StepProjection, TheEarlyLookAsksOnlyWhenThePaceIsFarBeyondTheLimit) {
+  struct Case {
+    const char* what;
+    double advanced, remaining;
+    bool asks;
+  };
+  const Case cases[] = {
+      // The collapsed step of the fuzzer's BSIM4 stage: 1e-13 s in 10,000 points of 1 us.
+      {"attosecond steps", 1e-13, 1e-6, true},
+      // 10,000 points on 1e-5 of the rest: a billion more at that pace.
+      {"just below a hundred times the limit", 1.01e-5, 1.0, false},
+      {"just above a hundred times the limit", 0.99e-5, 1.0, true},
+      // A burst that a full window would ask about (1e8 in all) is left to it.
+      {"a burst of small steps", 1e-4, 1.0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StepsProjectedBeyondLimit(kEarlyProgressWindow, c.advanced, c.remaining, kEarlyProgressWindow,
+                                        kEarlyProjectionFactor * kStepQuestionLimit),
+              c.asks)
+        << c.what;
+}
+
 }  // namespace
 }  // namespace qv

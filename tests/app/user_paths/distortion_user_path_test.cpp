@@ -7,23 +7,36 @@
 // it. For x = A sin(wt) the harmonics are closed form:
 //   H1 = A + 3 c A^3 / 4,  H2 = b A^2 / 2,  H3 = c A^3 / 4,
 // and the plotted and printed harmonics and their percentages of the fundamental are
-// checked against them.
+// checked against them. While it runs, the status bar says it is a distortion run.
 #include "tests/app/user_paths/user_path_fixture.h"
 
 #include <QComboBox>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "analysis/limits_fields.h"
 #include "analysis/limits_row.h"
 #include "analysis/numeric_output.h"
 #include "app/run_entry.h"
+#include "core/ui_services.h"
+#include "platform/qt_ui_services.h"
 #include "plot/g2d_doc.h"
+#include "plot/run_step.h"
 
 namespace qv::test_ui {
 namespace {
 
 constexpr double kA = 0.5, kB = 0.2, kC = 0.1;  // the amplitude typed, the polynomial's terms
 constexpr double kH1 = kA + 3 * kC * kA * kA * kA / 4, kH2 = kB * kA * kA / 2, kH3 = kC * kA * kA * kA / 4;
+
+// The status bar's text at each accepted point of a run, the window's own hook called on.
+std::set<std::string> g_prompts;
+RunStepHooks g_savedStepHooks;
+void RecordPromptAtPoint(CG2DDoc& document) {
+  g_prompts.insert(static_cast<QtUiServices&>(Ui()).lastStatusText);
+  if (g_savedStepHooks.pointAccepted) g_savedStepHooks.pointAccepted(document);
+}
 
 class DistortionUserPathTest : public UserPathTest {
  protected:
@@ -96,8 +109,18 @@ TEST_F(DistortionUserPathTest, TheDistortionLimitsWindowRunsThePolynomialStageHa
   CG2DDoc& analysis = AnalysisDocumentOf(reopened->Doc());
   EXPECT_EQ(analysis.limits.kinds[kLimitsDistortion].fields[kDistInputAmplitude], "0.5");
   analysis.runEnded = 0;
+  // What the program tells the main window's status bar at every point the run accepts
+  // (while the time loop runs, the message pane itself sits under the run's progress bar).
+  g_prompts.clear();
+  g_savedStepHooks = RunStepHookTable();
+  RunStepHookTable().pointAccepted = RecordPromptAtPoint;
   MainKey(Qt::Key_F2);
   ASSERT_TRUE(WaitFor([&] { return analysis.runEnded == 1; }, 120000));
+  RunStepHookTable() = g_savedStepHooks;
+  std::string seen;
+  for (const std::string& text : g_prompts) seen += "\"" + text + "\" ";
+  EXPECT_TRUE(g_prompts.count("Running Distortion Analysis")) << seen;
+  EXPECT_FALSE(g_prompts.count("Running Transient Analysis.")) << seen;
   for (const std::string& text : boxes.texts) ADD_FAILURE() << "the program said: " << text;
 
   const int harm = PanelOfRow(analysis, 0), thd = PanelOfRow(analysis, 2);
