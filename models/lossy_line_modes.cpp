@@ -5,10 +5,7 @@
 #include <numbers>
 
 namespace qv {
-namespace {
 
-// Gauss-Legendre nodes and weights of m points on [-1, 1] (Newton on the Legendre
-// polynomial from the usual cosine guesses).
 void GaussLegendre(int m, std::vector<double>& x, std::vector<double>& w) {
   x.assign(static_cast<std::size_t>(m), 0.0);
   w.assign(static_cast<std::size_t>(m), 0.0);
@@ -30,6 +27,8 @@ void GaussLegendre(int m, std::vector<double>& x, std::vector<double>& w) {
     w[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - z * z) * derivative * derivative);
   }
 }
+
+namespace {
 
 // The modes of one rule: `nodes` Gauss points on each panel. Panels halve in width
 // (ratio 1/sqrt 2) from pi/2 down to the angle below which e^(-sigma s) stays above

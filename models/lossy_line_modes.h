@@ -15,6 +15,10 @@
 
 namespace qv {
 
+// Gauss-Legendre nodes and weights of m points on [-1, 1] (Newton on the Legendre
+// polynomial from the usual cosine guesses).
+void GaussLegendre(int m, std::vector<double>& x, std::vector<double>& w);
+
 struct RlcModes {
   std::vector<double> sigma;  // the decay rates
   std::vector<double> w1, w2, w3;  // each response's weight of every mode

@@ -164,6 +164,18 @@ TEST(LinesAndSources, LossyRcLineErrorControlKeepsALongRunNearTheConvergedWavefo
   CompareWithReference("lossy_rc_line_long_tran", 2.5e-3, edges, 0.15e-6);
 }
 
+// The same RC line at steps of at most 2 ns in both programs (10,000 steps): the recursive
+// convolution (sums of exponentials for the history older than 4 ps, a ten-millionth of
+// twice the run, the closed forms for the newer pieces) follows the converged waveform
+// within 1.5e-3 of each scale (1.3e-3 for V(B), 3e-5 for V(A)) at every row but those
+// within 30 ns of an edge, where the 1 ns edges' corners fall between the programs' own
+// time points. The whole-history convolution it replaced lies within 3e-7 of it.
+TEST(LinesAndSources, LossyRcLineConvolutionFollowsTheConvergedReference) {
+  std::vector<double> edges;
+  for (double start : {0.0, 3.0015, 6.0, 9.0015, 12.0, 15.0015, 18.0}) edges.push_back(start * 1e-6);
+  CompareWithReference("lossy_rc_line_long_fine_tran", 1.5e-3, edges, 30e-9);
+}
+
 // History compaction on a chain of five RLC sections: every point where all port
 // waveforms run straight is dropped, and the waves' corners must still be found on the
 // points as accepted (a slope across a compacted stretch set against each new step once
