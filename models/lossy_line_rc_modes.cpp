@@ -102,6 +102,17 @@ bool BuildRcModes(RcModes& out, double c, double k, double smallestAge, double h
   return false;
 }
 
+namespace {
+
+// e^(-z) for Re z >= 0, without its sine and cosine where it is below every tolerance.
+Complex DecayOf(Complex z) {
+  if (z.real() > 40.0) return 0.0;
+  const double magnitude = std::exp(-z.real());
+  return {magnitude * std::cos(z.imag()), -magnitude * std::sin(z.imag())};
+}
+
+}  // namespace
+
 void ComputeComplexPieceFactors(const std::vector<Complex>& sigma, double d, ComplexPieceFactors& out) {
   const std::size_t n = sigma.size();
   out.e.resize(n);
@@ -109,25 +120,31 @@ void ComputeComplexPieceFactors(const std::vector<Complex>& sigma, double d, Com
   out.b.resize(n);
   for (std::size_t j = 0; j < n; ++j) {
     const Complex z = sigma[j] * d;
-    if (std::abs(z) < 0.5) {
+    out.e[j] = DecayOf(z);
+    const double size = std::norm(z);
+    if (size < 0.25) {
       // (1 - e^-z) / z and (1 - (1 - e^-z) / z) / z lose their digits for a small z: their
-      // series, sum (-z)^m / (m + 1)! and sum (-z)^m / (m + 2)!.
-      Complex term = 1.0, sumA = 0.0, sumB = 0.0;
-      double factorial = 1.0;  // (m + 1)!
-      for (int m = 0; m < 18; ++m) {
-        factorial *= m + 1.0;
-        sumA += term / factorial;
-        sumB += term / (factorial * (m + 2.0));
-        term *= -z;
+      // series, sum (-z)^m / (m + 1)! and sum (-z)^m / (m + 2)!, by Horner's rule to the
+      // term below the last digit.
+      static constexpr double kInverseFactorials[] = {1.0,           1.0,           1.0 / 2,        1.0 / 6,
+                                                      1.0 / 24,      1.0 / 120,     1.0 / 720,      1.0 / 5040,
+                                                      1.0 / 40320,   1.0 / 362880,  1.0 / 3628800,  1.0 / 39916800,
+                                                      1.0 / 479001600, 1.0 / 6227020800.0, 1.0 / 87178291200.0,
+                                                      1.0 / 1307674368000.0, 1.0 / 20922789888000.0,
+                                                      1.0 / 355687428096000.0};
+      const int terms = size < 1e-8 ? 4 : size < 1e-4 ? 8 : 15;
+      const Complex minusZ = -z;
+      Complex sumA = kInverseFactorials[terms + 1], sumB = kInverseFactorials[terms + 2];
+      for (int m = terms - 1; m >= 0; --m) {
+        sumA = sumA * minusZ + kInverseFactorials[m + 1];
+        sumB = sumB * minusZ + kInverseFactorials[m + 2];
       }
-      out.e[j] = std::exp(-z);
       out.a[j] = d * sumA;
       out.b[j] = d * sumB;
     } else {
-      const Complex e = std::exp(-z), oneMinusE = 1.0 - e;
-      out.e[j] = e;
-      out.a[j] = oneMinusE / sigma[j];
-      out.b[j] = (1.0 - oneMinusE / z) / sigma[j];
+      const Complex inverse = std::conj(sigma[j]) / std::norm(sigma[j]), a = (1.0 - out.e[j]) * inverse;
+      out.a[j] = a;
+      out.b[j] = (1.0 - a / d) * inverse;
     }
   }
 }
@@ -147,8 +164,14 @@ double WeightedComplexSum(const std::vector<Complex>& weights, const Complex* st
 
 double ComplexModeSum(const std::vector<Complex>& weights, const std::vector<Complex>& sigma, double s) {
   double sum = 0.0;
-  for (std::size_t j = 0; j < weights.size(); ++j) sum += (weights[j] * std::exp(-sigma[j] * s)).real();
+  for (std::size_t j = 0; j < weights.size(); ++j) sum += (weights[j] * DecayOf(sigma[j] * s)).real();
   return sum;
+}
+
+void CarryComplexWeights(const std::vector<Complex>& weights, const std::vector<Complex>& sigma, double age,
+                         std::vector<Complex>& out) {
+  out.resize(weights.size());
+  for (std::size_t j = 0; j < weights.size(); ++j) out[j] = weights[j] * DecayOf(sigma[j] * age);
 }
 
 }  // namespace qv

@@ -41,6 +41,11 @@ void AdvanceComplexModes(std::complex<double>* state, const ComplexPieceFactors&
 // Re sum weights state.
 double WeightedComplexSum(const std::vector<std::complex<double>>& weights, const std::complex<double>* state);
 
+// Every weight times its mode's decay over the age (weights e^(-sigma age)).
+void CarryComplexWeights(const std::vector<std::complex<double>>& weights,
+                         const std::vector<std::complex<double>>& sigma, double age,
+                         std::vector<std::complex<double>>& out);
+
 // The responses the complex modes represent at age s (tests).
 double ComplexModeSum(const std::vector<std::complex<double>>& weights, const std::vector<std::complex<double>>& sigma,
                       double s);

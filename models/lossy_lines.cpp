@@ -358,13 +358,8 @@ bool PrepareRcModes(CoefficientSet& set, double t, int n) {
   c.auxiliaryIndex = 0;
   set.farW1.resize(m.sigma1.size());
   for (std::size_t j = 0; j < m.sigma1.size(); ++j) set.farW1[j] = m.w1[j] * std::exp(-m.sigma1[j] * age);
-  set.farW2.resize(m.sigma.size());
-  set.farW3.resize(m.sigma.size());
-  for (std::size_t j = 0; j < m.sigma.size(); ++j) {
-    const std::complex<double> decay = std::exp(-m.sigma[j] * age);
-    set.farW2[j] = m.w2[j] * decay;
-    set.farW3[j] = m.w3[j] * decay;
-  }
+  CarryComplexWeights(m.w2, m.sigma, age, set.farW2);
+  CarryComplexWeights(m.w3, m.sigma, age, set.farW3);
   // The modes hold the impulse responses against the history's levels; its slopes, which
   // the closed forms take, differ from that by the step responses at the cursor's age
   // times the history's value there.
