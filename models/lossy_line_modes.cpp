@@ -5,7 +5,10 @@
 #include <numbers>
 
 namespace qv {
+namespace {
 
+// Gauss-Legendre nodes and weights of m points on [-1, 1] (Newton on the Legendre
+// polynomial from the usual cosine guesses).
 void GaussLegendre(int m, std::vector<double>& x, std::vector<double>& w) {
   x.assign(static_cast<std::size_t>(m), 0.0);
   w.assign(static_cast<std::size_t>(m), 0.0);
@@ -27,8 +30,6 @@ void GaussLegendre(int m, std::vector<double>& x, std::vector<double>& w) {
     w[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - z * z) * derivative * derivative);
   }
 }
-
-namespace {
 
 // The modes of one rule: `nodes` Gauss points on each panel. Panels halve in width
 // (ratio 1/sqrt 2) from pi/2 down to the angle below which e^(-sigma s) stays above
@@ -116,12 +117,6 @@ void ComputePieceFactors(const std::vector<double>& sigma, double d, PieceFactor
     // (1 - (1 - e) / z) / sigma loses its digits for a small z: the series there.
     out.b[j] = z < 1e-3 ? d * (0.5 - z / 6.0 + z * z / 24.0 - z * z * z / 120.0) : (1.0 - oneMinusE / z) / sigma[j];
   }
-}
-
-void AdvanceModes(double* state, const PieceFactors& f, double xStart, double xEnd, double x0) {
-  const std::size_t n = f.e.size();
-  const double level = xStart - x0, rise = xEnd - xStart;
-  for (std::size_t j = 0; j < n; ++j) state[j] = f.e[j] * state[j] + level * f.a[j] + rise * f.b[j];
 }
 
 double WeightedModeSum(const std::vector<double>& weights, const double* state) {

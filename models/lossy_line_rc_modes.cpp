@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
-#include "models/lossy_line_modes.h"  // ModeSum
 
 namespace qv {
 namespace {
@@ -147,12 +145,6 @@ void ComputeComplexPieceFactors(const std::vector<Complex>& sigma, double d, Com
       out.b[j] = (1.0 - a / d) * inverse;
     }
   }
-}
-
-void AdvanceComplexModes(Complex* state, const ComplexPieceFactors& f, double xStart, double xEnd, double x0) {
-  const std::size_t n = f.e.size();
-  const double level = xStart - x0, rise = xEnd - xStart;
-  for (std::size_t j = 0; j < n; ++j) state[j] = f.e[j] * state[j] + level * f.a[j] + rise * f.b[j];
 }
 
 double WeightedComplexSum(const std::vector<Complex>& weights, const Complex* state) {

@@ -13,13 +13,15 @@
 #include <complex>
 #include <vector>
 
+#include "models/lossy_line_modes.h"
+
 namespace qv {
 
 struct RcModes {
   std::vector<double> sigma1, w1;  // g1 = sum w1 e^(-sigma1 s), ages from smallestAge on
   std::vector<std::complex<double>> sigma, w2, w3;  // h2, h3 = Re sum w e^(-sigma s)
   double smallestAge = 0, horizon = 0;
-  // The largest of: g1's difference from a rule with twice the nodes relative to g1, at
+  // The largest of: g1's difference from the rule of half the step relative to g1, at
   // ages from smallestAge to the horizon; the integral over those ages of h2's difference,
   // and of h3's per sqrt(c / k) (the line's conductance 1 / (R LEN)).
   double errorEstimate = 0;
@@ -31,13 +33,10 @@ struct RcModes {
 // more than about 2,000 modes (the caller keeps the whole history then).
 bool BuildRcModes(RcModes& out, double c, double k, double smallestAge, double horizon, double tolerance);
 
-// One straight piece of history of width d for every complex mode (as PieceFactors).
-struct ComplexPieceFactors {
-  std::vector<std::complex<double>> e, a, b;
-};
+// One straight piece of history of width d for every complex mode (AdvanceModes carries
+// the states over it).
+using ComplexPieceFactors = BasicPieceFactors<std::complex<double>>;
 void ComputeComplexPieceFactors(const std::vector<std::complex<double>>& sigma, double d, ComplexPieceFactors& out);
-void AdvanceComplexModes(std::complex<double>* state, const ComplexPieceFactors& f, double xStart, double xEnd,
-                         double x0);
 // Re sum weights state.
 double WeightedComplexSum(const std::vector<std::complex<double>>& weights, const std::complex<double>* state);
 

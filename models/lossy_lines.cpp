@@ -752,7 +752,7 @@ void AdvanceRcModeCursor(CoefficientSet& set, int index, int upTo) {
       const std::vector<double>* histories[4] = {&st->v1, &st->i1, &st->v2, &st->i2};
       for (std::size_t h = 0; h < 4; ++h) {
         const std::vector<double>& x = *histories[h];
-        AdvanceComplexModes(st->rcLevelModes.data() + h * nc, complex, x[at - 1], x[at], x.front());
+        AdvanceModes(st->rcLevelModes.data() + h * nc, complex, x[at - 1], x[at], x.front());
         if (h % 2 == 1) continue;
         const double slope = (x[at] - x[at - 1]) / d;
         double* s = st->rcSlopeModes.data() + (h / 2) * n1;

@@ -74,7 +74,7 @@ TEST(LossyLineRcModes, StraightPiecesCarryTheConvolution) {
   ComplexPieceFactors f;
   for (int i = 1; i < 6; ++i) {
     ComputeComplexPieceFactors(sigma, times[i] - times[i - 1], f);
-    AdvanceComplexModes(state.data(), f, x[i - 1], x[i], x0);
+    AdvanceModes(state.data(), f, x[i - 1], x[i], x0);
   }
   for (std::size_t j = 0; j < sigma.size(); ++j) {
     C direct = 0.0;  // midpoints of a fine grid on each piece
