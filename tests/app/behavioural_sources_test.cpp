@@ -195,7 +195,8 @@ TEST(LinesAndSources, LossyRcLineCurrentsFollowTheClosedFormOverALongRun) {
   const double k = 10e-9, conductance = 1e-3;
   auto closedForm = [&](double t, double sign) {
     double sum = 1.0, term = 1.0;
-    for (int n = 1; n < 40; ++n) sum += 2.0 * (term *= sign) * std::exp(-n * n * std::numbers::pi * std::numbers::pi * t / k);
+    const double rate = std::numbers::pi * std::numbers::pi / k;
+    for (int n = 1; n < 40; ++n) sum += 2.0 * (term *= sign) * std::exp(-n * n * rate * t);
     return conductance * sum;
   };
   for (const auto& row : rows) {

@@ -39,7 +39,8 @@ TEST(LossyLineRcModes, SumsOfExponentialsFollowTheResponses) {
     const double a = std::sqrt(c.k), rootPi = std::sqrt(std::numbers::pi);
     auto h2 = [&](double s) { return a * std::exp(-c.k / (4 * s)) / (2 * rootPi * std::pow(s, 1.5)); };
     auto h3 = [&](double s) {
-      return std::sqrt(c.c) / rootPi * std::exp(-c.k / (4 * s)) * (c.k / (4 * std::pow(s, 2.5)) - 0.5 / std::pow(s, 1.5));
+      const double decay = std::sqrt(c.c) / rootPi * std::exp(-c.k / (4 * s));
+      return decay * (c.k / (4 * std::pow(s, 2.5)) - 0.5 / std::pow(s, 1.5));
     };
     const double h2Peak = h2(c.k / 6.0), h3Peak = std::fabs(h3(c.k / 2.0)) + std::fabs(h3(c.k / 15.0));
     for (double s = smallest; s <= c.horizon; s *= 1.1) {
