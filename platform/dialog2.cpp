@@ -54,6 +54,23 @@ void PlaceDialogWindow(QWidget* window, PointValue* savedPosition, RectValue* sa
   window->move(x, y);
 }
 
+namespace {
+
+void FitToContentOrChosenSize(QWidget& window) {
+  // A dialog that chose its size when it was built (a tree or a preview wants room beyond
+  // what its layout asks) keeps that size, within its screen; the others take their
+  // layout's size.
+  if (!window.testAttribute(Qt::WA_Resized)) {
+    window.adjustSize();
+    return;
+  }
+  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 600);
+  window.resize(window.size().boundedTo(room).expandedTo(window.minimumSizeHint()));
+}
+
+}  // namespace
+
 QPushButton* AddCommandButton(CDialog2* dialog, QLayout* layout, int id, const char* text) {
   auto* button = new QPushButton(text);
   SetControlId(button, id);
@@ -146,7 +163,7 @@ void CDialog2::setVisible(bool visible) {
 
 void CDialog2::OnInitDialog() {
   HideSchematicCrosshair();
-  adjustSize();
+  FitToContentOrChosenSize(*this);
   // A window without a size is never shown (and a modal loop would wait for nothing).
   if (width() < 1 || height() < 1) resize(std::max(width(), 120), std::max(height(), 40));
   Windows().g_currentDialog = this;

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -209,6 +211,31 @@ TEST_F(LibraryEditorsTest, CountFieldsShowOnlyForTypesThatCount) {
   for (QLabel* l : editor.findChildren<QLabel*>())
     labelled = labelled || (l->buddy() == data1 && l->text().remove('&') == "Inputs" && l->isVisibleTo(&editor));
   EXPECT_TRUE(labelled) << "a gate's first count is its inputs";
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+// The editor opens wide enough for its tree: every group and part shown reads whole (the
+// dialog shrank to its layout's size on opening, and 'Semiconductors (15)' read 'Semicond...').
+TEST_F(LibraryEditorsTest, TheTreeShowsItsGroupsAndPartsWhole) {
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectDefinition(Named("Resistor"));
+  QApplication::processEvents();
+  auto* tree = editor.findChild<QTreeWidget*>("Tree");
+  ASSERT_TRUE(tree);
+  int shown = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    QTreeWidgetItem* item = *it;
+    const QRect room = tree->visualItemRect(item);
+    // The file's own line holds its path, as long as the user's folders make it.
+    if (!item->parent() || room.isEmpty() || room.top() >= tree->viewport()->height()) continue;
+    ++shown;
+    const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+    EXPECT_LE(needed, room.width() - 4) << item->text(0).toStdString() << " is cut in a tree " << tree->width()
+                                        << " wide (editor " << editor.width() << ")";
+  }
+  EXPECT_GT(shown, 10);
   ui.buttonsToPress = {kButtonNo};
   editor.CloseEditor();
 }
