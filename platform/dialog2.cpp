@@ -57,16 +57,16 @@ void PlaceDialogWindow(QWidget* window, PointValue* savedPosition, RectValue* sa
 namespace {
 
 void FitToContentOrChosenSize(QWidget& window) {
-  // A dialog that chose its size when it was built (a tree or a preview wants room beyond
-  // what its layout asks) keeps that size, within its screen; the others take their
-  // layout's size.
+  // Every dialog opens at least at its layout's size; one that chose a larger size when it
+  // was built (a tree or a preview wants room beyond what its layout asks) keeps that, within
+  // its screen.
   if (!window.testAttribute(Qt::WA_Resized)) {
     window.adjustSize();
     return;
   }
   QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 600);
-  window.resize(window.size().boundedTo(room).expandedTo(window.minimumSizeHint()));
+  window.resize(window.size().expandedTo(window.sizeHint()).boundedTo(room));
 }
 
 }  // namespace
