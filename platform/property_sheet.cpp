@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -158,6 +160,7 @@ void CPropertySheet2::OnInitDialog() {
   if (start >= 0 && start < PageCount()) tabs_->setCurrentIndex(start);
   if (ActiveIndex() >= 0) InitPage(ActiveIndex());
   adjustSize();
+  ShowEveryTab();
   FitOnScreen();
   if (embedded) {
     move(0, 0);
@@ -167,6 +170,19 @@ void CPropertySheet2::OnInitDialog() {
   }
   installEventFilter(this);
   for (QPushButton* button : buttons_) button->installEventFilter(this);
+}
+
+void CPropertySheet2::ShowEveryTab() {
+  if (embedded) return;
+  // The tab widget asks for no more than 200 pixels for a row of tabs that can scroll, so a
+  // sheet sized by its pages hid its last tabs behind scroll arrows: it is made wide enough
+  // for the whole row (with the pane's frame), as far as the screen allows.
+  const QMargins margins = layout_->contentsMargins();
+  const int frame = 2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_) + 4;
+  const int wanted = tabs_->tabBar()->sizeHint().width() + frame + margins.left() + margins.right();
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int room = shown ? shown->availableGeometry().width() - 16 : wanted;
+  if (wanted > width()) resize(std::min(wanted, room), height());
 }
 
 void CPropertySheet2::FitOnScreen() {

@@ -139,6 +139,7 @@ class CPropertySheet2 : public QDialog, public PromptBarHost {
  private:
   void InitPage(int index);
   void FitOnScreen();
+  void ShowEveryTab();
   void Help();
   QVBoxLayout* layout_ = nullptr;
   QTabWidget* tabs_ = nullptr;

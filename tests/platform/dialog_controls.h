@@ -2,6 +2,7 @@
 // Real mouse and key input on a dialog's controls, found by their control ids.
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,15 @@ inline void PressButton(QWidget* dialog, int id) {
 inline std::string ControlText(QWidget* dialog, int id) {
   if (auto* edit = FindControlAs<QLineEdit>(dialog, id)) return edit->text().toStdString();
   return "(no control)";
+}
+
+// Every tab of the window's tab row in view, none behind the row's scroll arrows.
+inline void ExpectEveryTabInView(QWidget* window) {
+  auto* tabs = window->findChild<QTabBar*>();
+  ASSERT_TRUE(tabs);
+  for (int i = 0; i < tabs->count(); ++i)
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+        << tabs->tabText(i).toStdString() << " out of the tab row " << tabs->width() << " wide";
 }
 
 }  // namespace qv::test

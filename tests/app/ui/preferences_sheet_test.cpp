@@ -19,6 +19,7 @@
 #include "platform/number_format_dialog.h"
 #include "platform/property_sheet.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
 
 namespace qv::test_ui {
 namespace {
@@ -165,6 +166,9 @@ TEST_F(PreferencesSheetTest, EveryPageHasItsPicture) {
           EXPECT_GT(sheet->Page(i)->findChildren<QWidget*>().size(), 1) << name;
           Screenshot(sheet, name.c_str());
         }
+        // Every page's tab in view, none behind the tab row's scroll arrows (the sheet was
+        // as wide as its widest page, and the last tabs needed scrolling to reach).
+        test::ExpectEveryTabInView(sheet);
       },
       kIdCancel);
 }

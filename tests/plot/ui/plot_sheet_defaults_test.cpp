@@ -82,6 +82,8 @@ TEST_F(PlotSheetDefaultsTest, ToolBarPageKeepsTheAnalysisWindowsBarOnOkOnly) {
     test::ShowSheetPage(sheet, "Tool Bar");
     if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
       sheet->grab().save(QString::fromLocal8Bit(folder) + "/plot-properties-tool-bar.png");
+    // The last page's tab shown, and every other one with it.
+    test::ExpectEveryTabInView(sheet);
     test::ClickControl(sheet, kBarAllOff);
     test::ClickControl(sheet, kBarLeft);
     test::ClickControl(sheet, kIdOk);
