@@ -350,14 +350,8 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible",
                                         "LibraryFileHooks().promptSaveFileName"};
 
-
-constexpr const char* kStatementMessages[] = {
-    "MessageHooks().statementFields"};
-
-const WaitingHooks kWaiting[] = {
-    {"messages that name a netlist statement by its record (letter T; the compiler's messages name lines)",
-     kStatementMessages},
-};
+// No engine hook waits for a feature today: every one is set at start-up or by the window
+// layer.
 
 // ---- Compile settings ----
 
@@ -479,7 +473,7 @@ const char* FeatureAwaitedBySetting(std::string_view setting) {
 
 std::span<const HookRow> EngineHooks() { return kHooks; }
 
-std::span<const WaitingHooks> HooksWaitingForFeatures() { return kWaiting; }
+std::span<const WaitingHooks> HooksWaitingForFeatures() { return {}; }
 
 std::span<const char* const> HooksInstalledByWindowLayer() { return kWindowLayer; }
 
@@ -490,7 +484,7 @@ bool InstalledByWindowLayer(std::string_view hook) {
 }
 
 const char* FeatureAwaitedBy(std::string_view hook) {
-  for (const WaitingHooks& w : kWaiting)
+  for (const WaitingHooks& w : HooksWaitingForFeatures())
     for (const char* name : w.hooks)
       if (hook == name) return w.feature;
   return nullptr;
