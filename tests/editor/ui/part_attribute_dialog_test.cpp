@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include "editor/ui/source_waveform_pages.h"
+#include "netlist/reader/compile_state.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 
 namespace qv::test_ui {
@@ -251,6 +252,41 @@ TEST_F(AttributeDialogTest, TheModelListHoldsTheUsersLibraryAndTheCircuitsOwnMod
   });
   ASSERT_NE(diode, nullptr);
   EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+}
+
+// A circuit's own model given as AKO of another shows its own parameters in the grid, as
+// the user wrote them, while the dialog is open: the dialog reads the statement alone and
+// does not refuse it for the base it did not read. Closing the dialog leaves the compile
+// strict again.
+TEST_F(AttributeDialogTest, AnAkoModelOfTheCircuitShowsItsOwnParameters) {
+  CCirDoc& doc = view->Doc();
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) {
+      page.text->SetText(".MODEL LocalD D(IS=2e-12 N=1.5)\r\n.MODEL Slow AKO:LocalD D(BV=50 TT=5n)\r\n");
+      break;
+    }
+  BoxAnswerer boxes(1);
+  std::string bv, tt;
+  bool kept = false;
+  CircuitElement* diode = PlaceWith("Diode", {10, 10}, [&](CAttributeDlg& d) {
+    ClearValueByKeys(&d);
+    TypeValue(&d, "Slow");
+    QTest::keyClick(Value(&d)->lineEdit(), Qt::Key_Tab);  // the name is left: its model loads
+    auto* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(test::ParameterField(grid, "BV"), nullptr);
+    bv = test::ParameterField(grid, "BV")->text().toStdString();
+    tt = test::ParameterField(grid, "TT")->text().toStdString();
+    kept = Compile().g_keepStatementCase;
+    d.accept();
+  });
+  ASSERT_NE(diode, nullptr);
+  EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "Slow");
+  EXPECT_EQ(bv, "50");
+  EXPECT_EQ(tt, "5n");
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  EXPECT_TRUE(kept) << "statements keep their case while the dialog is open";
+  EXPECT_FALSE(Compile().g_keepStatementCase) << "and the compile is strict again after it";
 }
 
 // A current source typed in the dialog drives a diode whose model is picked from the
