@@ -85,6 +85,9 @@ CLimitsEditorDlg::CLimitsEditorDlg(QWidget* parent)
     defaults_[row]->setMinimumWidth(150);
     for (QLineEdit* edit : {mins_[row], maxes_[row]}) {
       edit->setMaxLength(50);
+      // Room for a limit such as "-1.234567e-12" or "None": the layout would otherwise
+      // squeeze the fields to a few pixels when the dialog is not wide.
+      edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-1.234567e-12")) + 12);
       edit->installEventFilter(this);
     }
     SetControlId(names_[row], kLimitsFirstName + row);
