@@ -256,8 +256,9 @@ TEST_F(AttributeDialogTest, TheModelListHoldsTheUsersLibraryAndTheCircuitsOwnMod
 
 // A circuit's own model given as AKO of another shows its own parameters in the grid, as
 // the user wrote them, while the dialog is open: the dialog reads the statement alone and
-// does not refuse it for the base it did not read. Closing the dialog leaves the compile
-// strict again.
+// does not refuse it for the base it did not read. An edited value is written back into
+// the statement, which stays AKO of its base. Closing the dialog leaves the compile strict
+// again.
 TEST_F(AttributeDialogTest, AnAkoModelOfTheCircuitShowsItsOwnParameters) {
   CCirDoc& doc = view->Doc();
   for (CircuitPage& page : doc.circuit.pages)
@@ -278,10 +279,24 @@ TEST_F(AttributeDialogTest, AnAkoModelOfTheCircuitShowsItsOwnParameters) {
     bv = test::ParameterField(grid, "BV")->text().toStdString();
     tt = test::ParameterField(grid, "TT")->text().toStdString();
     kept = Compile().g_keepStatementCase;
-    d.accept();
+    QLineEdit* field = test::ParameterField(grid, "BV");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "60");
+    QTest::keyClick(field, Qt::Key_Return);  // stores the field, then is the dialog's OK
+    EXPECT_FALSE(d.isVisible());
   });
   ASSERT_NE(diode, nullptr);
   EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "Slow");
+  std::string text;
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) text += page.text->Text();
+  EXPECT_NE(text.find(".MODEL LocalD D(IS=2e-12 N=1.5)"), std::string::npos) << "the base as it was: " << text;
+  const std::size_t slow = text.find(".MODEL Slow AKO:LocalD D (");
+  ASSERT_NE(slow, std::string::npos) << "the edited model is still AKO of its base: " << text;
+  EXPECT_NE(text.find("BV=60", slow), std::string::npos) << text;
+  EXPECT_NE(text.find("TT=5n", slow), std::string::npos) << text;
+  EXPECT_EQ(text.find("IS=", slow), std::string::npos) << "the base's values are not copied in: " << text;
   EXPECT_EQ(bv, "50");
   EXPECT_EQ(tt, "5n");
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
