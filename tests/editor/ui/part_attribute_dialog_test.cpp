@@ -270,6 +270,7 @@ TEST_F(AttributeDialogTest, AnAkoModelOfTheCircuitShowsItsOwnParameters) {
   std::string bv, tt;
   bool kept = false;
   CircuitElement* diode = PlaceWith("Diode", {10, 10}, [&](CAttributeDlg& d) {
+    EXPECT_EQ(Models(&d)->findItems("SLOW", Qt::MatchExactly).size(), 1) << "the list offers the circuit's AKO model";
     ClearValueByKeys(&d);
     TypeValue(&d, "Slow");
     QTest::keyClick(Value(&d)->lineEdit(), Qt::Key_Tab);  // the name is left: its model loads
