@@ -182,7 +182,7 @@ CPackageEditorDlg::CPackageEditorDlg(QWidget* parent, ComponentChooser chooser)
   left->addWidget(list_, 1);
   middle->addLayout(left, 2);
   auto* right = new QVBoxLayout;
-  auto* form = new QFormLayout;
+  auto* form = form_ = new QFormLayout;
   name_ = new QComboBox;
   name_->setEditable(true);
   name_->setObjectName("PackageName");
@@ -397,8 +397,10 @@ void CPackageEditorDlg::UpdateStates() {
   PackageLibraryFile* file = CurrentFile();
   const bool writable = file && file->stamp.writable;
   const bool have = package_ != nullptr;
-  for (QWidget* w : std::initializer_list<QWidget*>{name_, component_, pinCount_, pins_}) w->setVisible(have);
-  for (QLineEdit* e : formats_) e->setVisible(have);
+  // Without a package its fields go with their labels (labels alone read as a broken form).
+  for (QWidget* w : std::initializer_list<QWidget*>{name_, component_, pinCount_}) form_->setRowVisible(w, have);
+  for (QLineEdit* e : formats_) form_->setRowVisible(e, have);
+  pins_->setVisible(have);
   for (QWidget* w : std::initializer_list<QWidget*>{name_, pinCount_, pins_}) w->setEnabled(writable);
   for (QLineEdit* e : formats_) e->setEnabled(writable);
   pins_->setColumnHidden(kGateColumn, !(have && package_->complex));

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -91,6 +92,8 @@ class CPackageEditorDlg : public CDialog2 {
   QComboBox* files_ = nullptr;
   QTabBar* tabs_ = nullptr;
   QListWidget* list_ = nullptr;
+  // The package's fields with their labels.
+  QFormLayout* form_ = nullptr;
   QComboBox* name_ = nullptr;
   QLineEdit* component_ = nullptr;
   QLineEdit* pinCount_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -322,6 +323,10 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
       stage = 3;
       test::SyncWithXServer();
       test::XShot(editor, "package-editor-new-file");
+      // No package: its fields are hidden and their labels with them.
+      for (QLabel* label : editor->findChildren<QLabel*>())
+        if (label->buddy() && !label->buddy()->isVisible())
+          EXPECT_FALSE(label->isVisible()) << label->text().toStdString() << " shown without its field";
       test::XClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
     }
   });
