@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPageLayout>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <algorithm>
@@ -604,6 +605,11 @@ TEST_F(PrintWindowTest, WithAnAnalysisThePrinterPreviewTilesTheWindowsAndPrintsT
     FindControlAs<QPushButton>(dialog, kPreviewTileButton)->click();
     for (const PreviewEntry& e : preview->entries) tiled.push_back({e.tile[0], e.tile[1], e.tile[2], e.tile[3]});
     KeepPage(dialog->grab().toImage(), "printer_preview.png");
+    // The preview takes most of the screen, where a page can be read (it opened at its
+    // layout's size, with a page a few hundred pixels wide).
+    const QRect work = dialog->screen()->availableGeometry();
+    EXPECT_GE(dialog->width(), work.width() * 8 / 10) << "on a screen " << work.width() << " wide";
+    EXPECT_GE(dialog->height(), work.height() * 8 / 10) << "on a screen " << work.height() << " high";
     // The first tile's bottom-right handle dragged left, past its own left edge.
     QWidget* box = FindControl(dialog, kPreviewPageBox);
     ASSERT_NE(box, nullptr);
