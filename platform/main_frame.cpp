@@ -106,10 +106,6 @@ bool CMainFrame::CreateStatusBar(bool visible) {
 
 // Mode, (percentage while a progress bar exists), message, (line), (clock).
 void CMainFrame::SetStatusIndicators() {
-  // A rebuild for the progress bar (a run starting or ending) or a pane option keeps what
-  // the mode and message panes say: the last message of a run stays readable after it.
-  const std::string mode = bar_->PaneText(bar_->PaneIndex(kPaneMode));
-  const std::string message = bar_->PaneText(bar_->PaneIndex(kPaneMessage));
   std::vector<int> ids = {kPaneMode};
   if (progress_) ids.push_back(kPanePercent);
   ids.push_back(kPaneMessage);
@@ -120,13 +116,10 @@ void CMainFrame::SetStatusIndicators() {
   const std::pair<int, const char*> widths[] = {
       {kPaneMode, "XXXXXXXXXXXXXXXXX"}, {kPanePercent, "100%"}, {kPaneLine, "LnXXXXXX"}, {kPaneClock, "Clock"}};
   for (const auto& [id, sample] : widths) bar_->FitPane(bar_->PaneIndex(id), sample, 0, true);
-  bar_->SetPaneText(bar_->PaneIndex(kPaneMode), mode);
-  bar_->SetPaneText(bar_->PaneIndex(kPaneMessage), message);
   if (progress_) {
-    // Beside the message pane, not over it: the run's messages are read while it moves.
     bar_->removeWidget(progress_);
-    bar_->insertWidget(bar_->PaneIndex(kPaneMessage) + 1, progress_, 0);
-    progress_->setFixedWidth(progress_->fontMetrics().horizontalAdvance(QLatin1Char('X')) * 24);
+    bar_->insertWidget(bar_->PaneIndex(kPaneMessage), progress_, 1);
+    bar_->Pane(bar_->PaneIndex(kPaneMessage))->hide();
     progress_->show();
   }
 }

@@ -1,9 +1,6 @@
 // Prompt texts by id, the main status bar's panes, the progress percentage and the clock.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QLabel>
-
 #include "core/history_list.h"
 #include "platform/main_frame.h"
 #include "platform/prompt_status_bar.h"
@@ -55,30 +52,6 @@ TEST(Progress, TheBarMovesOnlyWhenTheWholePercentageGrows) {
   EXPECT_EQ(frame.Progress()->value(), 250);  // still 25%
   frame.EndProgress();
   EXPECT_EQ(bar->PaneIndex(kPanePercent), -1);
-}
-
-TEST(Progress, TheMessagePaneStaysReadableBesideTheBarAndAfterIt) {
-  CMainFrame frame;
-  frame.resize(800, 600);
-  frame.show();
-  CPromptStatusBar* bar = frame.StatusBar();
-  frame.ShowStatusText("Phase 1: Operating point");
-  frame.SetProgressPosition(10, 0, 100);
-  ASSERT_NE(frame.Progress(), nullptr);
-  EXPECT_EQ(frame.GetStatusText(), "Phase 1: Operating point");  // kept when the panes were rebuilt
-  frame.ShowStatusText("Running Transient Analysis.");
-  QCoreApplication::processEvents();  // the bar lays its panes out
-  QLabel* message = bar->Pane(bar->PaneIndex(kPaneMessage));
-  ASSERT_NE(message, nullptr);
-  // Both are shown, side by side: the bar does not cover the message.
-  EXPECT_TRUE(message->isVisible());
-  EXPECT_TRUE(frame.Progress()->isVisible());
-  EXPECT_FALSE(message->geometry().intersects(frame.Progress()->geometry()));
-  EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance("Running Transient Analysis."));
-  frame.ShowStatusText("Transient analysis failed with a time step too small error at T=0.001");
-  frame.EndProgress();
-  // The run's last message outlives its progress bar.
-  EXPECT_EQ(frame.GetStatusText(), "Transient analysis failed with a time step too small error at T=0.001");
 }
 
 TEST(MainStatusBar, PromptsTextsAndAHiddenBar) {

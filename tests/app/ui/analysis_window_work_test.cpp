@@ -2,7 +2,6 @@
 // gives (QTest offscreen, xdotool through the server on Xvfb): starting and leaving
 // analyses among several open circuits, runs that leave the circuit unchanged, automatic
 // ranges on log axes, Esc during a run, and the colours of a stepped family.
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QMdiArea>
@@ -34,7 +33,6 @@
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/qt_input.h"
 #include "tests/platform/x_event_sync.h"
-#include "platform/status_progress.h"
 
 namespace qv::test_ui {
 namespace {
@@ -257,40 +255,6 @@ TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
   EXPECT_LT(end, 5.0);  // Esc on the plot did
   EXPECT_EQ(StatusText().rfind("Run stopped (Esc) at T = ", 0), 0u) << StatusText();
   SaveWindowPicture(window->Frame(), "plot-run-stopped-by-esc.png");
-  Press(Qt::Key_F3);
-}
-
-// While a run moves the status bar's progress bar, the run's messages stand beside it in
-// the message pane; after the run, its last message is still there to read.
-TEST_F(AnalysisWindowWorkTest, TheRunsMessagesAreReadBesideItsProgressBarAndAfterIt) {
-  CDoc* text = Open(WriteCircuit("long.ckt",
-                                 "Long RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
-                                 ".TRAN 50U 20M 0 5U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
-  ASSERT_TRUE(text);
-  Press(Qt::Key_1, Qt::AltModifier);
-  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
-  CPromptStatusBar* bar = window->Frame()->StatusBar();
-  bool progressShown = false, messageShown = false, apart = false;
-  std::string during;
-  WhenRunPasses midway(10e-3, [&] {
-    QApplication::processEvents();  // the bar lays its panes out
-    const CStatusProgressCtrl* progress = window->Frame()->Progress();
-    const QLabel* message = bar->Pane(bar->PaneIndex(kPaneMessage));
-    progressShown = progress && progress->isVisible() && progress->value() > 0;
-    messageShown = message && message->isVisible() && message->width() > 0;
-    apart = progress && message && !progress->geometry().intersects(message->geometry());
-    during = StatusText();
-    SaveWindowPicture(window->Frame(), "status-bar-during-run.png");
-  });
-  Press(Qt::Key_F2);
-  ASSERT_TRUE(midway.done);
-  EXPECT_TRUE(progressShown);
-  EXPECT_TRUE(messageShown) << "the progress bar covered the message pane";
-  EXPECT_TRUE(apart);
-  EXPECT_EQ(during, "Running Transient Analysis.");
-  EXPECT_EQ(window->Frame()->Progress(), nullptr);  // the run's bar has gone
-  // The last message the run gave the status bar is what the user reads after it.
-  EXPECT_EQ(StatusText(), "Transient analysis completed.");
   Press(Qt::Key_F3);
 }
 
