@@ -173,6 +173,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   const PreferenceState& p = Preferences();
   frame->lineOption = p.statusBarTrack != 0;
   frame->clockOption = p.statusBarShowTime != 0;
+  frame->runProgressOption = p.analysisProgressBar != 0;
   frame->CreateStatusBar(App().g_statusBarAtStartup != 0 && p.statusBar != 0);
   WriteVerboseLog("Load ini file.");
   g_window->RestoreDockState();
