@@ -65,6 +65,9 @@ class ThreadChoice {
   // assembly plan).
   void Record(int threads, std::int64_t nanoseconds, std::int64_t cpuNanoseconds, int count, bool setUp = false,
               int kind = 0);
+  // The count chosen for the family's passes (1 until a candidate with more threads has
+  // shown a clear gain), whatever another count's timing passes take meanwhile.
+  int Chosen() const;
 
  private:
   static constexpr int kCandidates = 7;  // 1, 2, 4, ... 64
