@@ -352,6 +352,7 @@ int ThreadChoice::Choose(int count, double cost, int kind) {
   if (!WorthThreads(count, cost)) return 1;
   const int most = LoadThreadCount();
   if (CountIsSet()) return most;
+  if (oneUnlessSet_) return 1;
   return Pick(most, kind);
 }
 
