@@ -9,9 +9,11 @@ bool InRange(const std::vector<int>& array, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < array.size();
 }
 
-// Writes the neighbour into the node's run at its first -1, unless the run holds it.
-// The run ends where the next node's run starts; its last entry stays -1, so a node
-// that meets more edges than were counted never spills into its neighbour's run.
+// Writes the neighbour into the node's run at its next free entry. The run ends where
+// the next node's run starts; its last entry stays -1, so a node that meets more edges
+// than were counted never spills into its neighbour's run. Parallel parts write a
+// neighbour twice: the graph only answers which nodes reach ground, and a visit skips a
+// node already reached, so repeats cost less than looking for them.
 void InsertNeighbour(NodeAdjacency& graph, int node, int neighbour) {
   if (!InRange(graph.perNode, node) || neighbour < 0) return;
   const std::size_t n = static_cast<std::size_t>(node);
@@ -19,9 +21,6 @@ void InsertNeighbour(NodeAdjacency& graph, int node, int neighbour) {
   const int end = InRange(graph.perNode, node + 1) ? graph.perNode[n + 1] : static_cast<int>(graph.adjacency.size());
   int& next = graph.fill[n];
   if (next >= end - 1 || !InRange(graph.adjacency, next)) return;
-  const std::uint64_t pair = static_cast<std::uint64_t>(static_cast<std::uint32_t>(node)) << 32 |
-                             static_cast<std::uint32_t>(neighbour);
-  if (!graph.written.insert(pair).second) return;
   graph.adjacency[static_cast<std::size_t>(next++)] = neighbour;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -101,35 +102,38 @@ class Inserter {
     ResolveNodeAliases(table_);
     if (table_.empty()) return kMsgOk;
     const int entries = static_cast<int>(table_.size());
-    for (CircuitElement& part : document_.circuit->elements) {
-      if (part.kind != kElementPart || IsHierarchyPart(part)) continue;
-      const int inputs = part.definition ? CountInputPins(*part.definition) : 0;
-      for (int pin = 0; pin < part.PinCount(); ++pin) {
-        const int entry = part.pinNodes[static_cast<std::size_t>(pin)];
-        if (entry < 0 || entry >= entries) continue;
-        const int node = table_[entry].node;
-        const bool digital = IsDigitalPin(part, pin) == 1;
-        std::uint8_t& kind = kinds_[node];
-        if (digital) {
-          if (pin >= inputs) directions_[node] = kDigitalDrives;
-          kind |= node == 0 ? kMixed : kDigitalPin;
-        } else {
-          kind |= kAnalogPin;
-        }
-        pins_[node].push_back({&part, pin});
-      }
+    // Per node what meets it, in arrays over the nodes' range (a large analog circuit has
+    // hundreds of thousands of nodes and not one mixed).
+    int low = 0, high = 0;
+    for (int e = 0; e < entries; ++e) {
+      low = std::min(low, table_[e].node);
+      high = std::max(high, table_[e].node);
     }
+    lowestNode_ = low;
+    kinds_.assign(static_cast<std::size_t>(high - low) + 1, 0);
+    directions_.assign(kinds_.size(), kAnalogDrives);
+    bool anyDigital = false;
+    ForEachTablePin([&](CircuitElement& part, int pin, int node, int inputs) {
+      std::uint8_t& kind = kinds_[Slot(node)];
+      if (IsDigitalPin(part, pin) == 1) {
+        anyDigital = true;
+        if (pin >= inputs) directions_[Slot(node)] = kDigitalDrives;
+        kind |= node == 0 ? kMixed : kDigitalPin;
+      } else {
+        kind |= kAnalogPin;
+      }
+    });
+    if (!anyDigital) return kMsgOk;
+    // The pins of the mixed nodes only, in the circuit's order.
+    ForEachTablePin([&](CircuitElement& part, int pin, int node, int) {
+      if (kinds_[Slot(node)] == kMixed) pins_[node].push_back({&part, pin});
+    });
     for (int e = 0; e < entries; ++e) {
       const int node = table_[e].node;
-      auto kind = kinds_.find(node);
-      if (kind == kinds_.end()) continue;
-      if (kind->second == kMixed) {
-        const auto direction = directions_.find(node);
-        const std::uint8_t drive = direction == directions_.end() ? std::uint8_t{kAnalogDrives} : direction->second;
-        if (MessageId r = SplitMixedNode(e, drive))
-          return r;
-      }
-      kind->second = 0;  // every node is handled once, at its first name
+      std::uint8_t& kind = kinds_[Slot(node)];
+      if (kind == kMixed)
+        if (MessageId r = SplitMixedNode(e, directions_[Slot(node)])) return r;
+      kind = 0;  // every node is handled once, at its first name
     }
     return kMsgOk;
   }
@@ -286,8 +290,26 @@ class Inserter {
   CompileDocument& document_;
   std::vector<CircuitElement*>& added_;
   std::vector<NodeNameEntry>& table_;
-  std::unordered_map<int, std::uint8_t> kinds_, directions_;
-  std::unordered_map<int, std::vector<PinRef>> pins_;
+  // Every pin of a part outside the hierarchy parts whose node is in the name table, with
+  // the node and the part's count of input pins.
+  template <typename Visit>
+  void ForEachTablePin(Visit visit) {
+    const int entries = static_cast<int>(table_.size());
+    for (CircuitElement& part : document_.circuit->elements) {
+      if (part.kind != kElementPart || IsHierarchyPart(part)) continue;
+      const int inputs = part.definition ? CountInputPins(*part.definition) : 0;
+      for (int pin = 0; pin < part.PinCount(); ++pin) {
+        const int entry = part.pinNodes[static_cast<std::size_t>(pin)];
+        if (entry < 0 || entry >= entries) continue;
+        visit(part, pin, table_[entry].node, inputs);
+      }
+    }
+  }
+  std::size_t Slot(int node) const { return static_cast<std::size_t>(node - lowestNode_); }
+
+  int lowestNode_ = 0;
+  std::vector<std::uint8_t> kinds_, directions_;  // per node, from lowestNode_
+  std::unordered_map<int, std::vector<PinRef>> pins_;  // the mixed nodes' pins
   std::vector<std::string> supplies_;
 };
 

@@ -2,6 +2,7 @@
 // is named as waiting for a feature not built yet, and every hook the sources declare is
 // in the inventory.
 #include "app/hook_inventory.h"
+#include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -146,10 +147,8 @@ TEST(HookInventory, EveryWaitingSettingIsAnInventoryRowOnce) {
 
 // ---- The source scan ----
 
-fs::path SourceRoot() {
-  if (const char* data = std::getenv("QV_TEST_DATA")) return fs::path(data).parent_path().parent_path();
-  return fs::current_path();
-}
+// The source tree holds tests/data: found the same way when run by hand as under ctest.
+fs::path SourceRoot() { return test::TestDataDir().parent_path().parent_path(); }
 
 std::string WithoutComments(const std::string& text) {
   static const std::regex lineComment("//[^\n]*");

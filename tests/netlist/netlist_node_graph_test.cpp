@@ -29,12 +29,12 @@ std::vector<int> NeighboursOf(const NodeAdjacency& graph, int node) {
   return run;
 }
 
-TEST(NodeAdjacencyTest, BuildsEachNeighbourOnce) {
-  // 1-2 twice (parallel parts), 2-0, 3 isolated.
+TEST(NodeAdjacencyTest, BuildsEveryEdgeEndInItsNodesRun) {
+  // 1-2 twice (parallel parts), 2-0, 3 isolated: every run closed by -1 before the next.
   NodeAdjacency graph = BuildGraph(3, {{1, 2}, {1, 2}, {2, 0}});
   EXPECT_EQ(NeighboursOf(graph, 0), std::vector<int>{2});
-  EXPECT_EQ(NeighboursOf(graph, 1), std::vector<int>{2});
-  EXPECT_EQ(NeighboursOf(graph, 2), (std::vector<int>{1, 0}));
+  EXPECT_EQ(NeighboursOf(graph, 1), (std::vector<int>{2, 2}));
+  EXPECT_EQ(NeighboursOf(graph, 2), (std::vector<int>{1, 1, 0}));
   EXPECT_TRUE(NeighboursOf(graph, 3).empty());
 }
 
