@@ -202,23 +202,20 @@ void RlcH2AndH3(double t, double T, double alpha, double beta, double decayAtDel
 
 double RlcH1dashTwiceIntegral(double t, double beta) { return G1(t, beta); }
 
+RcResponses RcTwiceIntegratedResponses(double c, double k, double x) {
+  const double f1 = std::sqrt(1.2732395447351628 * c * std::max(x, 0.0));
+  if (x <= 0.0) return {f1, 0.0, 0.0};
+  // F2 and F3 share their exponential and erfc term.
+  const double arg = k / (4.0 * x);
+  const double decay = SafeExp(-arg), erfc = arg >= 100.0 ? 0.0 : ComplementaryErrorFunction(std::sqrt(arg));
+  return {f1, (x + k / 2.0) * erfc - decay * std::sqrt(x * k * 0.3183098861837907),
+          (2.0 * decay * std::sqrt(x * 0.3183098861837907) - erfc * std::sqrt(k)) * std::sqrt(c)};
+}
+
 MessageId RcCoefficients(LineCoefficients& out, double c, double k, double t, const double* times, int n) {
   if (n >= out.capacity) return 15002;
-  auto F1 = [&](double x) { return std::sqrt(1.2732395447351628 * c * std::max(x, 0.0)); };
-  auto erfcTerm = [&](double x) {
-    const double arg = k / (4.0 * x);
-    return arg >= 100.0 ? 0.0 : ComplementaryErrorFunction(std::sqrt(arg));
-  };
-  // The three responses at one time: F2 and F3 share their exponential and erfc term.
-  struct Responses {
-    double f1, f2, f3;
-  };
-  auto F = [&](double x) -> Responses {
-    if (x <= 0.0) return {F1(x), 0.0, 0.0};
-    const double decay = SafeExp(-k / (4.0 * x)), erfc = erfcTerm(x);
-    return {F1(x), (x + k / 2.0) * erfc - decay * std::sqrt(x * k * 0.3183098861837907),
-            (2.0 * decay * std::sqrt(x * 0.3183098861837907) - erfc * std::sqrt(k)) * std::sqrt(c)};
-  };
+  using Responses = RcResponses;
+  auto F = [&](double x) { return RcTwiceIntegratedResponses(c, k, x); };
   double delta = t - times[n];
   if (delta == 0.0) delta = 1e-12;
   const Responses first = F(delta);

@@ -37,6 +37,12 @@ double RlcH3dashIntegral(double t, double T, double beta);
 void RlcH2AndH3(double t, double T, double alpha, double beta, double decayAtDelay, double& h2, double& h3);
 double RlcH1dashTwiceIntegral(double t, double beta);
 
+// The RC line's three responses (c = C / R, k = LEN^2 R C) integrated twice, at age x.
+struct RcResponses {
+  double f1, f2, f3;
+};
+RcResponses RcTwiceIntegratedResponses(double c, double k, double x);
+
 // The coefficients of the convolution at time t over the accepted times[0..n]: the three
 // first coefficients and the arrays h1, h2, h3 (capacity + 1 entries). 15002 when n has
 // reached the capacity.

@@ -119,12 +119,6 @@ void ComputePieceFactors(const std::vector<double>& sigma, double d, PieceFactor
   }
 }
 
-void AdvanceModes(double* state, const PieceFactors& f, double xStart, double xEnd, double x0) {
-  const std::size_t n = f.e.size();
-  const double level = xStart - x0, rise = xEnd - xStart;
-  for (std::size_t j = 0; j < n; ++j) state[j] = f.e[j] * state[j] + level * f.a[j] + rise * f.b[j];
-}
-
 double WeightedModeSum(const std::vector<double>& weights, const double* state) {
   double sum = 0.0;
   for (std::size_t j = 0; j < weights.size(); ++j) sum += weights[j] * state[j];

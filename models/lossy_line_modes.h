@@ -31,15 +31,23 @@ struct RlcModes {
 bool BuildRlcModes(RlcModes& out, double T, double beta, double horizon, double tolerance);
 
 // One straight piece of history of width d for every mode: e = e^(-sigma d), and the
-// integrals a and b of e^(-sigma (d - u)) and of e^(-sigma (d - u)) u / d over [0, d].
-struct PieceFactors {
-  std::vector<double> e, a, b;
+// integrals a and b of e^(-sigma (d - u)) and of e^(-sigma (d - u)) u / d over [0, d]
+// (real rates here, complex ones for RC lines, lossy_line_rc_modes.h).
+template <typename T>
+struct BasicPieceFactors {
+  std::vector<T> e, a, b;
 };
+using PieceFactors = BasicPieceFactors<double>;
 void ComputePieceFactors(const std::vector<double>& sigma, double d, PieceFactors& out);
 
 // state := e state + (xStart - x0) a + (xEnd - xStart) b: the convolution of every mode
 // with the history minus x0 carried over one straight piece.
-void AdvanceModes(double* state, const PieceFactors& f, double xStart, double xEnd, double x0);
+template <typename T>
+void AdvanceModes(T* state, const BasicPieceFactors<T>& f, double xStart, double xEnd, double x0) {
+  const std::size_t n = f.e.size();
+  const double level = xStart - x0, rise = xEnd - xStart;
+  for (std::size_t j = 0; j < n; ++j) state[j] = f.e[j] * state[j] + level * f.a[j] + rise * f.b[j];
+}
 
 double WeightedModeSum(const std::vector<double>& weights, const double* state);
 

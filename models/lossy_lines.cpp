@@ -19,6 +19,7 @@
 #include "devices/model_records.h"
 #include "models/lossy_line_math.h"
 #include "models/lossy_line_modes.h"
+#include "models/lossy_line_rc_modes.h"
 #include "models/device_point_routines.h"
 #include "models/passive_devices.h"
 #include "solver/ac_stamping.h"
@@ -51,6 +52,14 @@ struct CoefficientSet {
   std::vector<PieceFactors> pieces, delayedPieces;
   PieceFactors present, delayedPartial;
   int delayedLast = 0;
+  // RC lines by recursive convolution (lossy_line_rc_modes.h): the history up to the
+  // cursor in the modes, the newer pieces by their closed-form coefficients (nearH*, one
+  // a piece from the cursor on); at the present time each mode's weight carried from the
+  // cursor to now (farW*) and the step responses of h2 and h3 at the cursor's age.
+  RcModes rcModes;
+  std::vector<double> nearH1, nearH2, nearH3, farW1;
+  std::vector<std::complex<double>> farW2, farW3;
+  double g2AtCursor = 0, g3AtCursor = 0;
 };
 
 // What one line keeps for a run.
@@ -75,6 +84,10 @@ struct LossyLineState {
   // set's cursor, and with v1, i1, v2 and i2 up to its delayed cursor (mode-major per
   // history); a scratch copy for the present time point.
   std::vector<double> modes, delayedModes, scratch;
+  // RC lines by recursive convolution: h1's modes against the slopes of v1 and v2, and
+  // the h2 and h3 modes against v1, i1, v2 and i2, each up to the set's cursor.
+  std::vector<double> rcSlopeModes;
+  std::vector<std::complex<double>> rcLevelModes;
 };
 
 namespace {
@@ -299,11 +312,75 @@ bool PrepareModes(CoefficientSet& set, double t, int n) {
   return true;
 }
 
+// The smallest age an RC set's modes represent, per horizon: history younger than that
+// is convolved with the closed forms. Smaller ages cost modes (about 12 per factor of 10),
+// larger ones history points in the closed-form window.
+constexpr double kRcSmallestAge = 1e-7;
+
+// An RC set's factors at the present time: the closed-form coefficients of the pieces
+// from the cursor on and of the present piece, and the modes' weights carried from the
+// cursor to now. False as for PrepareModes.
+bool PrepareRcModes(CoefficientSet& set, double t, int n) {
+  RcModes& m = set.rcModes;
+  if (!set.modesTried) {
+    set.modesTried = true;
+    // The modes of the set's constants and the same horizon serve every run of a sweep.
+    const double horizon = 2.0 * std::max(Solver().g_stopTime, t);
+    set.modal = (m.horizon == horizon && !m.sigma1.empty()) ||
+                BuildRcModes(m, set.cByR, set.k, horizon * kRcSmallestAge, horizon, kModeTolerance);
+  }
+  if (!set.modal || t > m.horizon || set.cursor > n) return set.modal = false;
+  const double cursorTime = g_times[static_cast<std::size_t>(set.cursor)], age = t - cursorTime;
+  if (set.cursor > 0 && !(age >= m.smallestAge)) return set.modal = false;
+  auto F = [&](double x) { return RcTwiceIntegratedResponses(set.cByR, set.k, x); };
+  const std::size_t near = static_cast<std::size_t>(n - set.cursor);
+  set.nearH1.resize(near);
+  set.nearH2.resize(near);
+  set.nearH3.resize(near);
+  RcResponses below = F(age);
+  for (int i = set.cursor + 1; i <= n; ++i) {
+    double d = g_times[static_cast<std::size_t>(i)] - g_times[static_cast<std::size_t>(i) - 1];
+    if (d == 0.0) d = 1e-12;
+    const RcResponses here = F(t - g_times[static_cast<std::size_t>(i)]);
+    const std::size_t at = static_cast<std::size_t>(i - set.cursor - 1);
+    set.nearH1[at] = (below.f1 - here.f1) / d;
+    set.nearH2[at] = (below.f2 - here.f2) / d;
+    set.nearH3[at] = (below.f3 - here.f3) / d;
+    below = here;
+  }
+  double delta = t - g_times[static_cast<std::size_t>(n)];
+  if (delta == 0.0) delta = 1e-12;
+  const RcResponses first = F(delta);
+  LineCoefficients& c = set.coefficients;
+  c.h1First = first.f1 / delta;
+  c.h2First = first.f2 / delta;
+  c.h3First = first.f3 / delta;
+  c.auxiliaryIndex = 0;
+  set.farW1.resize(m.sigma1.size());
+  for (std::size_t j = 0; j < m.sigma1.size(); ++j) set.farW1[j] = m.w1[j] * std::exp(-m.sigma1[j] * age);
+  CarryComplexWeights(m.w2, m.sigma, age, set.farW2);
+  CarryComplexWeights(m.w3, m.sigma, age, set.farW3);
+  // The modes hold the impulse responses against the history's levels; its slopes, which
+  // the closed forms take, differ from that by the step responses at the cursor's age
+  // times the history's value there.
+  set.g2AtCursor = set.g3AtCursor = 0.0;
+  if (set.cursor > 0) {
+    const double arg = set.k / (4.0 * age);
+    set.g2AtCursor = std::erfc(std::sqrt(arg));
+    set.g3AtCursor = std::sqrt(set.cByR / (std::numbers::pi * age)) * std::exp(-arg);
+  }
+  return true;
+}
+
 // The coefficients of a set at the present time (once per time point for all its lines).
 MessageId PrepareCoefficients(CoefficientSet& set, double t) {
   if (set.time == t) return 0;
   const int n = static_cast<int>(g_times.size()) - 1;
   if (set.lineCase == kLineCaseRlc && (set.modal || !set.modesTried) && PrepareModes(set, t, n)) {
+    set.time = t;
+    return 0;
+  }
+  if (set.lineCase == kLineCaseRc && (set.modal || !set.modesTried) && PrepareRcModes(set, t, n)) {
     set.time = t;
     return 0;
   }
@@ -453,11 +530,56 @@ void ModalRlcInputTerms(LossyLine* line, LossyLineState& st, const CoefficientSe
   line->input2 = in2 + st.attenuation * (st.y0 * v1d + i1d);
 }
 
+// A line's RC mode states sized for its set's modes (zero at the start of a run).
+void EnsureRcModeStates(LossyLineState& st, const RcModes& m) {
+  if (st.rcSlopeModes.size() != 2 * m.sigma1.size()) st.rcSlopeModes.assign(2 * m.sigma1.size(), 0.0);
+  if (st.rcLevelModes.size() != 4 * m.sigma.size()) st.rcLevelModes.assign(4 * m.sigma.size(), 0.0);
+}
+
+// The input terms of an RC line by recursive convolution: the same terms as the exact
+// coefficients give. Each convolution of a history is the modes' share up to the cursor
+// plus the closed-form pieces from there, less the present value's own share (stamped).
+void ModalRcInputTerms(LossyLine* line, LossyLineState& st, const CoefficientSet& set) {
+  const RcModes& m = set.rcModes;
+  EnsureRcModeStates(st, m);
+  const int n = static_cast<int>(g_times.size()) - 1;
+  const std::size_t cursor = static_cast<std::size_t>(set.cursor), n1 = m.sigma1.size(), nc = m.sigma.size();
+  const LineCoefficients& c = set.coefficients;
+  // response 1, 2 or 3 of history x (0 v1, 1 i1, 2 v2, 3 i2).
+  auto rest = [&](int response, int history, const std::vector<double>& x, double x0) {
+    double sum = 0.0;
+    const std::vector<double>* near = &set.nearH1;
+    double first = c.h1First;
+    if (response == 1) {
+      const double* s = st.rcSlopeModes.data() + (history / 2) * n1;
+      for (std::size_t j = 0; j < n1; ++j) sum += set.farW1[j] * s[j];
+    } else {
+      const bool h2 = response == 2;
+      sum = WeightedComplexSum(h2 ? set.farW2 : set.farW3, st.rcLevelModes.data() + history * nc) +
+            (h2 ? set.g2AtCursor : set.g3AtCursor) * (x[cursor] - x0);
+      near = h2 ? &set.nearH2 : &set.nearH3;
+      first = h2 ? c.h2First : c.h3First;
+    }
+    for (int i = set.cursor + 1; i <= n; ++i) {
+      const std::size_t at = static_cast<std::size_t>(i);
+      sum += (x[at] - x[at - 1]) * (*near)[at - cursor - 1];
+    }
+    return sum - first * x[static_cast<std::size_t>(n)];
+  };
+  const double v10 = line->v1Initial, v20 = line->v2Initial, i10 = line->i1Initial, i20 = line->i2Initial;
+  line->input1 = -rest(1, 0, st.v1, v10) + i20 + rest(2, 3, st.i2, i20) + rest(3, 2, st.v2, v20);
+  line->input2 = -rest(1, 2, st.v2, v20) + i10 + rest(2, 1, st.i1, i10) + rest(3, 0, st.v1, v10);
+}
+
 void InputTerms(LossyLine* line, LossyLineState& st) {
   const int n = static_cast<int>(g_times.size()) - 1;
   const LineCoefficients& c = CoefficientsOf(st);
   const double v10 = line->v1Initial, v20 = line->v2Initial, i10 = line->i1Initial, i20 = line->i2Initial;
   double in1 = 0.0, in2 = 0.0;
+  if (st.lineCase == kLineCaseRc && g_sets[static_cast<std::size_t>(st.coefficientSet)].modal) {
+    ModalRcInputTerms(line, st, g_sets[static_cast<std::size_t>(st.coefficientSet)]);
+    return;
+  }
   if (st.lineCase == kLineCaseRc) {
     std::array<ConvolutionTerm, 6> t{{{c.h1, &st.v1, v10},
                                       {c.h2, &st.i2, i20},
@@ -604,6 +726,43 @@ void CompactHistories() {
   }
 }
 
+// An RC set's mode states take in the history up to the third point from the end, but
+// no newer than its modes' smallest age before the last accepted time: h1's modes the
+// slopes of the port voltages, the h2 and h3 modes the levels of every history.
+void AdvanceRcModeCursor(CoefficientSet& set, int index, int upTo) {
+  const RcModes& m = set.rcModes;
+  while (upTo > set.cursor && g_times.back() - g_times[static_cast<std::size_t>(upTo)] < m.smallestAge) --upTo;
+  if (upTo <= set.cursor) return;
+  std::vector<LossyLineState*> lines;
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine))
+    if (line->state && line->state->coefficientSet == index) {
+      EnsureRcModeStates(*line->state, m);
+      lines.push_back(line->state);
+    }
+  const std::size_t n1 = m.sigma1.size(), nc = m.sigma.size();
+  PieceFactors real;
+  ComplexPieceFactors complex;
+  for (int i = set.cursor + 1; i <= upTo; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    double d = g_times[at] - g_times[at - 1];
+    if (d == 0.0) d = 1e-12;
+    ComputePieceFactors(m.sigma1, d, real);
+    ComputeComplexPieceFactors(m.sigma, d, complex);
+    for (LossyLineState* st : lines) {
+      const std::vector<double>* histories[4] = {&st->v1, &st->i1, &st->v2, &st->i2};
+      for (std::size_t h = 0; h < 4; ++h) {
+        const std::vector<double>& x = *histories[h];
+        AdvanceModes(st->rcLevelModes.data() + h * nc, complex, x[at - 1], x[at], x.front());
+        if (h % 2 == 1) continue;
+        const double slope = (x[at] - x[at - 1]) / d;
+        double* s = st->rcSlopeModes.data() + (h / 2) * n1;
+        for (std::size_t j = 0; j < n1; ++j) s[j] = real.e[j] * s[j] + slope * real.a[j];
+      }
+    }
+  }
+  set.cursor = upTo;
+}
+
 // The mode states of every line take in the history up to the third point from the
 // end (compaction drops the second from the end, and the last may be replaced), and the
 // delayed states up to the last point one delay before the last accepted time.
@@ -615,6 +774,10 @@ void AdvanceModeCursors() {
   for (std::size_t k = 0; k < g_sets.size(); ++k) {
     CoefficientSet& set = g_sets[k];
     if (!set.modal) continue;
+    if (set.lineCase == kLineCaseRc) {
+      AdvanceRcModeCursor(set, static_cast<int>(k), upTo);
+      continue;
+    }
     int delayedUpTo = upTo;
     while (delayedUpTo > 0 && g_times[static_cast<std::size_t>(delayedUpTo)] > g_times.back() - set.td) --delayedUpTo;
     std::vector<LossyLineState*> lines;
@@ -858,6 +1021,8 @@ MessageId UpdateLossyLineHistory() {
         line->i2Initial = i2;
         st.modes.clear();
         st.delayedModes.clear();
+        st.rcSlopeModes.clear();
+        st.rcLevelModes.clear();
       }
       if (replace && !st.v1.empty()) {
         st.v1.back() = v1;
@@ -877,7 +1042,10 @@ MessageId UpdateLossyLineHistory() {
   }
   if (MessageId r = ScheduleCornerArrivals()) return r;
   CompactHistories();
+  // The modes of long decayed pieces underflow to zero, which is no fault of the run.
+  const bool underflowBefore = std::fetestexcept(FE_UNDERFLOW) != 0;
   AdvanceModeCursors();
+  if (!underflowBefore) std::feclearexcept(FE_UNDERFLOW);
   return 0;
 }
 

@@ -5,8 +5,9 @@
 // line its exact DC two-port. In a transient run each port current is the line's
 // admittance applied to the present port voltage plus a convolution over the whole
 // history of accepted port voltages and currents (RLC lines: sums of exponentials carried
-// from point to point, lossy_line_modes.h; RC lines: the impulse responses integrated in
-// closed form over straight pieces at every point) and, for RLC and LC, the waves that
+// from point to point, lossy_line_modes.h; RC lines: sums of exponentials for the older
+// history, lossy_line_rc_modes.h, and the responses integrated in closed form over the
+// newest straight pieces) and, for RLC and LC, the waves that
 // left the far port one delay earlier. The histories are the run's: they restart at each
 // operating point and are freed with the devices or at the next compile.
 #include "core/message_id.h"

@@ -113,6 +113,12 @@ void SelectAllEditText(QLineEdit* edit) {
   edit->setCursorPosition(edit->text().size());
 }
 
+void KeepRoomForNumber(QLineEdit* edit) {
+  const QMargins margins = edit->textMargins() + edit->contentsMargins();
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-1.234567e-12")) + margins.left() +
+                        margins.right() + 12);
+}
+
 void CSheetEscapeEdit::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_Escape) {
     QLineEdit::keyPressEvent(event);

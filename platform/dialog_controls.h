@@ -53,6 +53,9 @@ class CRowSelectListCtrl : public QTreeWidget {
 
 // ---- Edit controls ----
 void SelectAllEditText(QLineEdit* edit);
+// Keeps room for a number such as "-1.234567e-12" in the edit: a layout squeezes edits
+// in a grid of rows to a few pixels when the dialog is not wide.
+void KeepRoomForNumber(QLineEdit* edit);
 
 // Esc cancels the sheet that holds the edit's page.
 class CSheetEscapeEdit : public QLineEdit {

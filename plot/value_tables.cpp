@@ -12,6 +12,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
+#include "solver/solver_state.h"
 
 namespace qv {
 namespace {
@@ -200,6 +201,13 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
     }
   }
 
+  // A digital state is printed as it stands at the end of its row's instant, after the
+  // changes at that instant (Verilog's $strobe): the row's X and a change's time are
+  // reckoned apart in floating point (the row as a multiple of the print step, the change
+  // as a multiple of the digital tick), so a change at the row's own tick is looked up
+  // half a tick on, where it counts whichever side of the row's X its time fell.
+  const double digitalLookAhead =
+      analysisKind == kLimitsTransient && Solver().g_digitalTick > 0.0 ? 0.5 * Solver().g_digitalTick : 0.0;
   for (int r = 0; r < rows; ++r) {
     if (!measure) file.Printf(" ");
     bool firstCell = true;
@@ -220,8 +228,9 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
           double value = x;
           if (!(panel.digital && axis == kAxisX)) {
             const int flags = acLog ? kInterpolateLogX : 0;
-            const int end = CurveCrossingIndex(*this, &value, x, panel.digital != 0, panel.xColumn, ColumnOf(panel, axis),
-                                               curve.last, curve.searchStart, flags);
+            const double lookup = panel.digital && step >= 0.0 ? x + digitalLookAhead : x;
+            const int end = CurveCrossingIndex(*this, &value, lookup, panel.digital != 0, panel.xColumn,
+                                               ColumnOf(panel, axis), curve.last, curve.searchStart, flags);
             curve.searchStart = std::max(end - 1, curve.lowerBound);
           }
           text = CellText(panel, axis, value);

@@ -66,6 +66,14 @@ void CWatchListCtrl::keyPressEvent(QKeyEvent* event) {
   QTreeWidget::keyPressEvent(event);
 }
 
+// The scroll area lays out its viewport before this runs, so the columns are sized to the
+// width the list really has: sized from the view's own resize, they followed the width
+// the list had before, and a window opened narrow hid its Value column off the right.
+void CWatchListCtrl::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  if (resized) resized();
+}
+
 CWatchView::CWatchView(CDoc& document) : CMDIView(document), list_(new CWatchListCtrl(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +100,10 @@ CWatchView::CWatchView(CDoc& document) : CMDIView(document), list_(new CWatchLis
     if (updating_ || section != 0 || !k || list_->viewport()->width() <= 0) return;
     k->watch.exprPercentWidth = WatchExpressionPercent(size, list_->viewport()->width());
   });
+  list_->resized = [this] {
+    if (CMainFrame* frame = MainFrame(); frame && frame->isMinimized()) return;
+    SizeColumns();
+  };
   list_->keyOnLine = [this](int line, int key, const QString& text) {
     std::vector<std::string>* expressions = Expressions();
     if (!expressions) return;
@@ -214,12 +226,6 @@ void CWatchView::SizeColumns() {
   updating_ = true;
   list_->header()->resizeSection(0, WatchExpressionColumnWidth(k->watch.exprPercentWidth, width));
   updating_ = false;
-}
-
-void CWatchView::resizeEvent(QResizeEvent* event) {
-  CMDIView::resizeEvent(event);
-  if (CMainFrame* frame = MainFrame(); frame && frame->isMinimized()) return;
-  SizeColumns();
 }
 
 void CWatchView::ShowProperties() {

@@ -26,9 +26,12 @@ class CWatchListCtrl : public QTreeWidget {
  public:
   explicit CWatchListCtrl(QWidget* parent);
   std::function<void(int line, int key, const QString& text)> keyOnLine;
+  // After every resize of the list, its viewport laid out anew.
+  std::function<void()> resized;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 class CWatchView : public CMDIView {
@@ -51,9 +54,6 @@ class CWatchView : public CMDIView {
   int LineCount() const;
   // Starts editing a line's expression (with an initial text when given).
   void EditLine(int line, const QString& initial = QString());
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void EditFinished(QTreeWidgetItem* item, const QString& typed);

@@ -16,6 +16,7 @@
 #include "core/text_utils.h"
 #include "devices/model_type_table.h"
 #include "platform/control_ids.h"
+#include "platform/dialog_controls.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -85,6 +86,7 @@ CLimitsEditorDlg::CLimitsEditorDlg(QWidget* parent)
     defaults_[row]->setMinimumWidth(150);
     for (QLineEdit* edit : {mins_[row], maxes_[row]}) {
       edit->setMaxLength(50);
+      KeepRoomForNumber(edit);
       edit->installEventFilter(this);
     }
     SetControlId(names_[row], kLimitsFirstName + row);

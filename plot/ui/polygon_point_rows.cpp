@@ -8,6 +8,7 @@
 
 #include "plot/polygon_points.h"
 #include "platform/control_ids.h"
+#include "platform/dialog_controls.h"
 
 namespace qv {
 
@@ -32,6 +33,8 @@ PolygonPointRows::PolygonPointRows(std::vector<PlotObjectPoint> points, const Pl
     auto* y = new QLineEdit(this);
     SetControlId(x, kControlPolyX + row);
     SetControlId(y, kControlPolyY + row);
+    KeepRoomForNumber(x);
+    KeepRoomForNumber(y);
     connect(plus, &QPushButton::clicked, this, [this, row] { Insert(row); });
     connect(minus, &QPushButton::clicked, this, [this, row] { Remove(row); });
     connect(x, &QLineEdit::editingFinished, this, [this, row] { EditLeft(row, 0); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <fstream>
 #include <cstdio>
 #include <complex>
@@ -162,6 +163,49 @@ TEST(LinesAndSources, LossyRcLineErrorControlKeepsALongRunNearTheConvergedWavefo
   std::vector<double> edges;
   for (double start : {0.0, 3.0015, 6.0, 9.0015, 12.0, 15.0015, 18.0}) edges.push_back(start * 1e-6);
   CompareWithReference("lossy_rc_line_long_tran", 2.5e-3, edges, 0.15e-6);
+}
+
+// The same RC line at steps of at most 2 ns in both programs (10,000 steps): the recursive
+// convolution (sums of exponentials for the history older than 4 ps, a ten-millionth of
+// twice the run, the closed forms for the newer pieces) follows the converged waveform
+// within 1.5e-3 of each scale (1.3e-3 for V(B), 3e-5 for V(A)) at every row but those
+// within 30 ns of an edge, where the 1 ns edges' corners fall between the programs' own
+// time points. The whole-history convolution it replaced lies within 3e-7 of it.
+TEST(LinesAndSources, LossyRcLineConvolutionFollowsTheConvergedReference) {
+  std::vector<double> edges;
+  for (double start : {0.0, 3.0015, 6.0, 9.0015, 12.0, 15.0015, 18.0}) edges.push_back(start * 1e-6);
+  CompareWithReference("lossy_rc_line_long_fine_tran", 1.5e-3, edges, 30e-9);
+}
+
+// An RC line driven by a 1 V step (1 ns edge) with its far end shorted: the currents at
+// both ends follow the closed forms (1 / (R LEN)) (1 + 2 sum (+-1)^n e^(-n^2 pi^2 t / k))
+// (k = LEN^2 R C = 10 ns; + at the near end, (-1)^n at the far one) over a thousand k,
+// where the whole history weighs on every step: within 3e-4 of the final current from
+// 0.1 us on and 1e-4 from 1 us on (2.4e-4 and 7e-5: the closed-form pieces' own error,
+// which decays as t^(-1/2); ngspice's LTRA line is 1.1e-4 above it at 10 us).
+TEST(LinesAndSources, LossyRcLineCurrentsFollowTheClosedFormOverALongRun) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home, "RC line charged by a step, far end shorted\n"
+                                             "V1 A 0 PULSE(0 1 0 1N 1N 1 2)\nT1 A 0 B 0 RCMOD\nV2 B 0 0\n"
+                                             ".MODEL RCMOD TRN(R=1K C=10P LEN=1)\n.OPTIONS NUMDGT=10\n"
+                                             ".TRAN 50N 10U 0 2N\n.PRINT TRAN I(V1) I(V2)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 3);
+  ASSERT_EQ(rows.size(), 201u) << run.output;
+  const double k = 10e-9, conductance = 1e-3;
+  auto closedForm = [&](double t, double sign) {
+    double sum = 1.0, term = 1.0;
+    const double rate = std::numbers::pi * std::numbers::pi / k;
+    for (int n = 1; n < 40; ++n) sum += 2.0 * (term *= sign) * std::exp(-n * n * rate * t);
+    return conductance * sum;
+  };
+  for (const auto& row : rows) {
+    if (row[0] < 0.1e-6) continue;
+    const double tolerance = (row[0] < 1e-6 ? 3e-4 : 1e-4) * conductance;
+    const double t = row[0] - 0.5e-9;  // the step's edge, 1 ns wide, counts from its middle
+    EXPECT_NEAR(-row[1], closedForm(t, 1.0), tolerance) << row[0];   // into the line from V1
+    EXPECT_NEAR(row[2], closedForm(t, -1.0), tolerance) << row[0];   // out of it through V2
+  }
 }
 
 // History compaction on a chain of five RLC sections: every point where all port

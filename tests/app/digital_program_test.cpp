@@ -74,6 +74,31 @@ TEST(DigitalProgram, AdderRowsAgreeWithTheReference) { CompareRows("adder4", 10e
 TEST(DigitalProgram, FlipFlopRowsAgreeWithTheReference) { CompareRows("dff_timing", 1e-9); }
 TEST(DigitalProgram, TristateBusRowsAgreeWithTheReference) { CompareRows("tristate_bus", 10e-9); }
 
+// The user guide's two-bit counter, printed every 5 ns so that every other row falls on a
+// clock edge: every row, those at the edges included, shows the states Icarus Verilog's
+// $strobe prints at that time (after the changes at it). The rows at 50 and 90 ns showed
+// the clock before its edge and those at 10, 30 and 70 ns after it: the row times (a
+// multiple of the print step) and the edges' (of the digital tick) differ in their last
+// bits, either way.
+TEST(DigitalProgram, RowsAtAnEdgeShowTheStatesAfterIt) {
+  TempHome home;
+  const ProgramRun run = RunNetwork(home, "ripple_counter_rows");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const HeadedDigitalTable table = HeadedDigitalRows(run.output);
+  ASSERT_EQ(table.columns, (std::vector<std::string>{"D(CLK)", "D(Q0)", "D(Q1)"})) << run.output;
+  std::ifstream in(TestDataDir() / "digital" / "ripple_counter_rows.ref");
+  std::vector<std::pair<double, std::string>> strobed;
+  double ns = 0;
+  std::string clk, q0, q1;
+  while (in >> ns >> clk >> q0 >> q1) strobed.emplace_back(ns * 1e-9, clk + q0 + q1);
+  ASSERT_EQ(strobed.size(), 21u);
+  ASSERT_EQ(table.rows.size(), strobed.size()) << run.output;
+  for (std::size_t i = 0; i < strobed.size(); ++i) {
+    EXPECT_NEAR(table.rows[i].first, strobed[i].first, 1e-13);
+    EXPECT_EQ(table.rows[i].second, strobed[i].second) << "at " << strobed[i].first;
+  }
+}
+
 TEST(DigitalProgram, SetupAndHoldViolationsAreWarnedInTheNumericOutput) {
   TempHome home;
   const ProgramRun run = RunNetwork(home, "dff_timing");

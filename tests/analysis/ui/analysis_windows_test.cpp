@@ -99,6 +99,18 @@ class AnalysisWindows : public AnalysisWindowsTest {
       WaitFor([&] { return watch->LineCount() == lines + 1; }, 60000);
     }
     ASSERT_EQ(watch->LineCount(), 3);
+    // Both columns in view: the expressions take most of the list's width and the values
+    // the rest, also after the window is made narrower.
+    const auto valueColumnShows = [watch] {
+      QTreeWidget* list = watch->List();
+      const int width = list->viewport()->width();
+      const int expressions = list->columnWidth(0);
+      return width > 0 && expressions >= width / 2 && expressions + 40 <= width;
+    };
+    EXPECT_TRUE(WaitFor(valueColumnShows, 60000));
+    const int wide = watch->List()->viewport()->width();
+    watch->Frame()->resize(watch->Frame()->width() * 2 / 3, watch->Frame()->height());
+    EXPECT_TRUE(WaitFor([&] { return watch->List()->viewport()->width() < wide && valueColumnShows(); }, 60000));
     EXPECT_EQ(watch->LineText(0, 0), "V(OUT)");
     EXPECT_EQ(watch->LineText(1, 0), "T");
     EXPECT_NEAR(Number(watch->LineText(1, 1).c_str()), 1e-3, 1e-9);  // the end of the last run
@@ -149,6 +161,7 @@ class AnalysisWindows : public AnalysisWindowsTest {
     }
     // The paused run ended with the curve of the run that did not pause.
     EXPECT_EQ(Curve("V(OUT)"), uninterrupted);
+    EXPECT_TRUE(valueColumnShows());
     Picture(watch->Frame(), "watch.png");
   }
 

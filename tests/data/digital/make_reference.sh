@@ -11,3 +11,7 @@ for name in ripple_counter adder4 dff_timing tristate_bus inverter_chain; do
   (cd /tmp && vvp -n "$name.vvp" > /dev/null)
   /usr/bin/python3 vcd_events.py "/tmp/$name.vcd" > "$name.ref"
 done
+# The printed rows of the two-bit counter: $strobe's states at every print time
+# ("time-in-ns CLK Q0 Q1"), as they stand after the changes at that time.
+iverilog -o /tmp/ripple_counter_rows.vvp ripple_counter_rows.v
+(cd /tmp && vvp -n ripple_counter_rows.vvp) | grep '^[0-9]' > ripple_counter_rows.ref

@@ -232,6 +232,10 @@ class ModelLibraryWindows : public MainWindowTest {
       QApplication::processEvents();
       EXPECT_EQ(editor->MaxEdit(is)->text().toStdString(), "100p");
       EXPECT_EQ(editor->MinEdit(is)->text().toStdString(), "None");
+      // Every limit field is wide enough to show its whole text.
+      for (int row = 0; row < kLimitsRows; ++row)
+        for (QLineEdit* edit : {editor->MinEdit(row), editor->MaxEdit(row)})
+          EXPECT_GE(edit->width() - 8, edit->fontMetrics().horizontalAdvance(edit->text())) << "row " << row;
       Picture(editor, "limits-editor.png");
       Click(FindControl(editor, kIdOk));
     });

@@ -133,6 +133,13 @@ TEST_F(PlotChangeObjectTest, APolygonsPointsAreEditedAddedAndRemoved) {
     EXPECT_EQ(test::ControlText(dialog, kControlPolyY + 2), "MAX");
     test::ClickControl(dialog, kControlPolyRemove + 0);
     EXPECT_FALSE(RowShown(dialog, 4));
+    // Every shown point's fields are wide enough to show their whole text.
+    for (int row = 0; row < 4; ++row)
+      for (int id : {kControlPolyX + row, kControlPolyY + row}) {
+        auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
+        ASSERT_TRUE(edit);
+        EXPECT_GE(edit->width() - 8, edit->fontMetrics().horizontalAdvance(edit->text())) << "row " << row;
+      }
     // With QV_SCREENSHOT_DIR set, the dialog as it stands now.
     if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
       dialog->grab().save(QString::fromStdString((fs::path(shots) / "polygon-dialog.png").string()));

@@ -99,6 +99,11 @@ sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' -e 's/^\.TRAN 0\.1U 20U 0 0\.
 run lossy_rc_line_long_tran_ltra "v(a) v(b)" 1
 mv lossy_rc_line_long_tran_ltra.ref lossy_rc_line_long_tran.ref
 rm -f lossy_rc_line_long_tran_ltra.cir
+# The same RC line with both programs at steps of at most 2 ns.
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_rc_line_long_fine_tran.cir > lossy_rc_line_long_fine_tran_ltra.cir
+run lossy_rc_line_long_fine_tran_ltra "v(a) v(b)" 1
+mv lossy_rc_line_long_fine_tran_ltra.ref lossy_rc_line_long_fine_tran.ref
+rm -f lossy_rc_line_long_fine_tran_ltra.cir
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
 # reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
 # vectors and are left out.
