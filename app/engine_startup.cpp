@@ -139,6 +139,14 @@ bool PartNameAndLine(const void* part, std::string& name, int& line) {
   return !name.empty();
 }
 
+// A grid text named by a message: its text in the message's "Text:" row. A text placed on
+// a page comes from no file and stands on no text line.
+void GridTextFields(const void* statement, std::string& text, std::string& file, int& line) {
+  text = static_cast<const GridTextRecord*>(statement)->text;
+  file.clear();
+  line = -1;
+}
+
 // The run log goes into the Info page of the circuit being run.
 bool AppendToCurrentInfoPage(std::string_view text) {
   CCTDoc* document = CurrentCircuit().g_currentCircuitDoc;
@@ -260,6 +268,7 @@ void InstallEngine() {
   CalculatorHookTable().expandText = ExpandCalculatorText;
   CalculatorHookTable().seedOption = CalculatorSeedOption;
   MessageHooks().partNameAndLine = PartNameAndLine;
+  MessageHooks().statementFields = GridTextFields;
   MessageHooks().analysisActive = AnalysisActive;
   SetCircuitDocumentReleaseHook(ReleaseCircuitDocument);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);

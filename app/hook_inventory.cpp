@@ -56,8 +56,11 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expansion/part_name_check.h"
+#include "netlist/models/model_instance.h"
 #include "netlist/models/model_library_doc.h"
+#include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_state.h"
 #include "netlist/reader/compile_settings.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/reader/netlist_text.h"
@@ -350,14 +353,8 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible",
                                         "LibraryFileHooks().promptSaveFileName"};
 
-
-constexpr const char* kStatementMessages[] = {
-    "MessageHooks().statementFields"};
-
-const WaitingHooks kWaiting[] = {
-    {"messages that name a netlist statement by its record (letter T; the compiler's messages name lines)",
-     kStatementMessages},
-};
+// No engine hook waits for a feature today: every one is set at start-up or by the window
+// layer.
 
 // ---- Compile settings ----
 
@@ -413,6 +410,21 @@ bool DynamicEditMarksReRuns() {
   return marked && !ProgramCompileSettings().dynamicRerun;
 }
 
+// The compile is strict outside the part attribute dialog (the flag is clear after a
+// run), and its model reader follows the flag the dialog sets: a model statement keeps
+// the case it was written in and one given as AKO of another is read alone.
+bool ModelReadKeepsCaseInTheAttributeDialog() {
+  bool& flag = Compile().g_keepStatementCase;
+  if (flag) return false;
+  flag = true;
+  ModelDocument models;
+  const bool read = ParseModelStatement(models, ".MODEL Slow AKO:LocalD D(BV=50)", ModelSourceLocation{}, 0, "") == kMsgOk &&
+                    !models.modelTable.empty() && models.modelTable[0].name == "Slow" &&
+                    GetModelInstance(models, -1, 0) != nullptr;
+  flag = false;
+  return read;
+}
+
 // The path listing compiles a circuit whose voltage loop stops a run.
 bool PathListingSkipsLoopCheck() {
   CTxtDoc document;
@@ -452,26 +464,24 @@ const CompileSettingRow kSettings[] = {
     {"ProgramCompileSettings().dynamicRerun", "an edit of a schematic in Dynamic DC or AC, until the mode ends",
      DynamicEditMarksReRuns},
     // Compile state that windows set around their own compiles.
-    {"Compile().g_keepStatementCase", "the part attribute dialog computing its values (no strict rules)", nullptr},
+    {"Compile().g_keepStatementCase", "the part attribute dialog while it is open (statements keep their case, no strict rules)",
+     ModelReadKeepsCaseInTheAttributeDialog},
     {"CompileDocument::pathsCompile", "Options > Show All Paths (no loop and DC path checks)",
      PathListingSkipsLoopCheck},
 };
 
 #undef QV_PREFERENCE
 
-constexpr const char* kAttributeDialog[] = {"Compile().g_keepStatementCase"};
-const WaitingHooks kWaitingSettings[] = {
-    {"the part attribute dialog", kAttributeDialog},
-};
 
 }  // namespace
 
 std::span<const CompileSettingRow> CompileSettingRows() { return kSettings; }
 
-std::span<const WaitingHooks> SettingsWaitingForFeatures() { return kWaitingSettings; }
+// No compile setting waits for a feature today.
+std::span<const WaitingHooks> SettingsWaitingForFeatures() { return {}; }
 
 const char* FeatureAwaitedBySetting(std::string_view setting) {
-  for (const WaitingHooks& w : kWaitingSettings)
+  for (const WaitingHooks& w : SettingsWaitingForFeatures())
     for (const char* name : w.hooks)
       if (setting == name) return w.feature;
   return nullptr;
@@ -479,7 +489,7 @@ const char* FeatureAwaitedBySetting(std::string_view setting) {
 
 std::span<const HookRow> EngineHooks() { return kHooks; }
 
-std::span<const WaitingHooks> HooksWaitingForFeatures() { return kWaiting; }
+std::span<const WaitingHooks> HooksWaitingForFeatures() { return {}; }
 
 std::span<const char* const> HooksInstalledByWindowLayer() { return kWindowLayer; }
 
@@ -490,7 +500,7 @@ bool InstalledByWindowLayer(std::string_view hook) {
 }
 
 const char* FeatureAwaitedBy(std::string_view hook) {
-  for (const WaitingHooks& w : kWaiting)
+  for (const WaitingHooks& w : HooksWaitingForFeatures())
     for (const char* name : w.hooks)
       if (hook == name) return w.feature;
   return nullptr;

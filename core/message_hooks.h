@@ -21,7 +21,8 @@ struct MessageContextHooks {
   std::string (*frameFilePath)(void* frame) = nullptr;
   // Letter N: the part's name attribute (false when it has none) and its text-line index.
   bool (*partNameAndLine)(const void* part, std::string& name, int& line) = nullptr;
-  // Letter T: a netlist statement's text, file name and text-line index.
+  // Letter T: a statement as the drawing holds it (a grid text): its text, the file it
+  // came from and its text-line index (empty and -1 for a text placed on a page).
   void (*statementFields)(const void* statement, std::string& text, std::string& file,
                           int& line) = nullptr;
   // The current circuit's line table: scope text and file name of a line; false when no

@@ -1,7 +1,6 @@
 #include "editor/box_copies.h"
 
 #include <algorithm>
-#include <climits>
 #include <iterator>
 #include <vector>
 
@@ -37,28 +36,6 @@ struct Created {
     for (; it != d.circuit.gridTexts.end(); ++it) visit(*it);
   }
 };
-
-// The largest x and y of the marked objects of the page (world units), and the smallest.
-struct MarkedExtent {
-  int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-  bool any = false;
-  void Add(int x, int y) {
-    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-    any = true;
-  }
-};
-MarkedExtent ExtentOfMarked(CCirDoc& d, int page, bool copyText) {
-  MarkedExtent x;
-  for (const CircuitElement& e : d.circuit.elements) {
-    if (e.origin != 1 || e.page != page || !Marked(e.style)) continue;
-    x.Add(e.x1, e.y1);
-    if (e.kind != kElementPart) x.Add(e.x2, e.y2);
-  }
-  if (copyText)
-    for (const GridTextRecord& t : d.circuit.gridTexts)
-      if (t.created == 1 && t.page == page && Marked(t.style)) x.Add(t.x, t.y);
-  return x;
-}
 
 // Steps 1 to 3 of both commands: the operation rectangle becomes the box region, the undo
 // step is saved and the objects of the box are marked. False without a rectangle.
@@ -98,9 +75,36 @@ void FinishBoxCopy(CCirDoc& d, const Created& made) {
   d.OnDocumentChanged();
 }
 
-int RefuseOutOfRange(CCirDoc& d) {
+// The first object of the page (elements in list order, then grid texts) one of whose
+// points a copy would put past the limit: passes(x, y) tells for a source point.
+struct OutOfRange {
+  const CircuitElement* element = nullptr;
+  const GridTextRecord* text = nullptr;
+};
+template <class Passes>
+OutOfRange FirstOutOfRange(CCirDoc& d, int page, bool copyText, Passes&& passes) {
+  OutOfRange found;
+  for (const CircuitElement& e : d.circuit.elements)
+    if (e.origin == 1 && e.page == page && Marked(e.style) &&
+        (passes(e.x1, e.y1) || (e.kind != kElementPart && passes(e.x2, e.y2)))) {
+      found.element = &e;
+      return found;
+    }
+  if (copyText)
+    for (const GridTextRecord& t : d.circuit.gridTexts)
+      if (t.created == 1 && t.page == page && Marked(t.style) && passes(t.x, t.y)) {
+        found.text = &t;
+        return found;
+      }
+  return found;
+}
+
+// The message names the object that would pass the limit (its part name, or the grid
+// text's text), then the operation's undo step restores the drawing.
+int RefuseOutOfRange(CCirDoc& d, const OutOfRange& object) {
+  if (object.text) ReportMessage("dTE", d.mainView, object.text, kMsgCoordinatesOutOfRange);
+  else ReportMessage("dNE", d.mainView, object.element, kMsgCoordinatesOutOfRange);
   d.DiscardUndoStep(true);
-  ReportMessage("E", kMsgCoordinatesOutOfRange);
   return kMsgCoordinatesOutOfRange;
 }
 
@@ -118,10 +122,11 @@ int StepBox(CCirDoc& d, int page, int nx, int ny, bool copyText, const TextMeasu
   const Created made{d.circuit.elements.size(), d.circuit.gridTexts.size()};
   if (!PrepareBoxCopy(d, page, "Step", copyText, measure, r)) return kMsgAlreadyReported;
   const int w = r.right - r.left, h = r.bottom - r.top;
-  const MarkedExtent extent = ExtentOfMarked(d, page, copyText);
-  if (extent.any && (extent.maxX + static_cast<long long>(nx) * w > kMaxWorldCoordinate ||
-                     extent.maxY + static_cast<long long>(ny) * h > kMaxWorldCoordinate))
-    return RefuseOutOfRange(d);
+  const OutOfRange past = FirstOutOfRange(d, page, copyText, [&](int x, int y) {
+    return x + static_cast<long long>(nx) * w > kMaxWorldCoordinate ||
+           y + static_cast<long long>(ny) * h > kMaxWorldCoordinate;
+  });
+  if (past.element || past.text) return RefuseOutOfRange(d, past);
   for (int k = 1; k <= ny; ++k) CopyMarked(d, page, 0, k * h);
   if (nx && ny) {
     // The column just made goes along with the sources in every further copy.
@@ -140,9 +145,10 @@ int MirrorBox(CCirDoc& d, int page, int reflection, bool copyText, const TextMea
   const Created made{d.circuit.elements.size(), d.circuit.gridTexts.size()};
   if (!PrepareBoxCopy(d, page, "Mirror", copyText, measure, r)) return kMsgAlreadyReported;
   // The axis: the box's right edge (x -> 2R - x) or its bottom edge (y -> 2B - y).
-  const MarkedExtent extent = ExtentOfMarked(d, page, copyText);
-  if (extent.any && (horizontal ? 2LL * r.right - extent.minX : 2LL * r.bottom - extent.minY) > kMaxWorldCoordinate)
-    return RefuseOutOfRange(d);
+  const OutOfRange past = FirstOutOfRange(d, page, copyText, [&](int x, int y) {
+    return (horizontal ? 2LL * r.right - x : 2LL * r.bottom - y) > kMaxWorldCoordinate;
+  });
+  if (past.element || past.text) return RefuseOutOfRange(d, past);
   CopyMarked(d, page, 0, 0);
   auto reflectX = [&](int& x) { x = 2 * r.right - x; };
   auto reflectY = [&](int& y) { y = 2 * r.bottom - y; };

@@ -22,7 +22,8 @@ BoxCopySettings& BoxCopyDialogSettings();
 
 // Step Box on the page: nx copies to the right and ny below (with both, a whole grid of
 // (nx + 1)(ny + 1) - 1 copies); the box region grows over them. 0 on success; 13570 when a
-// copy would pass 32000 (reported, nothing changed); 15055 without an operation rectangle.
+// copy would pass 32000 (reported with the first object that would pass it, a part by its
+// name and a grid text by its text; nothing changed); 15055 without an operation rectangle.
 int StepBox(CCirDoc& document, int page, int nx, int ny, bool copyText, const TextMeasure& measure);
 
 // Mirror Box on the page: one copy mirrored about the box's right edge (11300) or bottom

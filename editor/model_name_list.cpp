@@ -5,6 +5,7 @@
 
 #include "circuit/cir_doc.h"
 #include "core/text_buffer.h"
+#include "core/text_utils.h"
 #include "devices/model_type_table.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/statements/library_index.h"
@@ -74,7 +75,8 @@ std::vector<ListedModel> ListModelNames(CCirDoc& document, int modelType) {
     if (w.empty()) return;
     const std::string command = Upper(w[0]);
     if (command == ".MODEL" && w.size() > 2) {
-      std::string keyword = w[2];
+      // "AKO:base" comes before the type keyword.
+      std::string keyword = StartsWithNoCase(w[2], "AKO:") && w.size() > 3 ? w[3] : w[2];
       if (const std::size_t open = keyword.find('('); open != std::string::npos) keyword.resize(open);
       ownModels.emplace_back(Upper(w[1]), FindModelType(keyword));
     }

@@ -184,6 +184,7 @@ PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, co
       source.position[1] = own.page;
       if (ParseModelStatement(models, own.text, source, 0, "") == kMsgOk && TakeRow(model, models, 0)) {
         model.defined = true;
+        model.akoBase = models.modelTable[0].akoName;
         model.lineForm = LineFormOf(model);
         return model;
       }
@@ -306,8 +307,14 @@ bool ChangeModelLevel(PartModelParameters& model, int level) {
 }
 
 std::string PartModelStatement(const PartModelParameters& model) {
-  return WriteModelStatement(model.type, kWriteContinuationLines, model.values, ParameterCount(model), model.name,
-                             nullptr, nullptr);
+  std::string statement = WriteModelStatement(model.type, kWriteContinuationLines, model.values, ParameterCount(model),
+                                              model.name, nullptr, nullptr);
+  // A model given as AKO of another stays so: its base comes before the type keyword.
+  if (!model.akoBase.empty() && !statement.empty()) {
+    const std::string head = ".MODEL " + model.name + " ";
+    if (statement.compare(0, head.size(), head) == 0) statement.insert(head.size(), "AKO:" + model.akoBase + " ");
+  }
+  return statement;
 }
 
 bool SavePartModelToCircuit(CCirDoc& document, PartModelParameters& model) {

@@ -22,6 +22,8 @@ struct PartModelParameters {
   std::string name;         // as the part's model-name attribute gives it
   std::string sourceFile;   // the library file the model comes from; empty: the circuit
   std::string memo;         // the library model's memo, copied with it
+  std::string akoBase;      // the circuit's own statement is "AKO:" this model; its values
+                            // are the statement's own, the rest comes from the base in a run
   bool defined = false;     // a statement (or library model) defines the name
   ModelValues values;       // one value (text parameters: one text) per named parameter
   int lineForm = 0;         // see LineFormOf
@@ -73,7 +75,8 @@ CellStore StoreParameterCellText(PartModelParameters& model, int index, std::str
 bool ChangeModelLevel(PartModelParameters& model, int level);
 
 // The .MODEL statement of the values: the parameters that differ from their defaults (and
-// those always written), continuation lines beginning with "+ ".
+// those always written), continuation lines beginning with "+ "; a model given as AKO of
+// another keeps "AKO:base".
 std::string PartModelStatement(const PartModelParameters& model);
 
 // Writes the statement into the circuit: over the circuit's own statement of the model

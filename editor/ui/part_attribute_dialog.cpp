@@ -35,6 +35,7 @@
 #include "editor/ui/model_parameter_grid.h"
 #include "editor/ui/source_waveform_pages.h"
 #include "platform/qt_text.h"
+#include "netlist/reader/compile_state.h"
 
 namespace qv {
 namespace {
@@ -787,6 +788,15 @@ bool CAttributeDlg::Step(PartStep step) {
 }
 
 bool RunPartAttributeDialog(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation) {
+  // While the dialog is open the statements it reads (the circuit's models, its curve's
+  // test circuit) keep the letter case the user wrote, so a model written back keeps its
+  // texts; a model given as AKO of another is read for its own parameters, not refused
+  // for a base the dialog did not read.
+  struct KeepStatementCase {
+    bool kept = Compile().g_keepStatementCase;
+    KeepStatementCase() { Compile().g_keepStatementCase = true; }
+    ~KeepStatementCase() { Compile().g_keepStatementCase = kept; }
+  } keepCase;
   CAttributeDlg dialog(parent, document, part, navigation);
   return dialog.exec() == QDialog::Accepted;
 }

@@ -178,28 +178,6 @@ char* JoinContinuationLines(char* text) {
 bool IsSubcktLine(const char* text) { return StartsWithCommand(text, ".SUBCKT"); }
 bool IsEndsLine(const char* text) { return StartsWithCommand(text, ".ENDS"); }
 
-const char* ConvertToCrLf(const char* text, std::string& result) {
-  if (!text || !*text) return text;
-  bool needed = false;
-  for (const char* p = text; *p && !needed; ++p) {
-    if (*p == '\n' && (p == text || p[-1] != '\r')) needed = true;
-    if (*p == '\r' && p[1] != '\n') needed = true;
-  }
-  if (!needed) return text;
-  result.clear();
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r') {
-      result += "\r\n";
-      if (p[1] == '\n') ++p;
-    } else if (*p == '\n') {
-      result += "\r\n";
-    } else {
-      result += *p;
-    }
-  }
-  return result.c_str();
-}
-
 int FreqOptionIndex(std::string_view word) {
   static constexpr std::string_view kNames[] = {"MAG", "DB", "DEG", "RAD", "R_I"};
   for (int i = 0; i < 5; ++i)

@@ -90,11 +90,6 @@ char* JoinContinuationLines(char* text);
 bool IsSubcktLine(const char* text);
 bool IsEndsLine(const char* text);
 
-// When the text holds a line feed without a carriage return before it, or a carriage
-// return without a line feed after it, a copy with every line end written as CR LF is
-// made into result and its text returned; otherwise the text itself is returned (also an
-// empty or null text).
-const char* ConvertToCrLf(const char* text, std::string& result);
 
 
 // 0 to 4 for "MAG", "DB", "DEG", "RAD", "R_I"; -1 otherwise.

@@ -98,11 +98,6 @@ void ClearOptionOverrides() {
   g_options.g_methodGiven = 0;
 }
 
-double OptionRowValue(const GlobalSettingsRow& row) {
-  return row.type == kOptionReal ? *static_cast<const double*>(row.value)
-                                 : *static_cast<const int*>(row.value);
-}
-
 void ApplyGlobalSettingRow(int i) {
   GlobalSettingsRow& row = g_table[i];
   std::string& text = g_options.texts[i];

@@ -82,7 +82,4 @@ void ApplyGlobalSettingRow(int row);
 // Copies the option values into the solver's options and the model code's options.
 void PublishOptionValues();
 
-// The value of a row as a number (flags and integers converted).
-double OptionRowValue(const GlobalSettingsRow& row);
-
 }  // namespace qv

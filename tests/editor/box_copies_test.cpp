@@ -16,6 +16,8 @@
 #include "editor/box_operations.h"
 #include "editor/graphic_object_edit.h"
 #include "editor/graphic_objects.h"
+#include "core/message_hooks.h"
+#include "tests/support/recording_ui.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/temp_home.h"
 
@@ -107,6 +109,46 @@ TEST(StepBox, CopiesPastTheCoordinateLimitAreRefusedAndNothingChanges) {
   EXPECT_EQ(d.PartOrigins().size(), 1u);
   EXPECT_EQ(UndoStepOf(d.doc), nullptr) << "the step is withdrawn";
   EXPECT_EQ(BoxRect(d.doc), (GridRect{30990, 10, 31010, 14}));
+}
+
+// The refusal names the first object whose copy would pass the limit: a part by its name,
+// a grid text by its text (the program's message hooks give both).
+TEST(StepBox, TheRefusalNamesTheObjectThatWouldPassTheLimit) {
+  MessageContextHooks kept = MessageHooks();
+  MessageHooks().partNameAndLine = [](const void* part, std::string& name, int& line) {
+    name = GetAttributeValue(static_cast<const CircuitElement*>(part), kAttrPart);
+    line = -1;
+    return !name.empty();
+  };
+  MessageHooks().statementFields = [](const void* text, std::string& fields, std::string& file, int& line) {
+    fields = static_cast<const GridTextRecord*>(text)->text;
+    file.clear();
+    line = -1;
+  };
+  struct Case {
+    bool textFar, copyText;
+    const char* named;
+  };
+  for (const Case c : {Case{false, true, "Part:\tR2"}, Case{true, true, "Text:\tFAR"}, Case{true, false, nullptr}}) {
+    BoxCopyDrawing d;
+    test::RecordingUi ui;
+    d.Resistor("R1", 100, 12);
+    d.Resistor("R2", c.textFar ? 200 : 31000, 12);
+    d.Text("NEAR", 150, 11);
+    d.Text("FAR", c.textFar ? 31500 : 250, 11);
+    SetBox(d.doc, {90, 10, 31600, 14});
+    const int result = StepBox(d.doc, 0, 1, 0, c.copyText, test::FixedTextMeasure());
+    if (!c.named) {
+      EXPECT_EQ(result, 0) << "a text left behind does not pass the limit";
+      continue;
+    }
+    EXPECT_EQ(result, kMsgCoordinatesOutOfRange);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].messageId, kMsgCoordinatesOutOfRange);
+    EXPECT_NE(ui.messages[0].text.find(c.named), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(d.doc.circuit.gridTexts.size(), 2u);
+  }
+  MessageHooks() = kept;
 }
 
 TEST(StepBox, GridTextsGoAlongOnlyWhenAsked) {

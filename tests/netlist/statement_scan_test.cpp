@@ -201,15 +201,6 @@ TEST(CommandLineTest, CommandMustEndAtAWordBoundary) {
   EXPECT_FALSE(IsSubcktLine(".SUBCKTS"));
 }
 
-TEST(ConvertToCrLfTest, ConvertsOnlyWhenNeeded) {
-  std::string result;
-  const char* already = "A\r\nB\r\n";
-  EXPECT_EQ(ConvertToCrLf(already, result), already);  // the same pointer
-  EXPECT_EQ(ConvertToCrLf("", result), std::string_view(""));
-  EXPECT_EQ(ConvertToCrLf(nullptr, result), nullptr);
-  EXPECT_STREQ(ConvertToCrLf("A\nB\rC\r\nD", result), "A\r\nB\r\nC\r\nD");
-}
-
 TEST(KeywordLookupTest, FrequencyOptionsAndAnalysisKinds) {
   const char* options[] = {"MAG", "DB", "DEG", "RAD", "R_I"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(FreqOptionIndex(options[i]), i);

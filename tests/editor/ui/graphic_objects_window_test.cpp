@@ -2,7 +2,8 @@
 // window): a rectangle drawn from Options > Mode, resized by a handle, its fill changed
 // in the Change Object dialog opened by a double click, restacked from the Edit menu,
 // the Graphic Object Properties sheet (its sample in the text font being chosen), a picture drawn from a file, and Ctrl+Z back to
-// the empty page. Each test checks the document.
+// the empty page; Step Box past the coordinate limit refused with the text it would have
+// carried named. Each test checks the document.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include "editor/ui/box_copy_dialogs.h"
 #include "editor/graphic_objects.h"
 #include "editor/picture_objects.h"
+#include "editor/schematic_view_link.h"
 #include "editor/ui/graphic_object_dialogs.h"
 #include "circuit/ui/object_style_controls.h"
 #include "editor/ui/picture_dialog.h"
@@ -29,6 +31,7 @@
 #include "app/ui/font_page.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 #include "tests/platform/dialog_controls.h"
+#include "tests/platform/qt_input.h"
 
 namespace qv::test_ui {
 namespace {
@@ -332,6 +335,44 @@ TEST_F(EditingWindowTest, StepBoxAndMirrorBoxCopyTheBoxedObjectsFromTheEditMenu)
   window->Command(cmd::kEditUndo);
   window->Command(cmd::kEditUndo);
   EXPECT_EQ(GraphicsOf(view).size(), 1u);
+}
+
+// A step that would carry a grid text past the coordinate limit is refused: the message
+// names the text, and the drawing and the undo list stay as they were.
+TEST_F(EditingWindowTest, AStepPastTheCoordinateLimitNamesTheGridTextAndChangesNothing) {
+  CCirView* view = NewSchematic();
+  ASSERT_NE(view, nullptr);
+  GridTextRecord& note = *view->Doc().circuit.NewGridText();
+  note.text = "VOUT";
+  note.x = 12;
+  note.y = 11;
+  note.page = view->ActiveSchematicPage();
+  view->UpdateView(kViewUpdateFull);
+  // A box dragged around the text: 72 units wide, so 500 steps reach 36,000.
+  Drag(view, {8, 8}, {80, 16});
+  ASSERT_TRUE(HasBox(view->Doc()));
+  const UndoStep* before = UndoStepOf(view->Doc());
+  WhenModalShows([](QWidget* dialog) {
+    auto* horizontal = dialog->findChild<QSpinBox*>("TimesHorizontal");
+    test::FocusForInput(horizontal);
+    test::PressKey(horizontal, Qt::Key_A, Qt::ControlModifier);
+    test::TypeText(horizontal, "500");
+    auto* copyText = dialog->findChild<QAbstractButton*>("CopyText");
+    test::FocusForInput(copyText);
+    if (!copyText->isChecked()) test::PressKey(copyText, Qt::Key_Space);
+    EXPECT_TRUE(copyText->isChecked());
+    EXPECT_EQ(horizontal->value(), 500);
+    test::PressButton(dialog, kIdOk);
+  });
+  BoxAnswerer answer(kIdOk);
+  PickEditCommand(window, kStepBoxCommand);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return answer.count > 0; }, 60000));
+  ASSERT_EQ(answer.count, 1);
+  EXPECT_NE(answer.texts[0].find("Coordinates out of range"), std::string::npos) << answer.texts[0];
+  EXPECT_NE(answer.texts[0].find("VOUT"), std::string::npos) << "the text that would pass the limit: " << answer.texts[0];
+  ASSERT_EQ(view->Doc().circuit.gridTexts.size(), 1u);
+  EXPECT_EQ(view->Doc().circuit.gridTexts.front().x, 12);
+  EXPECT_EQ(UndoStepOf(view->Doc()), before) << "the step is withdrawn";
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include "editor/ui/source_waveform_pages.h"
+#include "netlist/reader/compile_state.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 
 namespace qv::test_ui {
@@ -251,6 +252,57 @@ TEST_F(AttributeDialogTest, TheModelListHoldsTheUsersLibraryAndTheCircuitsOwnMod
   });
   ASSERT_NE(diode, nullptr);
   EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+}
+
+// A circuit's own model given as AKO of another shows its own parameters in the grid, as
+// the user wrote them, while the dialog is open: the dialog reads the statement alone and
+// does not refuse it for the base it did not read. An edited value is written back into
+// the statement, which stays AKO of its base. Closing the dialog leaves the compile strict
+// again.
+TEST_F(AttributeDialogTest, AnAkoModelOfTheCircuitShowsItsOwnParameters) {
+  CCirDoc& doc = view->Doc();
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) {
+      page.text->SetText(".MODEL LocalD D(IS=2e-12 N=1.5)\r\n.MODEL Slow AKO:LocalD D(BV=50 TT=5n)\r\n");
+      break;
+    }
+  BoxAnswerer boxes(1);
+  std::string bv, tt;
+  bool kept = false;
+  CircuitElement* diode = PlaceWith("Diode", {10, 10}, [&](CAttributeDlg& d) {
+    EXPECT_EQ(Models(&d)->findItems("SLOW", Qt::MatchExactly).size(), 1) << "the list offers the circuit's AKO model";
+    ClearValueByKeys(&d);
+    TypeValue(&d, "Slow");
+    QTest::keyClick(Value(&d)->lineEdit(), Qt::Key_Tab);  // the name is left: its model loads
+    auto* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(test::ParameterField(grid, "BV"), nullptr);
+    bv = test::ParameterField(grid, "BV")->text().toStdString();
+    tt = test::ParameterField(grid, "TT")->text().toStdString();
+    kept = Compile().g_keepStatementCase;
+    QLineEdit* field = test::ParameterField(grid, "BV");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "60");
+    QTest::keyClick(field, Qt::Key_Return);  // stores the field, then is the dialog's OK
+    EXPECT_FALSE(d.isVisible());
+  });
+  ASSERT_NE(diode, nullptr);
+  EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "Slow");
+  std::string text;
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) text += page.text->Text();
+  EXPECT_NE(text.find(".MODEL LocalD D(IS=2e-12 N=1.5)"), std::string::npos) << "the base as it was: " << text;
+  const std::size_t slow = text.find(".MODEL Slow AKO:LocalD D (");
+  ASSERT_NE(slow, std::string::npos) << "the edited model is still AKO of its base: " << text;
+  EXPECT_NE(text.find("BV=60", slow), std::string::npos) << text;
+  EXPECT_NE(text.find("TT=5n", slow), std::string::npos) << text;
+  EXPECT_EQ(text.find("IS=", slow), std::string::npos) << "the base's values are not copied in: " << text;
+  EXPECT_EQ(bv, "50");
+  EXPECT_EQ(tt, "5n");
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  EXPECT_TRUE(kept) << "statements keep their case while the dialog is open";
+  EXPECT_FALSE(Compile().g_keepStatementCase) << "and the compile is strict again after it";
 }
 
 // A current source typed in the dialog drives a diode whose model is picked from the
