@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "analysis/limits_fields.h"
 #include "analysis/limits_parse.h"
@@ -84,16 +86,24 @@ std::string ValueText(CCirDoc& document, const std::string& variable, int kind, 
 // units at 100 %; the wider figure, so a label's box is not underestimated).
 constexpr int kLabelDx = 3, kLabelDy = -13, kLabelLine = 13, kLabelCharacter = 7;
 
+// The size of a label's box in fine units, by the estimate above.
+struct LabelSize {
+  int width = 0, height = 0;
+};
+LabelSize LabelSizeOf(const std::string& text) {
+  int lines = 1, longest = 0, current = 0;
+  for (char c : text) {
+    if (c == '\n') ++lines, current = 0;
+    else if (c != '\r') longest = std::max(longest, ++current);
+  }
+  return {longest * kLabelCharacter + 2, lines * kLabelLine};
+}
+
 // A part's current label goes beside the part, on a side where no symbol, attribute text,
 // grid text or label placed before stands (it was drawn across the names). Returns the
 // label's box.
 GridRect PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const std::vector<GridRect>& avoid) {
-  int lines = 1, longest = 0, current = 0;
-  for (char c : label.text) {
-    if (c == '\n') ++lines, current = 0;
-    else if (c != '\r') longest = std::max(longest, ++current);
-  }
-  const int width = longest * kLabelCharacter + 2, height = lines * kLabelLine;
+  const auto [width, height] = LabelSizeOf(label.text);
   const GridPoint place = PlaceBesidePart(part, width, height, avoid);
   label.fine = {place.x - label.world.x * kFinePerWorld - kLabelDx, place.y - label.world.y * kFinePerWorld - kLabelDy};
   return GridRect{place.x, place.y, place.x + width, place.y + height};
@@ -128,18 +138,22 @@ std::vector<GridPoint> PointsFromTheMiddle(const CircuitElement& wire) {
   return points;
 }
 
+// The drawn wires of each node on each page, in the circuit's order.
+using NodeWires = std::map<std::pair<int, int>, std::vector<const CircuitElement*>>;  // (page, node)
+NodeWires WiresByNode(const CircuitModel& circuit) {
+  NodeWires wires;
+  for (const CircuitElement& e : circuit.elements)
+    if (e.kind == kElementWire && e.origin == 1 && e.wireNode > 0) wires[{e.page, e.wireNode}].push_back(&e);
+  return wires;
+}
+
 // A node's voltage label goes at the middle of the node's first wire on the page, its text
 // above the wire (right of an upright one). Where a symbol, a text, the node's number label
 // or a label placed before stands there, it moves along the node's wires, then below them,
 // to the first free point. Returns the label's box.
-GridRect PlaceNodeVoltageLabel(ValueLabel& label, const CircuitModel& circuit, int node,
+GridRect PlaceNodeVoltageLabel(ValueLabel& label, const std::vector<const CircuitElement*>& wires,
                                const std::vector<GridRect>& avoid) {
-  int lines = 1, longest = 0, current = 0;
-  for (char c : label.text) {
-    if (c == '\n') ++lines, current = 0;
-    else if (c != '\r') longest = std::max(longest, ++current);
-  }
-  const int width = longest * kLabelCharacter + 2, height = lines * kLabelLine;
+  const auto [width, height] = LabelSizeOf(label.text);
   const auto boxAt = [&](GridPoint p, bool below) {
     const int left = p.x * kFinePerWorld + kLabelDx;
     const int top = below ? p.y * kFinePerWorld + 2 : p.y * kFinePerWorld + kLabelDy;
@@ -147,9 +161,8 @@ GridRect PlaceNodeVoltageLabel(ValueLabel& label, const CircuitModel& circuit, i
   };
   const GridRect first = boxAt(label.world, false);
   for (const bool below : {false, true})
-    for (const CircuitElement& wire : circuit.elements) {
-      if (wire.kind != kElementWire || wire.origin != 1 || wire.page != label.page || wire.wireNode != node) continue;
-      for (const GridPoint p : PointsFromTheMiddle(wire)) {
+    for (const CircuitElement* wire : wires) {
+      for (const GridPoint p : PointsFromTheMiddle(*wire)) {
         const GridRect box = boxAt(p, below);
         if (OverlapsAny(box, avoid)) continue;
         label.fine = {box.left - p.x * kFinePerWorld - kLabelDx, box.top - p.y * kFinePerWorld - kLabelDy};
@@ -188,6 +201,7 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
     }
     return it->second;
   };
+  const NodeWires wiresOfNode = WiresByNode(document.circuit);
   for (const CircuitElement& e : document.circuit.elements) {
     if (e.origin != 1) continue;
     if (e.kind == kElementWire && e.wireNode > 0 && shown.insert({e.page, e.wireNode}).second) {
@@ -197,7 +211,7 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       label.text = ValueText(document, "V(" + NodeExpressionName(document, e.wireNode, e.page) + ")", kind, "V", &acValues);
       if (label.text.empty()) continue;
       std::vector<GridRect>& avoid = takenOn(e.page);
-      avoid.push_back(PlaceNodeVoltageLabel(label, document.circuit, e.wireNode, avoid));
+      avoid.push_back(PlaceNodeVoltageLabel(label, wiresOfNode.at({e.page, e.wireNode}), avoid));
       labels.push_back(std::move(label));
     } else if (e.kind == kElementPart && e.PinCount() == 2) {
       const std::string& name = GetAttributeValue(&e, kAttrPart);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/floating_point_scope.h"
 #include "core/last_error.h"
 #include "core/number_text.h"
 #include "core/state_registry.h"
@@ -35,6 +36,9 @@ double Evaluate(const char* text, int contexts, MessageId* error) {
   }
   double value = 0;
   unsigned usage2 = 0, valueClasses = 0;
+  // Dialogs read their fields through here: flags the toolkit left raised in the window
+  // thread are not this expression's faults.
+  const FloatingPointScope ownFaults;
   *error = g_evaluator(text, contexts, &value, &usage2, &valueClasses);
   if (*error != kMsgOk) return 0;
   g_numberEval.g_lastExpressionFlags = usage2;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/floating_point_scope.h"
 #include "core/last_error.h"
 #include "core/number_eval.h"
 #include "core/number_text.h"
@@ -1164,6 +1165,10 @@ MessageId ReportCompileError(const CompileContext& context, MessageId id, const 
 MessageId CompileExpression(CompileContext& context) {
   static const bool installed = (InstallExpressionNumberEvaluator(), true);
   (void)installed;
+  // The constant folding reports the floating-point faults it finds: only its own count.
+  // Window code compiles too (a typed curve text, a performance dialog's condition), where
+  // the toolkit may have left flags raised; within a run they stay the run's to judge.
+  const FloatingPointScope ownFaults;
   if (g_compileDepth >= kMaxCompileDepth) return ReportCompileError(context, 10409, context.text);
   std::vector<InfixItem>& items = g_scratchTables[g_compileDepth];
   items.clear();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/digital_text.h"
+#include "core/floating_point_scope.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "expr/compiler.h"
@@ -197,6 +198,9 @@ MessageId EvaluateTextExpressions(const void* owner, const NumberFormat& format,
                                   int compileFlag, int resultKind) {
   output.clear();
   if (!text) return kMsgAlreadyReported;
+  // A plot's text objects are evaluated while the window paints: flags the toolkit's
+  // drawing left raised are not the expressions' faults.
+  const FloatingPointScope ownFaults;
   const char* p = text;
   while (*p == ' ') ++p;
   bool strings = std::strchr(text, '"') != nullptr || StartsWithWord(p, "STR");

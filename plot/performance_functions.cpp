@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/digital_text.h"
+#include "core/floating_point_scope.h"
 #include "core/guarded_math.h"
 #include "core/text_utils.h"
 #include "expr/evaluator.h"
@@ -464,6 +465,9 @@ MessageId PhaseMargin(PerformanceContext& c, PerformanceResult& r) {
 }  // namespace
 
 MessageId EvaluatePerformanceFunction(PerformanceContext& context, int function, const double values[3]) {
+  // The Go to Performance dialog measures from the window thread: only the condition's own
+  // floating-point faults count, not flags the toolkit left raised.
+  const FloatingPointScope ownFaults;
   context.result = PerformanceResult{};
   if (!context.document || !context.panel) return kNotFound;
   CurveScan s(*context.document, *context.panel, context.condition, context.branch);

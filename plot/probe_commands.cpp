@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/limits_fields.h"
+#include "core/floating_point_scope.h"
 #include "core/text_utils.h"
 #include "expr/compiler.h"
 #include "expr/normalize_text.h"
@@ -280,6 +281,10 @@ MessageId DeleteProbeCurves(CG2DDoc& document, int kind, std::vector<int> indice
 }
 
 MessageId CheckProbeExpression(const CG2DDoc& document, int kind, const std::string& text) {
+  // The Properties sheet checks a typed text when its field is left, in the window thread:
+  // flags the toolkit left raised there are not this text's faults (its expansion and
+  // compile judge only their own).
+  const FloatingPointScope ownFaults;
   std::string normalized = text;
   NormalizeExpressionText(normalized);
   if (normalized.empty()) return kMsgAlreadyReported;

@@ -1,6 +1,7 @@
 #include "plot/run_end_values.h"
 
 #include "analysis/limits_fields.h"
+#include "core/floating_point_scope.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
 #include "expr/normalize_text.h"
@@ -8,6 +9,9 @@
 namespace qv {
 
 bool EvaluateAtRunEnd(const std::string& expression, int analysisKind, double& value) {
+  // The schematic's value labels are made in the window thread after the run: flags the
+  // toolkit left raised there are not this expression's faults.
+  const FloatingPointScope ownFaults;
   constexpr std::uint32_t kAnalogClass = 2048;
   std::string normalized = expression;
   NormalizeExpressionText(normalized);

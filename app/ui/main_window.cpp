@@ -23,6 +23,7 @@
 #include "app/ui/dynamic_dc_dialog.h"
 #include "app/ui/view_options_menu.h"
 #include "app/dynamic_mode.h"
+#include "platform/drawn_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +175,9 @@ MainWindow* MainWindow::Instance() { return g_instance; }
 
 MainWindow::MainWindow() {
   g_instance = this;
+  // The program's icon goes on the application so that every window, the document
+  // windows inside the frame as well, shows it instead of the toolkit's own.
+  QApplication::setWindowIcon(DrawnIcon("quasivolt"));
   frame_ = new CMainFrame;
   frame_->setObjectName("MainFrame");
   BuildMenus();

@@ -237,6 +237,7 @@ void CComponentEditorDlg::BuildFields(QLayout* into) {
       definition_->mask = static_cast<std::uint16_t>(on ? definition_->mask | kFlagBoxes[i].bit
                                                          : definition_->mask & ~kFlagBoxes[i].bit);
       modified_ = true;
+      placement_->update();  // the Pins view shows the pin names as the box says
     });
   }
   into->addItem(boxes);

@@ -155,6 +155,13 @@ GridRect PinPlacementView::PinTextRect(int n) const {
   return GridRect{left, bottom - kPinNameHeight, left + width, bottom};
 }
 
+bool PinPlacementView::ShowsPinName(int n) const {
+  // As a placed part shows them: only with the component's "Display Pin Names" on (a
+  // name that is not shown is not dragged either).
+  return definition_ && (definition_->mask & kMaskShowPinNames) &&
+         !definition_->pins[static_cast<std::size_t>(n)].hasAttachedText;
+}
+
 void PinPlacementView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
@@ -191,7 +198,7 @@ void PinPlacementView::paintEvent(QPaintEvent*) {
     p.setPen(hit ? Qt::red : Qt::darkBlue);
     p.setBrush(hit ? QBrush(Qt::red) : QBrush(Qt::darkBlue));
     p.drawEllipse(at, 3, 3);
-    if (definition_->pins[static_cast<std::size_t>(n)].hasAttachedText) continue;
+    if (!ShowsPinName(n)) continue;
     const GridRect r = PinTextRect(n);
     p.setPen(Qt::darkGreen);
     p.drawText(WorldToPixel(GridPoint{r.left, r.bottom}), Utf8(GetPinName(*definition_, n)));
@@ -209,7 +216,7 @@ void PinPlacementView::MoveAttributeText(GridPoint world) {
 void PinPlacementView::HitTest(GridPoint world) {
   pinHit_ = textHit_ = -1;
   for (int n = 0; n < definition_->PinCount() && textHit_ < 0; ++n) {
-    if (definition_->pins[static_cast<std::size_t>(n)].hasAttachedText) continue;
+    if (!ShowsPinName(n)) continue;
     const GridRect r = PinTextRect(n);
     if (world.x >= r.left && world.x <= r.right && world.y >= r.top && world.y <= r.bottom) {
       textHit_ = n;

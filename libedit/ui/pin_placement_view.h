@@ -38,8 +38,10 @@ class PinPlacementView : public QWidget {
   QPoint WorldToPixel(GridPoint world) const;
   GridPoint PixelToWorld(QPoint pixel) const;
   int PinAt(QPoint point) const;
-  // A pin's name text in world units (left, top, right, bottom).
+  // A pin's name text in world units (left, top, right, bottom), and whether the view
+  // shows it.
   GridRect PinTextRect(int n) const;
+  bool ShowsPinName(int n) const;
   // Called before a change (the editor's undo snapshot), after it, and after the pin list
   // changed (the editor's fields follow).
   std::function<void()> beforeChange, afterChange, pinsChanged;

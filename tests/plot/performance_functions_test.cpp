@@ -2,6 +2,7 @@
 // run store, checked against the closed forms of the curves.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -256,6 +257,25 @@ TEST_F(PerformanceFunctionTest, AConditionSelectsThePointsThatCount) {
   EXPECT_NEAR(Value(), 1.25, 1e-9);
   ASSERT_EQ(Measure(kPeakX, {1}, 0, &condition), kMsgOk);
   EXPECT_NEAR(Value(), 1.25, 1e-9);
+}
+
+TEST_F(PerformanceFunctionTest, FlagsRaisedBeforeAMeasurementAreNotTheConditionsFaults) {
+  // The Go to Performance dialog measures in the window thread, after the toolkit drew.
+  AddPanel("T", "V(1)");
+  Store({[](double x) { return std::sin(2 * kPi * x); }}, Grid(0, 2.5, 1001));
+  CompiledExpression condition;
+  Compile(condition, "T>1");
+  ASSERT_EQ(SubstituteCurveReferences(condition, kOpCurveRef, doc_), kMsgOk);
+  for (int flags : {FE_INVALID, FE_INVALID | FE_INEXACT, FE_DIVBYZERO | FE_OVERFLOW}) {
+    SCOPED_TRACE(flags);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(flags);
+    ASSERT_EQ(Measure(kHighX, {}, 0, &condition), kMsgOk);
+    EXPECT_NEAR(Value(), 1.25, 1e-9);
+    // Handed back to the caller as they were.
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), flags & ~FE_INEXACT);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST_F(PerformanceFunctionTest, DigitalCurvesMeasureStates) {

@@ -3,10 +3,13 @@
 // entries. The plotted values are checked through the main window (tests/app/ui).
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include "analysis/limits_fields.h"
 #include "plot/g2d_doc.h"
 #include "plot/probe_commands.h"
 #include "plot/probe_curves.h"
+#include "tests/support/recording_ui.h"
 
 namespace qv {
 namespace {
@@ -192,6 +195,24 @@ TEST_F(ProbeCommandsTest, NoiseProbesAreTheAcNoiseItems) {
   // The AC settings' noise items do not make the other kinds' probes noise probes.
   Probe().settings[1].yItem = kProbeAcOutputNoise;
   EXPECT_FALSE(IsNoiseProbe(kLimitsTransient));
+}
+
+TEST_F(ProbeCommandsTest, ATypedCurveTextIsJudgedWhateverTheToolkitLeftRaised) {
+  // The Properties sheet checks a typed X or Y text in the window thread, where the
+  // toolkit's drawing may have left floating-point flags raised (FE_INVALID on X).
+  test::RecordingUi ui;  // the refused texts report their errors
+  for (int flags : {0, FE_INVALID, FE_INVALID | FE_INEXACT, FE_DIVBYZERO | FE_OVERFLOW}) {
+    SCOPED_TRACE(flags);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (flags) std::feraiseexcept(flags);
+    EXPECT_EQ(CheckProbeExpression(doc, kLimitsTransient, "1000*T"), kMsgOk);
+    EXPECT_EQ(CheckProbeExpression(doc, kLimitsTransient, "2*(T+1E-3)/4"), kMsgOk);
+    // Its own faults still count: a text that does not compile, a folded division by zero.
+    EXPECT_NE(CheckProbeExpression(doc, kLimitsTransient, "1000*(T"), kMsgOk);
+    EXPECT_NE(CheckProbeExpression(doc, kLimitsTransient, "T+1/0"), kMsgOk);
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), flags & ~FE_INEXACT);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST_F(ProbeCommandsTest, PowerDialogEntries) {

@@ -146,12 +146,27 @@ bool WindowRect(const std::string& display, const std::string& pattern, int rect
   return found == 4;
 }
 
+// Whether the X server's pointer stands at the screen point. The program runs in its own
+// process, so the pointer is asked of the server (test::PointerIsAt asks this process's
+// toolkit, which has no display here).
+namespace {
+bool PointerIsAtOnX(const std::string& display, int x, int y) {
+  std::string where;
+  if (RunXdotool(display, {"getmouselocation", "--shell"}, &where) != 0) return false;
+  std::istringstream lines(where);
+  int atX = -1, atY = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("X=", 0) == 0) atX = std::atoi(line.c_str() + 2);
+    else if (line.rfind("Y=", 0) == 0) atY = std::atoi(line.c_str() + 2);
+  }
+  return atX == x && atY == y;
+}
+}  // namespace
+
 void MovePointer(const std::string& display, int x, int y) {
   // xdotool's --sync waits for the pointer to move, and one already at the point never
   // does: the wait would last until xdotool gives up (some 15 s).
-  std::string where;
-  RunXdotool(display, {"getmouselocation", "--shell"}, &where);
-  if (where.rfind("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n", 0) == 0) return;
+  if (PointerIsAtOnX(display, x, y)) return;
   RunXdotool(display, {"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 

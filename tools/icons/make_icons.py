@@ -107,6 +107,11 @@ def chip():
 
 
 ICONS = {
+    # The program's own icon, on every window's title bar: a resistor's zigzag and a
+    # sine wave, white on a blue tile.
+    "quasivolt": stroke("M1.5 3.5a2 2 0 0 1 2-2h9a2 2 0 0 1 2 2v9a2 2 0 0 1-2 2h-9a2 2 0 0 1-2-2z", INK, 1, BLUE)
+    + stroke("M2.5 10.5h2l1-2 1.5 4 1.5-4 1.5 4 1.5-4 1 2h1.5", PAPER, 1.25)
+    + stroke("M3 6c1.5-3 3-3 4.5 0s3 3 4.5 0", AMBER, 1.25),
     # File
     "new": page() + plus(12, 12),
     "openfile": stroke("M1.5 4.5v9h11l2.5-6h-11l-2.5 6", fill=PAPER) + stroke("M1.5 4.5v-2h4l1 1.5h5v3.5", BLUE),

@@ -2,10 +2,14 @@
 // bar shows a drawing of the program's own, legible at 16 and 32 pixels, greyed when
 // disabled; the bars show images, not letters.
 #include <QImage>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <cstdlib>
 #include <QPainter>
 #include <QPixmap>
 
 #include "app/ui/button_icons.h"
+#include "platform/drawn_icons.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -105,6 +109,35 @@ TEST_F(ButtonIconsTest, TheBarsShowImagesNotLetters) {
     }
   }
   EXPECT_GT(mainButtons, 0);
+}
+
+// The main window and every document window show the program's own icon on their title
+// bars, not the toolkit's logo (no icon set leaves Qt's).
+TEST_F(ButtonIconsTest, EveryWindowShowsTheProgramsOwnIcon) {
+  const QIcon ours = DrawnIcon("quasivolt");
+  ASSERT_FALSE(ours.isNull());
+  const QImage ourImage = ours.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_GT(IconInkShare(ourImage), 0.5) << "the tile fills most of the square";
+  CDoc* circuit = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(circuit);
+  auto* documentFrame = qobject_cast<QMdiSubWindow*>(DocumentWindowOf(*circuit).mainView->Frame());
+  ASSERT_TRUE(documentFrame);
+  for (QWidget* shown : std::vector<QWidget*>{window->Frame(), documentFrame}) {
+    const QIcon icon = shown->windowIcon();
+    ASSERT_FALSE(icon.isNull()) << shown->objectName().toStdString();
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image, ourImage) << shown->objectName().toStdString();
+  }
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) {
+    // On X the screen's picture holds the window manager's title bar as well.
+    QWidget* frame = window->Frame();
+    documentFrame->repaint();
+    const QPixmap picture = QGuiApplication::platformName() == "xcb"
+                                ? frame->screen()->grabWindow(0, frame->frameGeometry().x(), frame->frameGeometry().y(),
+                                                              frame->frameGeometry().width(), 200)
+                                : frame->grab(QRect(0, 0, frame->width(), 200));
+    picture.save(QString(shots) + "/program-icon-" + QGuiApplication::platformName() + ".png");
+  }
 }
 
 }  // namespace

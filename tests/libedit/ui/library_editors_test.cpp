@@ -506,6 +506,11 @@ TEST_F(LibraryEditorsTest, ThePinsViewWritesPinNamesOffTheSymbol) {
   ComponentDefinition* resistor = Named("Resistor");
   ASSERT_NE(resistor, nullptr);
   editor.SelectDefinition(resistor);
+  // Its names are shown with "Display Pin Names" ticked (the shipped resistor has it off).
+  auto* names = editor.findChild<QCheckBox*>("Display Pin Names");
+  ASSERT_NE(names, nullptr);
+  if (!names->isChecked()) QTest::mouseClick(names, Qt::LeftButton, {}, QPoint(6, names->height() / 2));
+  ASSERT_TRUE(view->ShowsPinName(0));
   QApplication::processEvents();
   const QImage image = view->grab().toImage();
   // The symbol's ink: its black lines, antialiased to greys (the names are green, the pin

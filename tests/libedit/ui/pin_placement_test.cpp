@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +66,28 @@ class PinPlacementTest : public ::testing::Test {
     return *d;
   }
   QPoint GridPixel(int gx, int gy) const { return view->WorldToPixel(GridPoint{gx * 8, gy * 8}); }
+  QCheckBox* PinNamesBox() const { return editor->findChild<QCheckBox*>("Display Pin Names"); }
+  // Ticks "Display Pin Names" with a click, as the user does.
+  void ShowPinNames() {
+    QCheckBox* box = PinNamesBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    ASSERT_TRUE(box->isChecked());
+  }
+  // The pixels of the view's pin-name colour (dark green) inside a pin's name box.
+  int NameInk(int n) const {
+    const QImage image = view->grab().toImage();
+    const GridRect r = view->PinTextRect(n);
+    const QRect box = QRect(view->WorldToPixel({r.left, r.top}), view->WorldToPixel({r.right, r.bottom})).adjusted(-2, -2, 2, 2);
+    int ink = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        ink += c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+      }
+    return ink;
+  }
 
   test::TempHome home;
   test::RecordingUi ui;
@@ -172,6 +195,7 @@ TEST_F(PinPlacementTest, PinNameTextsFollowTheMouseWithTheirGrab) {
   sub.pins[0].x2 = 6;
   sub.pins[0].y2 = -2;
   editor->UpdateControls();
+  ShowPinNames();
   const GridRect r = view->PinTextRect(0);
   const QPoint press = view->WorldToPixel(GridPoint{r.left + 4, r.bottom - 2});
   QTest::mousePress(view, Qt::LeftButton, {}, press);
@@ -181,6 +205,47 @@ TEST_F(PinPlacementTest, PinNameTextsFollowTheMouseWithTheirGrab) {
   EXPECT_EQ(sub.pins[0].x2, 6 + static_cast<int>(20 * units));
   EXPECT_EQ(sub.pins[0].y2, -2 + static_cast<int>(10 * units));
   EXPECT_EQ(sub.pins[0].x, 0);  // the pin stays
+}
+
+// The Pins view shows a component as a placed part shows it: its pin names only with
+// "Display Pin Names" ticked, and a name that is not shown is not dragged. (A resistor:
+// a press beside a subcircuit's pins would add a pin.)
+TEST_F(PinPlacementTest, PinNamesShowAndMoveOnlyWithDisplayPinNames) {
+  ComponentDefinition& resistor = NewPart(kTypeResistor);
+  SetDefinitionPinCount(resistor, 2);
+  resistor.pins[0] = ComponentPin{};
+  resistor.pins[1] = ComponentPin{};
+  resistor.pins[1].x = 6;
+  resistor.pins[0].x2 = -30;  // "Plus" left of its pin, clear of it
+  resistor.pins[0].y2 = -4;
+  editor->UpdateControls();
+  ASSERT_EQ(resistor.mask & kMaskShowPinNames, 0);  // a new component shows no pin names
+  EXPECT_FALSE(view->ShowsPinName(0));
+  EXPECT_EQ(NameInk(0), 0);
+  const GridRect r = view->PinTextRect(0);
+  const QPoint press = view->WorldToPixel(GridPoint{(r.left + r.right) / 2, r.bottom - 2});
+  const auto drag = [&] {
+    QTest::mousePress(view, Qt::LeftButton, {}, press);
+    QTest::mouseMove(view, press + QPoint(-20, -10));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, press + QPoint(-20, -10));
+  };
+  drag();
+  EXPECT_EQ(resistor.pins[0].x2, -30);  // nothing there to drag
+  EXPECT_EQ(resistor.pins[0].y2, -4);
+
+  ShowPinNames();
+  EXPECT_NE(resistor.mask & kMaskShowPinNames, 0);
+  EXPECT_GT(NameInk(0), 10);  // "Plus" is written
+  drag();
+  EXPECT_LT(resistor.pins[0].x2, -30);
+  EXPECT_LT(resistor.pins[0].y2, -4);
+
+  // Unticked again: the names go from the view.
+  QCheckBox* box = PinNamesBox();
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  EXPECT_EQ(resistor.mask & kMaskShowPinNames, 0);
+  EXPECT_EQ(NameInk(0), 0);
+  EXPECT_EQ(NameInk(1), 0);
 }
 
 TEST_F(PinPlacementTest, TheTurnedViewStoresTheSecondAttributeTextPosition) {
