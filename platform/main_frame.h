@@ -73,6 +73,9 @@ class CMainFrame : public QMainWindow {
 
   bool lineOption = false;   // the text line pane is shown
   bool clockOption = false;  // the clock pane is shown
+  // An analysis run shows its progress in a bar over the message pane (the "Analysis
+  // Progress Bar" preference); off, the run's prompts stay readable there instead.
+  bool runProgressOption = false;
   std::function<ModePaneFacts()> modePaneFacts;  // unset: no top document
   // Asked before the window closes: false keeps it open (unset: it closes).
   std::function<bool()> closeRequested;

@@ -77,7 +77,7 @@ void QtUiServices::ShowProgress(int percent) {
   CMainFrame* frame = MainFrame();
   if (!frame) return;
   if (percent < 0) frame->EndProgress();
-  else frame->SetProgressPosition(percent, 0, 100);
+  else if (frame->runProgressOption) frame->SetProgressPosition(percent, 0, 100);
 }
 
 int QtUiServices::PumpMessagesUntilKey() {

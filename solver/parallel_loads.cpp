@@ -352,6 +352,7 @@ int ThreadChoice::Choose(int count, double cost, int kind) {
   if (!WorthThreads(count, cost)) return 1;
   const int most = LoadThreadCount();
   if (CountIsSet()) return most;
+  if (oneUnlessSet_) return 1;
   return Pick(most, kind);
 }
 
@@ -392,6 +393,8 @@ int ThreadChoice::Pick(int most, int kind) {
   }
   return CandidateThreads(timing_, most_);
 }
+
+int ThreadChoice::Chosen() const { return CountIsSet() ? LoadThreadCount() : CandidateThreads(lastBest_, most_); }
 
 bool ThreadChoice::WantsProcessorTime(int threads) const {
   return threads > 1 || processorShare_[0] == 0.0 || passes_ % kOneThreadProcessorEvery == 0;

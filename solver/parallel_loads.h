@@ -65,6 +65,13 @@ class ThreadChoice {
   // assembly plan).
   void Record(int threads, std::int64_t nanoseconds, std::int64_t cpuNanoseconds, int count, bool setUp = false,
               int kind = 0);
+  // Keeps the family's passes on one thread unless the count is set: for a family whose
+  // passes on threads cost more than they give wherever they were measured, so that the
+  // timing of other counts costs neither their passes nor their memory.
+  void KeepToOneThreadUnlessSet() { oneUnlessSet_ = true; }
+  // The count chosen for the family's passes (1 until a candidate with more threads has
+  // shown a clear gain), whatever another count's timing passes take meanwhile.
+  int Chosen() const;
 
  private:
   static constexpr int kCandidates = 7;  // 1, 2, 4, ... 64
@@ -78,6 +85,7 @@ class ThreadChoice {
   // are clearly faster).
   int Best(int n) const;
 
+  bool oneUnlessSet_ = false;  // KeepToOneThreadUnlessSet
   int most_ = 1;           // the largest candidate of the last choice
   int sinceExplore_ = 0;   // passes since the last exploration began
   int exploreEvery_ = 128; // passes between explorations

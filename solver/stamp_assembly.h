@@ -44,6 +44,8 @@ class StampAssembly {
   // The handle after the last of the plan: where the stamp cursor stands afterwards.
   ElementHandle* end() const { return end_; }
   void Clear();
+  // Clears the plan and gives its memory back.
+  void Release() { *this = StampAssembly(); }
 
  private:
   std::uint64_t serial_ = 0;

@@ -197,6 +197,7 @@ void DynamicModeCommand(int command) {
   ToggleDynamicMode(command, OpenSchematics());
   SyncMotorTimer();
   RepaintSchematics();
+  if (MainFrame()) MainFrame()->UpdateModePane();  // "DC Operating point", "Dynamic AC" or the mode
 }
 
 void RepaintValueLabels(CCTDoc& circuit) {
@@ -208,6 +209,7 @@ void LeaveDynamicMode() {
   if (DynamicMode().mode < 0) return;
   ExitDynamicMode();
   RepaintSchematics();
+  if (MainFrame()) MainFrame()->UpdateModePane();
 }
 
 void RerunDynamicSchematics() {

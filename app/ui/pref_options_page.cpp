@@ -73,6 +73,7 @@ class CPrefOptionsPage : public CPropertyPage2 {
     for (std::size_t i = 0; i < checks.size(); ++i) p.*checks[i].value = boxes_[i]->isChecked() ? 1 : 0;
     // A run that shows its progress follows the switch at once.
     CMainFrame* frame = MainFrame();
+    if (frame) frame->runProgressOption = p.analysisProgressBar != 0;
     if (frame && PlotRun().g_runActive && progressWas != (p.analysisProgressBar != 0)) {
       if (!p.analysisProgressBar) frame->EndProgress();
       else if (!frame->Progress()) frame->SetProgressPosition(100, 0, 100);

@@ -45,6 +45,7 @@
 #include "platform/window_hooks.h"
 #include "platform/window_layer.h"
 #include "plot/run_state.h"
+#include "analysis/limits_parse.h"
 #include "qv_version.h"
 
 namespace qv {
@@ -130,6 +131,20 @@ bool GuardDocumentClose(CDoc* document) {
   return true;
 }
 
+// What the status bar's mode pane tells: the dynamic mode, a plot's run, the top
+// document's editing mode.
+ModePaneFacts CurrentModePaneFacts() {
+  ModePaneFacts facts;
+  facts.dynamicMode = LimitsGlobals().g_dynamicMode;
+  CDoc* top = GetTopDocument();
+  if (!top) return facts;
+  facts.hasTopDocument = true;
+  facts.topKind = top->windowKind;
+  facts.runUnpaused = PlotRun().g_runActive && !PlotRun().g_runPaused;
+  if (HasDocumentWindow(top)) facts.modeId = DocumentWindowOf(*top).modeId;
+  return facts;
+}
+
 }  // namespace
 
 int StartMainWindow(const std::vector<std::string>& arguments, const WindowStartOptions& options) {
@@ -173,6 +188,8 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   const PreferenceState& p = Preferences();
   frame->lineOption = p.statusBarTrack != 0;
   frame->clockOption = p.statusBarShowTime != 0;
+  frame->runProgressOption = p.analysisProgressBar != 0;
+  frame->modePaneFacts = CurrentModePaneFacts;
   frame->CreateStatusBar(App().g_statusBarAtStartup != 0 && p.statusBar != 0);
   WriteVerboseLog("Load ini file.");
   g_window->RestoreDockState();

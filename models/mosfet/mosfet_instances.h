@@ -14,6 +14,7 @@
 #include "devices/device_list.h"
 #include "solver/load_output.h"
 #include "solver/parallel_loads.h"
+#include "solver/run_counts.h"
 #include "solver/solver_state.h"
 #include "solver/stamp_assembly.h"
 
@@ -66,8 +67,13 @@ bool AddFamilyStamps(FamilyPass<Record, Output>& pass, StampAssembly::Chunks chu
   bool ready = serial != 0 && plan.Fits(serial, first, base, pass.stampCounts, chunks);
   bool made = false;
   if (!ready && serial != 0) {
-    // Neither plan fits: the one used less recently gives way.
+    // Neither plan fits: the one used less recently gives way. The other stays only while
+    // more threads are chosen (the chooser times another count now and then and goes
+    // back): while one thread is chosen no plan serves the chosen count, and two plans of
+    // timed counts side by side (a 10,000-transistor chain's about 1.1 MB each) only raise
+    // the run's peak.
     slot = 1 - pass.lastAssembly;
+    if (pass.choice.Chosen() <= 1) pass.assemblies[pass.lastAssembly].Release();
     StampAssembly& fresh = pass.assemblies[slot];
     std::vector<std::int64_t> offsets(pass.stampCounts.size());
     for (std::size_t i = 0; i < offsets.size(); ++i)
@@ -120,7 +126,11 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
       if ((result = finish(*d, out))) break;
     }
     out.Finish();
-    if (timed && !result) choice.Record(threads, LoadClockNanoseconds() - start, cpuSpent(), count, false, passKind);
+    if (timed && !result) {
+      const std::int64_t wall = LoadClockNanoseconds() - start, cpu = cpuSpent();
+      choice.Record(threads, wall, cpu, count, false, passKind);
+      CountFamilyPassThreads(threads, wall, cpu, count);
+    }
     return result;
   }
   // The instances of the pass: gathered again only after a new set-up (which any change
@@ -174,7 +184,9 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
     }
   }
   const bool planMade = AddFamilyStamps(pass, StampAssembly::Chunks{std::min(threads, (n + grain - 1) / grain), grain});
-  choice.Record(threads, LoadClockNanoseconds() - start, cpuSpent(), count, gathered || planMade, passKind);
+  const std::int64_t wall = LoadClockNanoseconds() - start, cpu = cpuSpent();
+  choice.Record(threads, wall, cpu, count, gathered || planMade, passKind);
+  CountFamilyPassThreads(threads, wall, cpu, count);
   return 0;
 }
 

@@ -427,6 +427,16 @@ MessageId LoadMosfetDevices() {
     g_gateChargesIntegrated = GateChargeLinearization{s.g_time, a0};
   else
     g_gateChargesIntegrated = GateChargeLinearization{};
+  // Levels 1-3 take threads only where the count is set: an instance's evaluation (about
+  // 100 ns) is too short for a pass on threads to gain. A small circuit's pass (the
+  // 101-stage ring's 20 us) ends before a sleeping worker joins it, and in a large one
+  // (the 10,000-transistor chain) each instance's output written, read back for the
+  // right-hand side and summed by the plan costs more than its evaluation saves: with two
+  // threads 150 ns an instance against 100 on one, at 1.2 to 1.6 times the processor
+  // time. The chooser took one thread on both, idle machine or busy, after timing the
+  // others; the timing cost the chain 7.5 MB of peak memory (its outputs and plan) and a
+  // few per cent of its run.
+  g_level123Pass.choice.KeepToOneThreadUnlessSet();
   return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
       g_level123Pass, DeviceKind::Mosfet, firstState, StatesPerInstance(DeviceKind::Mosfet), 1.0,
       [](const Mosfet& d) { return IsLevel123(d.level); },

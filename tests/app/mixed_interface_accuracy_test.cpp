@@ -260,7 +260,9 @@ TEST_P(DtoaOutputTest, IntoAResistorItStaysWithinItsRailsAndSettles) {
     const Change* last = nullptr;
     for (const Change& c : switches)
       if (c.after->time <= p.time) last = &c;
-    if (!last) EXPECT_NEAR(p.solution[out], 0.0, kReltol * kHigh) << p.time;
+    if (!last) {
+      EXPECT_NEAR(p.solution[out], 0.0, kReltol * kHigh) << p.time;
+    }
     if (!last || p.time - last->after->time < 5 * kSwitchTime) continue;
     EXPECT_NEAR(p.solution[out], last->after->states[0] == '1' ? kHigh : 0.0, kReltol * kHigh) << p.time;
   }

@@ -339,6 +339,40 @@ TEST(ParallelLoads, TheChoiceCountsTheProcessorTimeThreadsAdd) {
   }
 }
 
+// A family kept to one thread takes one whatever the machine allows and however large its
+// passes, unless the count is set.
+TEST(ParallelLoads, AChoiceKeptToOneThreadTakesMoreOnlyWhereTheCountIsSet) {
+  ThreadCountGuard guard;
+  ThreadChoice choice;
+  choice.KeepToOneThreadUnlessSet();
+  SetLoadThreadCount(0);
+  int most = 0;
+  for (int n = 0; n < 200; ++n) most = std::max(most, choice.Choose(100000, 1.0, n % 3));
+  EXPECT_EQ(most, 1);
+  SetLoadThreadCount(6);
+  EXPECT_EQ(choice.Choose(100000, 1.0), 6);
+}
+
+// The chosen count (what a family keeps its assembly plans for) stays one thread while
+// the other counts are first timed, even on the passes that run on them, and is the count
+// that won once they have been; a set count is chosen as it is.
+TEST(ParallelLoads, TheChosenCountIsOneUntilMoreThreadsHaveWon) {
+  ThreadChoice choice;
+  bool oneWhileTiming = true;
+  PassesThroughChoice(choice, 4, {0}, 20, 0, [&](int threads, int, int) {
+    oneWhileTiming = oneWhileTiming && choice.Chosen() == 1;
+    return PassTime{threads == 4 ? 400.0 : 1000.0, false, threads == 4 ? 450.0 : 1000.0};
+  });
+  EXPECT_TRUE(oneWhileTiming);
+  PassesThroughChoice(choice, 4, {0}, 200, 0, [&](int threads, int, int) {
+    return PassTime{threads == 4 ? 400.0 : 1000.0, false, threads == 4 ? 450.0 : 1000.0};
+  });
+  EXPECT_EQ(choice.Chosen(), 4);
+  ThreadCountGuard guard;
+  SetLoadThreadCount(6);
+  EXPECT_EQ(ThreadChoice().Chosen(), 6);
+}
+
 TEST(ParallelLoads, ExplorationsComeLaterWhileTheyChangeNothingAndSoonAgainWhenTheyDo) {
   // One thread is fastest for the first 20,000 passes, four threads from then on.
   ThreadChoice choice;

@@ -304,6 +304,22 @@ TEST_F(AnalysisModesTest, ProbeAcNoiseNeedsNoTarget) {
 }
 
 // The example with its capacitor made a 3K resistor R2: a divider.
+// The status bar's mode pane tells the schematic's editing mode, and Dynamic DC while on.
+TEST_F(AnalysisModesTest, TheModePaneTellsTheModeAndDynamicDc) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  CPromptStatusBar* bar = window->Frame()->StatusBar();
+  const auto modePane = [bar] { return bar->PaneText(bar->PaneIndex(kPaneMode)); };
+  EXPECT_EQ(modePane(), "Select Mode");
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  window->OnIdle();
+  EXPECT_EQ(modePane(), "DC Operating point");
+  window->Command(kDynamicDcCommand);  // off again
+  window->OnIdle();
+  EXPECT_EQ(modePane(), "Select Mode");
+}
+
 TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
   ASSERT_NE(view, nullptr);

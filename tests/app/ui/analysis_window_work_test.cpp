@@ -2,6 +2,7 @@
 // gives (QTest offscreen, xdotool through the server on Xvfb): starting and leaving
 // analyses among several open circuits, runs that leave the circuit unchanged, automatic
 // ranges on log axes, Esc during a run, and the colours of a stepped family.
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QMdiArea>
@@ -255,6 +256,34 @@ TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
   EXPECT_LT(end, 5.0);  // Esc on the plot did
   EXPECT_EQ(StatusText().rfind("Run stopped (Esc) at T = ", 0), 0u) << StatusText();
   SaveWindowPicture(window->Frame(), "plot-run-stopped-by-esc.png");
+  Press(Qt::Key_F3);
+}
+
+// Without "Analysis Progress Bar" (its default) a run puts no progress bar over the
+// status bar's message pane: the run's prompt is read while it runs, its last message after.
+TEST_F(AnalysisWindowWorkTest, TheRunsMessagesAreReadWhileItRunsAndAfterIt) {
+  CDoc* text = Open(WriteCircuit("long.ckt",
+                                 "Long RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                 ".TRAN 50U 20M 0 5U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n"));
+  ASSERT_TRUE(text);
+  Press(Qt::Key_1, Qt::AltModifier);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  CPromptStatusBar* bar = window->Frame()->StatusBar();
+  bool progressShown = true, messageShown = false;
+  std::string during;
+  WhenRunPasses midway(10e-3, [&] {
+    QApplication::processEvents();  // the bar lays its panes out
+    const QLabel* message = bar->Pane(bar->PaneIndex(kPaneMessage));
+    progressShown = window->Frame()->Progress() != nullptr;
+    messageShown = message && message->isVisible() && message->width() > 0;
+    during = StatusText();
+  });
+  Press(Qt::Key_F2);
+  ASSERT_TRUE(midway.done);
+  EXPECT_FALSE(progressShown);
+  EXPECT_TRUE(messageShown);
+  EXPECT_EQ(during, "Running Transient Analysis.");
+  EXPECT_EQ(StatusText(), "Transient analysis completed.");
   Press(Qt::Key_F3);
 }
 

@@ -11,6 +11,7 @@
 #include "app/settings_file.h"
 #include "app/ui/global_settings_dialog.h"
 #include "app/ui/preferences_sheet.h"
+#include "core/ui_services.h"
 #include "core/color_table.h"
 #include "netlist/reader/compile_settings.h"
 #include "netlist/statements/options_table.h"
@@ -93,6 +94,21 @@ TEST_F(PreferencesSheetTest, OptionsAndAutoSaveAreTakenAndSaved) {
   const std::string saved = SettingsBytes();
   EXPECT_NE(saved.find("Check DC Path To Ground=No"), std::string::npos);
   EXPECT_NE(saved.find("AutoSaveMin=7"), std::string::npos);
+}
+
+// "Analysis Progress Bar" (off by default) decides whether a run's progress takes the
+// status bar's message pane: ticked in the Options page, the next progress shows the bar.
+TEST_F(PreferencesSheetTest, AnalysisProgressBarDecidesWhetherARunShowsItsBar) {
+  CMainFrame* frame = window->Frame();
+  Ui().ShowProgress(30);
+  EXPECT_EQ(frame->Progress(), nullptr) << "a bar without the preference";
+  RunSheet([](CPropertySheet2* sheet) { FindControlAs<QCheckBox>(ShowPage(sheet, "Options"), 19728)->click(); },
+           kIdOk);
+  EXPECT_EQ(Preferences().analysisProgressBar, 1);
+  Ui().ShowProgress(30);
+  ASSERT_NE(frame->Progress(), nullptr);
+  Ui().ShowProgress(-1);
+  EXPECT_EQ(frame->Progress(), nullptr);
 }
 
 TEST_F(PreferencesSheetTest, CancelLeavesTheSettingsFileByteIdentical) {
