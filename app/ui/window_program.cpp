@@ -45,6 +45,8 @@
 #include "platform/window_hooks.h"
 #include "platform/window_layer.h"
 #include "plot/run_state.h"
+#include "plot/probe_commands.h"
+#include "plot/g2d_doc.h"
 #include "analysis/limits_parse.h"
 #include "qv_version.h"
 
@@ -131,8 +133,8 @@ bool GuardDocumentClose(CDoc* document) {
   return true;
 }
 
-// What the status bar's mode pane tells: the dynamic mode, a plot's run, the top
-// document's editing mode.
+// What the status bar's mode pane tells: the dynamic mode, a plot's run, probe mode's
+// plot kind, the top document's editing mode.
 ModePaneFacts CurrentModePaneFacts() {
   ModePaneFacts facts;
   facts.dynamicMode = LimitsGlobals().g_dynamicMode;
@@ -142,6 +144,12 @@ ModePaneFacts CurrentModePaneFacts() {
   facts.topKind = top->windowKind;
   facts.runUnpaused = PlotRun().g_runActive && !PlotRun().g_runPaused;
   if (HasDocumentWindow(top)) facts.modeId = DocumentWindowOf(*top).modeId;
+  const int kind = CurrentAnalysis().g_analysisKind;
+  CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+  if (circuit && circuit->analysisDocument && AnalysisDocumentOf(*circuit).probeMode && kind >= 0 && kind <= 2) {
+    facts.probeMode = true;
+    facts.probeDescription = ProbeModePaneText(kind);
+  }
   return facts;
 }
 

@@ -296,6 +296,7 @@ bool UsablePlacement(const WindowPlacement& placement) {
 
 int RunStarted(CG2DDoc& document) {
   KeepRunFaultFlags keep;
+  if (CMainFrame* frame = MainFrame()) frame->UpdateModePane();  // "Wait" while the run goes
   CG2DView* view = AnalysisViewOf(document);
   return view ? view->OnRunStarted() : 0;
 }
@@ -315,6 +316,7 @@ void BranchEnded(CG2DDoc& document) {
 void RunEnded(CG2DDoc& document, MessageId result) {
   KeepRunFaultFlags keep;
   if (CG2DView* view = AnalysisViewOf(document)) view->OnRunEnded(result);
+  if (CMainFrame* frame = MainFrame()) frame->UpdateModePane();
 }
 void AnalysisEnded(CG2DDoc& document) { CloseAnalysisWindow(document, false); }
 

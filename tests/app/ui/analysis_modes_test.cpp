@@ -27,6 +27,7 @@
 #include "editor/ui/probe_cursor.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "plot/probe_commands.h"
 #include "plot/g2d_doc.h"
 #include "netlist/reader/compile_settings.h"
 #include "plot/probe_curves.h"
@@ -144,6 +145,12 @@ TEST_F(AnalysisModesTest, ProbeTransientPlotsWhatIsClickedAsANormalRunDoes) {
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(current[i], (1.0 - out[i]) / 1000.0, 1e-12);
   Probe().settings[0].yItem = kProbeTransientVoltage;
   EXPECT_EQ(Values(a, 0), out) << "the first curve is read again from the data file";
+
+  // The status bar's mode pane keeps telling probe mode when it is refreshed, as any
+  // window's activation refreshes it.
+  window->Frame()->UpdateModePane();
+  CPromptStatusBar* bar = window->Frame()->StatusBar();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMode)), ProbeModePaneText(kLimitsTransient));
 
   // Clicking the node again removes its curve.
   Click(*view, kOutWire);

@@ -260,7 +260,8 @@ TEST_F(AnalysisWindowWorkTest, EscStopsARunOnlyFromThePlotAndSaysSo) {
 }
 
 // Without "Analysis Progress Bar" (its default) a run puts no progress bar over the
-// status bar's message pane: the run's prompt is read while it runs, its last message after.
+// status bar's message pane: the run's prompt is read while it runs, its last message after;
+// the mode pane says "Wait" while the run goes.
 TEST_F(AnalysisWindowWorkTest, TheRunsMessagesAreReadWhileItRunsAndAfterIt) {
   CDoc* text = Open(WriteCircuit("long.ckt",
                                  "Long RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
@@ -270,16 +271,19 @@ TEST_F(AnalysisWindowWorkTest, TheRunsMessagesAreReadWhileItRunsAndAfterIt) {
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
   CPromptStatusBar* bar = window->Frame()->StatusBar();
   bool progressShown = true, messageShown = false;
-  std::string during;
+  std::string during, modeDuring;
   WhenRunPasses midway(10e-3, [&] {
     QApplication::processEvents();  // the bar lays its panes out
     const QLabel* message = bar->Pane(bar->PaneIndex(kPaneMessage));
     progressShown = window->Frame()->Progress() != nullptr;
     messageShown = message && message->isVisible() && message->width() > 0;
     during = StatusText();
+    modeDuring = bar->PaneText(bar->PaneIndex(kPaneMode));
   });
   Press(Qt::Key_F2);
   ASSERT_TRUE(midway.done);
+  EXPECT_EQ(modeDuring, "Wait");
+  EXPECT_NE(bar->PaneText(bar->PaneIndex(kPaneMode)), "Wait") << "the mode pane after the run";
   EXPECT_FALSE(progressShown);
   EXPECT_TRUE(messageShown);
   EXPECT_EQ(during, "Running Transient Analysis.");
