@@ -324,9 +324,11 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
       test::SyncWithXServer();
       test::XShot(editor, "package-editor-new-file");
       // No package: its fields are hidden and their labels with them.
-      for (QLabel* label : editor->findChildren<QLabel*>())
-        if (label->buddy() && !label->buddy()->isVisible())
+      for (QLabel* label : editor->findChildren<QLabel*>()) {
+        if (label->buddy() && !label->buddy()->isVisible()) {
           EXPECT_FALSE(label->isVisible()) << label->text().toStdString() << " shown without its field";
+        }
+      }
       test::XClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
     }
   });
