@@ -153,7 +153,10 @@ NodeWires WiresByNode(const CircuitModel& circuit) {
 // to the first free point. Returns the label's box.
 GridRect PlaceNodeVoltageLabel(ValueLabel& label, const std::vector<const CircuitElement*>& wires,
                                const std::vector<GridRect>& avoid) {
-  const auto [width, height] = LabelSizeOf(label.text);
+  // Plain names, not a structured binding: the lambda below captures them, which older
+  // compilers (clang before 16, the fuzz build's) refuse for bindings.
+  const LabelSize size = LabelSizeOf(label.text);
+  const int width = size.width, height = size.height;
   const auto boxAt = [&](GridPoint p, bool below) {
     const int left = p.x * kFinePerWorld + kLabelDx;
     const int top = below ? p.y * kFinePerWorld + 2 : p.y * kFinePerWorld + kLabelDy;

@@ -11,7 +11,7 @@
 
 namespace qv {
 
-class CircuitElement;
+struct CircuitElement;
 struct CompileDocument;
 
 // The first pin whose kind (analog or digital) differs from its node's.

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-class CircuitElement;
+struct CircuitElement;
 struct CompileDocument;
 
 // Scans every node after flattening; the generated interface and supply parts (to be
