@@ -54,10 +54,10 @@ struct CapacitorPass {
   double* charges;
   double* currents;
   // The stamp cursor lives in a local for the pass (StampNext keeps it in the state).
-  // Where the capacitors' handles are also had as one array, the stamps go by index: the
-  // handle links would chain every capacitor to the one before through four loads.
+  // Where the cursor stands on the capacitors' first handle (`values`), the stamps go by
+  // index.
   ElementHandle* cursor;
-  double* const* values;
+  const ElementHandle* values;
   bool matrix;  // the pass loads the matrix (false: g_loadWithoutMatrix)
 };
 
@@ -93,25 +93,25 @@ inline void StampCompanion(CapacitorPass& pass, int p, int m, double* i, double 
   if (m) pass.rhs[m] += ceq;
   // (p,m), (m,p), (p,p), (m,m): the set-up order.
   if (pass.values) {
-    double* const* v = pass.values;
+    const ElementHandle* v = pass.values;
     if (pass.matrix) {
       if (p && m) {
-        *v[0] += -geq;
-        *v[1] += -geq;
+        *v[0].value += -geq;
+        *v[1].value += -geq;
       }
-      if (p) *v[2] += geq;
-      if (m) *v[3] += geq;
+      if (p) *v[2].value += geq;
+      if (m) *v[3].value += geq;
     }
     pass.values += 4;
   } else {
     ElementHandle* const h = pass.cursor;
     if (p && m) {
       StampAt(h, -geq);
-      StampAt(h->next, -geq);
+      StampAt(h + 1, -geq);
     }
-    if (p) StampAt(h->next->next, geq);
-    if (m) StampAt(h->next->next->next, geq);
-    pass.cursor = h->next->next->next->next;
+    if (p) StampAt(h + 2, geq);
+    if (m) StampAt(h + 3, geq);
+    pass.cursor = h + 4;
   }
 }
 
@@ -155,7 +155,7 @@ void LoadTableTrapezoidal(CapacitorPass& pass, const DeviceTable& table) {
   double* rhs = pass.rhs;
   double* q = pass.charges;
   double* i = pass.currents;
-  double* const* v = pass.values;
+  const ElementHandle* v = pass.values;
   for (std::size_t k = 0; k < count; ++k, q += kHistorySlots, i += kHistorySlots, v += 4) {
     const int p = nodes[2 * k], m = nodes[2 * k + 1];
     const double ceff = numbers[2 * k];
@@ -170,11 +170,11 @@ void LoadTableTrapezoidal(CapacitorPass& pass, const DeviceTable& table) {
     if (m) rhs[m] += ceq;
     if constexpr (kMatrix) {
       if (p && m) {
-        *v[0] += -geq;
-        *v[1] += -geq;
+        *v[0].value += -geq;
+        *v[1].value += -geq;
       }
-      if (p) *v[2] += geq;
-      if (m) *v[3] += geq;
+      if (p) *v[2].value += geq;
+      if (m) *v[3].value += geq;
     }
   }
   pass.values = v;

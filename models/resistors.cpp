@@ -80,10 +80,10 @@ MessageId LoadResistor(Resistor* r, ConstantStampBuilder* constants) {
   double g = 1.0 / resistance;
   if (constants && ConstantResistor(r)) {
     const ElementHandle* h = s.g_stampCursor;
-    constants->Add(h->value, -g);
-    constants->Add(h->next->value, -g);
-    constants->Add(h->next->next->value, g);
-    constants->Add(h->next->next->next->value, g);
+    constants->Add(h[0].value, -g);
+    constants->Add(h[1].value, -g);
+    constants->Add(h[2].value, g);
+    constants->Add(h[3].value, g);
   }
   StampNext(-g);  // (p,m), (m,p), (p,p), (m,m): the set-up order
   StampNext(-g);
@@ -106,7 +106,7 @@ MessageId LoadResistorsOverBase(const ConstantStamps& base) {
   for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) {
     if (ConstantResistor(r)) {
       ResistorOutputs(r, 1.0 / r->v.effectiveValue);
-      for (int i = 0; i < 4; ++i) s.g_stampCursor = s.g_stampCursor->next;
+      s.g_stampCursor += 4;
       continue;
     }
     if (MessageId e = LoadResistor(r, nullptr)) return e;

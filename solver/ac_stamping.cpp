@@ -58,7 +58,7 @@ MessageId Stamp(double value, int row, int column, int part) {
   SolverState& s = Solver();
   if (!s.g_acSetUpPass) {
     s.g_stampCursor->value[part] += value;
-    s.g_stampCursor = s.g_stampCursor->next;
+    ++s.g_stampCursor;
     return 0;
   }
   ElementHandle* handle = s.g_elementHandles ? s.g_elementHandles->NewNode() : nullptr;
@@ -341,7 +341,7 @@ MessageId StampAcDevices() {
     if (!handles) continue;
     // The set-up pass marks where each routine's elements end; a load must end there.
     if (setUpPass) handles->MarkStep(step);
-    else if (MessageId r = CheckStampCursor(before, s.g_stampCursor, handles->CursorAfter(step), entry.devices))
+    else if (MessageId r = CheckStampCursor(before, s.g_stampCursor, handles->CursorAfter(step), handles->end(), entry.devices))
       return r;
   }
   if (s.g_adjointMode) {

@@ -2,8 +2,9 @@
 // Recorded matrix stamps. The set-up pass appends one handle per matrix element a device
 // will ever touch, in the device's stamping order; every later load pass walks the same
 // handles with the stamp cursor and adds into the element values, with no search and no
-// allocation. Handles come from blocks and never move.
+// allocation.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,11 +12,10 @@
 
 namespace qv {
 
-// Two pointers: a load pass walks the handles in one direction only, so a handle keeps no
-// link back and no tag (half the bytes a pass reads; a 200 000-resistor ladder holds
-// 800 000 handles).
+// The address of one matrix element's value. The handles are one array in stamping order:
+// the handle after `h` is `h + 1` (8 bytes a handle; a 200 000-resistor ladder holds
+// 800 000 of them, a 10 000-transistor chain about 170 000).
 struct ElementHandle {
-  ElementHandle* next;
   double* value;  // real value of a matrix element (SparseGetElement); the imaginary is value[1]
 };
 
@@ -25,21 +25,23 @@ class ElementHandleList {
   ElementHandleList(ElementHandleList&&) noexcept = default;
   ElementHandleList& operator=(ElementHandleList&&) noexcept = default;
 
-  // A new handle linked at the tail, or null when memory runs out.
+  // A new handle at the end, or null when memory runs out. The array may move while it
+  // grows: a handle's address holds only until the next NewNode (a set-up pass keeps none
+  // across its stamps; the load passes after it never add one).
   ElementHandle* NewNode();
   void Clear();
 
-  // Where a set-up step's handles end: MarkStep records the tail when step `step` of a
+  // Where a set-up step's handles end: MarkStep records the count when step `step` of a
   // set-up pass is done; CursorAfter is the handle a load pass's cursor must stand on
-  // after the same step (the first handle of the steps after it, null after the last).
+  // after the same step (the first handle of the steps after it, end() after the last).
   void MarkStep(int step);
   ElementHandle* CursorAfter(int step) const;
-  // The element values of set-up step `step`'s handles, in order, as one array (made on
-  // the first call after a set-up pass; null when memory runs out or the step is not
-  // marked), so a load can stamp by index instead of following the handle links.
-  double* const* StepValues(int step);
-  ElementHandle* head() const { return head_; }
-  ElementHandle* tail() const { return tail_; }
+  // Set-up step `step`'s handles, in order (null when the step is not marked or has none).
+  const ElementHandle* StepValues(int step) const;
+  // The first handle (null when there is none), the last, and the place after the last.
+  ElementHandle* head() const { return handles_.get(); }
+  ElementHandle* tail() const { return count_ > 0 ? handles_.get() + count_ - 1 : nullptr; }
+  ElementHandle* end() const { return handles_.get() + count_; }
   std::int32_t count() const { return count_; }
   // A number no other list and no earlier set-up of this one had: what is built from the
   // handles (a load's plan of its additions) is keyed on it.
@@ -57,17 +59,17 @@ class ElementHandleList {
   double matrixLoadA0 = 0.0;
 
  private:
+  struct FreeHandles {
+    void operator()(ElementHandle* handles) const { std::free(handles); }
+  };
   static std::uint64_t NextSerial();
-  static constexpr int kBlockSize = 1024;
-  ElementHandle* head_ = nullptr;
-  ElementHandle* tail_ = nullptr;
+  // Grown with realloc: a large array moves by remapping its pages, not by copying them
+  // beside the old ones, and its unused tail takes no memory until written.
+  std::unique_ptr<ElementHandle, FreeHandles> handles_;
   std::int32_t count_ = 0;
+  std::int32_t capacity_ = 0;
   std::uint64_t serial_ = NextSerial();
-  int usedInBlock_ = kBlockSize;
-  std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
-  std::vector<ElementHandle*> stepEnds_;  // the tail when each step ended (null: no handle yet)
   std::vector<std::int32_t> stepCounts_;  // the handle count when each step ended
-  std::vector<std::vector<double*>> stepValues_;  // each asked step's handle values in order (StepValues)
 };
 
 }  // namespace qv

@@ -88,7 +88,7 @@ struct DirectLoadSink {
   void Clear() {}
   void Stamp(double x) { cursor = StampAt(cursor, x); }
   void Skip(int count) {
-    for (int k = 0; k < count; ++k) cursor = cursor->next;
+    cursor += count;
   }
   void Rhs(int node, double x) { rhs[node] += x; }
   void Fail(int failureCode, double failureValue) {

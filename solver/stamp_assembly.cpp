@@ -35,7 +35,8 @@ bool StampAssembly::Fits(std::uint64_t serial, const ElementHandle* first, const
          counts == counts_;
 }
 
-bool StampAssembly::Make(std::uint64_t serial, ElementHandle* first, const void* base, const std::vector<int>& counts,
+bool StampAssembly::Make(std::uint64_t serial, ElementHandle* first, const ElementHandle* end, const void* base,
+                         const std::vector<int>& counts,
                          const std::vector<std::int64_t>& offsets, Chunks chunks) {
   Clear();
   const int participants = std::max(1, chunks.participants);
@@ -67,11 +68,11 @@ bool StampAssembly::Make(std::uint64_t serial, ElementHandle* first, const void*
   ElementHandle* handle = first;
   for (std::size_t i = 0; i < counts.size(); ++i) {
     for (int k = 0; k < counts[i]; ++k) {
-      if (!handle) return false;
+      if (!handle || handle >= end) return false;
       const std::int64_t offset = offsets[i] + k;
       if (offset < 0 || offset >= std::numeric_limits<std::uint32_t>::max()) return false;
       elementOf.push_back(handle->value);
-      handle = handle->next;
+      ++handle;
     }
   }
   // The values by element, each element's in stamping order.

@@ -35,8 +35,9 @@ class StampAssembly {
             Chunks chunks) const;
   // Makes the plan: instance i's k-th value is the double at `base` + offsets[i] + k (in
   // doubles) and goes into the element of the next handle from `first` on. False (and no
-  // plan) when the handles end first or the offsets do not fit.
-  bool Make(std::uint64_t serial, ElementHandle* first, const void* base, const std::vector<int>& counts,
+  // plan) when the handles end (at `end`) first or the offsets do not fit.
+  bool Make(std::uint64_t serial, ElementHandle* first, const ElementHandle* end, const void* base,
+            const std::vector<int>& counts,
             const std::vector<std::int64_t>& offsets, Chunks chunks);
   // Adds every value into its element on the plan's participants (the calling thread
   // among them), returns when all are added.

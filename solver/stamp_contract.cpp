@@ -7,19 +7,19 @@ namespace {
 
 // Handles from `from` up to (not including) `to`, or to the end of the list when `to` is
 // not reached.
-int HandlesBetween(const ElementHandle* from, const ElementHandle* to) {
-  int count = 0;
-  for (const ElementHandle* h = from; h && h != to; h = h->next) ++count;
-  return count;
+int HandlesBetween(const ElementHandle* from, const ElementHandle* to, const ElementHandle* end) {
+  if (!from) return 0;
+  const ElementHandle* last = to && to >= from && to <= end ? to : end;
+  return last >= from ? static_cast<int>(last - from) : 0;
 }
 
 }  // namespace
 
 MessageId CheckStampCursor(const ElementHandle* before, const ElementHandle* cursor,
-                           const ElementHandle* expected, const char* devices) {
+                           const ElementHandle* expected, const ElementHandle* end, const char* devices) {
   if (cursor == expected) return kMsgOk;
-  ReportMessage("E", kMsgStampsOutOfStep, devices, HandlesBetween(before, cursor),
-                HandlesBetween(before, expected));
+  ReportMessage("E", kMsgStampsOutOfStep, devices, HandlesBetween(before, cursor, end),
+                HandlesBetween(before, expected, end));
   return kMsgAlreadyReported;
 }
 

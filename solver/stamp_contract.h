@@ -14,8 +14,8 @@ inline constexpr MessageId kMsgStampsOutOfStep = 14194;
 
 // 0 when the cursor stands where expected; otherwise reports 14194 with the devices' name
 // and the counts of elements loaded and made since `before` (the cursor before the
-// routine), and returns 15055.
+// routine; `end`: the place after the list's last handle), and returns 15055.
 MessageId CheckStampCursor(const ElementHandle* before, const ElementHandle* cursor,
-                           const ElementHandle* expected, const char* devices);
+                           const ElementHandle* expected, const ElementHandle* end, const char* devices);
 
 }  // namespace qv

@@ -346,7 +346,7 @@ MessageId LoadAllDevices() {
     // Skipped or run, the cursor must now stand past the routine's elements.
     if (handles) {
       const ElementHandle* expected = entry.setUp == kNoSetUp ? before : handles->CursorAfter(entry.setUp);
-      if (MessageId r = CheckStampCursor(before, s.g_stampCursor, expected, entry.devices)) return r;
+      if (MessageId r = CheckStampCursor(before, s.g_stampCursor, expected, handles->end(), entry.devices)) return r;
     }
   }
   if (s.g_elementHandles && !s.g_loadWithoutMatrix) {

@@ -38,13 +38,13 @@ MessageId SetUpControlledSource(int type, int k, int controlPlus, int controlMin
 inline void StampNext(double value) {
   SolverState& s = Solver();
   *s.g_stampCursor->value += value;
-  s.g_stampCursor = s.g_stampCursor->next;
+  ++s.g_stampCursor;
 }
 // The same for a load that keeps the cursor in a local for its pass: adds under `cursor`
 // and returns the next handle (the load stores the cursor back when it is done).
 inline ElementHandle* StampAt(ElementHandle* cursor, double value) {
   *cursor->value += value;
-  return cursor->next;
+  return cursor + 1;
 }
 void StampVoltageBranch(int k, double value);
 // The resistors' constant stamps of the matrix in use when this load pass may use them (a

@@ -79,7 +79,7 @@ bool AddFamilyStamps(FamilyPass<Record, Output>& pass, StampAssembly::Chunks chu
     for (std::size_t i = 0; i < offsets.size(); ++i)
       offsets[i] = (reinterpret_cast<const char*>(pass.outputs[i].stamps) - static_cast<const char*>(base)) /
                    static_cast<std::int64_t>(sizeof(double));
-    ready = made = fresh.Make(serial, first, base, pass.stampCounts, offsets, chunks);
+    ready = made = fresh.Make(serial, first, s.g_elementHandles->end(), base, pass.stampCounts, offsets, chunks);
   }
   if (ready) {
     pass.lastAssembly = slot;

@@ -59,7 +59,7 @@ TEST_F(AcStampingTest, RcLowPassFollowsItsTransferFunctionAtEveryFrequency) {
     Complex expected = 1.0 / (1.0 + Complex(0.0, omega * r * c));
     EXPECT_NEAR(std::abs(V(2) - expected), 0.0, 1e-12) << "omega " << omega;
     EXPECT_NEAR(std::abs(V(1) - 1.0), 0.0, 1e-12);
-    EXPECT_EQ(Solver().g_stampCursor, nullptr);
+    EXPECT_EQ(Solver().g_stampCursor, holder.handles.end());
   }
 }
 
@@ -106,8 +106,7 @@ TEST_F(AcStampingTest, NoiseModeBuildsTheTransposeAndAUnitOutputExcitation) {
   EXPECT_EQ(Solver().g_priorAcceptedSolution[6], 1.0) << "the source excitation moved aside";
   // The source's branch incidence (3, 1) comes after the capacitor's and the resistor's
   // four stamps and sits at the transposed place (1, 3).
-  ElementHandle* h = holder.handles.head();
-  for (int i = 0; i < 8; ++i) h = h->next;
+  ElementHandle* h = holder.handles.head() + 8;
   EXPECT_EQ(h->value, SparseGetElement(holder.matrix, 1, 3));
   auto* resistor = TestDevices::AddResistor(1, 2, 1.0);  // not stamped: powers untouched
   ASSERT_NE(OwnDevicePowers(DeviceKind::Resistor, resistor->header), nullptr);
@@ -156,7 +155,7 @@ TEST_P(AcControlledSourceTest, StampsItsTermInOrder) {
   ASSERT_EQ(StampAcControlledSource(c.term, 7, 8, 1, 3, 4, 2.0, 5.0, c.type, c.ownSense, 2), 0);
   std::vector<std::pair<int, int>> places;
   const std::vector<SparseEntry> entries = SparseEntries(holder.matrix);
-  for (ElementHandle* h = holder.handles.head(); h; h = h->next)
+  for (ElementHandle* h = holder.handles.head(); h != holder.handles.end(); ++h)
     for (const SparseEntry& e : entries)
       if (e.value == h->value) places.push_back({e.row, e.column});
   EXPECT_EQ(places, c.places);

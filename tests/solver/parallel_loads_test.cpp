@@ -435,7 +435,7 @@ struct AssemblyFixture {
     std::vector<double> sums = elements;
     const ElementHandle* cursor = handles.head();
     for (std::size_t i = 0; i < counts.size(); ++i)
-      for (int k = 0; k < counts[i]; ++k, cursor = cursor->next)
+      for (int k = 0; k < counts[i]; ++k, ++cursor)
         sums[static_cast<std::size_t>(cursor->value - elements.data())] += values[static_cast<std::size_t>(offsets[i] + k)];
     return sums;
   }
@@ -451,7 +451,7 @@ TEST(StampAssembly, SumsEqualTheCursorWalkToTheBitForAnyThreads) {
       for (int grain : {1, 6, 32}) {
         SetLoadThreadCount(threads);
         StampAssembly plan;
-        ASSERT_TRUE(plan.Make(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, f.offsets,
+        ASSERT_TRUE(plan.Make(f.handles.serial(), f.handles.head(), f.handles.end(), f.values.data(), f.counts, f.offsets,
                               StampAssembly::Chunks{threads, grain}));
         EXPECT_EQ(plan.end(), f.after);
         for (int pass = 0; pass < 3; ++pass) {  // a plan serves pass after pass
@@ -471,7 +471,7 @@ TEST(StampAssembly, FixtureSumsDependOnTheOrder) {
   AssemblyFixture f(202, 101, 202);
   std::vector<double> backwards = f.elements;
   std::vector<const ElementHandle*> order;
-  for (const ElementHandle* h = f.handles.head(); h != f.after; h = h->next) order.push_back(h);
+  for (const ElementHandle* h = f.handles.head(); h != f.after; ++h) order.push_back(h);
   std::vector<double> flat;
   for (std::size_t i = 0; i < f.counts.size(); ++i)
     for (int k = 0; k < f.counts[i]; ++k) flat.push_back(f.values[static_cast<std::size_t>(f.offsets[i] + k)]);
@@ -484,7 +484,7 @@ TEST(StampAssembly, APlanFitsOnlyItsHandlesAndCounts) {
   AssemblyFixture f(50, 20, 7);
   StampAssembly plan;
   const StampAssembly::Chunks chunks{2, 6};
-  ASSERT_TRUE(plan.Make(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, f.offsets, chunks));
+  ASSERT_TRUE(plan.Make(f.handles.serial(), f.handles.head(), f.handles.end(), f.values.data(), f.counts, f.offsets, chunks));
   EXPECT_TRUE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), f.counts, chunks));
   std::vector<int> other = f.counts;
   ++other[10];
@@ -502,7 +502,7 @@ TEST(StampAssembly, MoreValuesThanHandlesMakeNoPlan) {
   std::vector<int> counts = f.counts;
   counts.back() += 5;  // past the handle after the family's
   StampAssembly plan;
-  EXPECT_FALSE(plan.Make(f.handles.serial(), f.handles.head(), f.values.data(), counts, f.offsets, {2, 1}));
+  EXPECT_FALSE(plan.Make(f.handles.serial(), f.handles.head(), f.handles.end(), f.values.data(), counts, f.offsets, {2, 1}));
   EXPECT_FALSE(plan.Fits(f.handles.serial(), f.handles.head(), f.values.data(), counts, {2, 1}));
 }
 

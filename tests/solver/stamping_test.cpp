@@ -62,7 +62,7 @@ TEST_F(StampingTest, PatternsAllocateInTheirOrder) {
     std::vector<double*> expected;
     for (auto [row, column] : c.expected) expected.push_back(SparseGetElement(holder.matrix, row, column));
     std::vector<double*> recorded;
-    for (ElementHandle* h = holder.handles.head(); h; h = h->next) recorded.push_back(h->value);
+    for (ElementHandle* h = holder.handles.head(); h != holder.handles.end(); ++h) recorded.push_back(h->value);
     EXPECT_EQ(recorded, expected) << c.name;
     EXPECT_EQ(Solver().g_stampCursor, holder.handles.tail()) << c.name;
   }
@@ -85,9 +85,9 @@ TEST_F(StampingTest, ControlledSourceStampsWriteTheirEquations) {
     ASSERT_EQ(SetUpControlledSource(c.type, 5, 1, 2, 3, 4), 0);
     Solver().g_stampCursor = holder.handles.head();
     StampControlledSource(c.type, 2.5);
-    EXPECT_EQ(Solver().g_stampCursor, nullptr) << "the cursor stands after the pattern";
+    EXPECT_EQ(Solver().g_stampCursor, holder.handles.end()) << "the cursor stands after the pattern";
     std::vector<double> stamped;
-    for (ElementHandle* h = holder.handles.head(); h; h = h->next) stamped.push_back(*h->value);
+    for (ElementHandle* h = holder.handles.head(); h != holder.handles.end(); ++h) stamped.push_back(*h->value);
     EXPECT_EQ(stamped, c.expected) << "type " << c.type;
     FreeMatrixAndHandles(holder);
   }
@@ -127,7 +127,7 @@ TEST_F(StampingTest, HandleReplayReproducesTheSetUpPassMatrix) {
     ASSERT_EQ(LoadAllDevices(), 0);
     EXPECT_EQ(Values(), setUpValues) << "pass " << pass;
     EXPECT_EQ(std::vector<double>(s.g_rhsVector.begin(), s.g_rhsVector.end()), setUpRhs);
-    EXPECT_EQ(s.g_stampCursor, nullptr) << "every handle was used";
+    EXPECT_EQ(s.g_stampCursor, holder.handles.end()) << "every handle was used";
   }
   EXPECT_DOUBLE_EQ((setUpValues[{2, 2}]), 0.1 + 0.05);
   EXPECT_DOUBLE_EQ((setUpValues[{3, 3}]), 0.05 + 0.025 + 0.2);

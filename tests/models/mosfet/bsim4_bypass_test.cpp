@@ -35,7 +35,7 @@ class Bsim4Bypass : public test::Bsim4CircuitFixture {
   static std::vector<double> Stamps() {
     const SolverState& s = Solver();
     std::vector<double> out(s.g_rhsVector.begin(), s.g_rhsVector.end());
-    for (const ElementHandle* h = s.g_elementHandles->head(); h; h = h->next) out.push_back(*h->value);
+    for (const ElementHandle* h = s.g_elementHandles->head(); h != s.g_elementHandles->end(); ++h) out.push_back(*h->value);
     return out;
   }
   // From the converged solution: one computed pass, then a pass with the drain moved; a
