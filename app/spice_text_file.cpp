@@ -28,13 +28,14 @@ MessageId LoadSpiceTextFile(CTxtDoc& document, const std::string& path) {
   file.Close();
   if (r != kMsgOk) return r;
   try {
-    std::string text(bytes.View());
+    // Line ends first: a file written with LF ends carries its trailer after LFs. The text
+    // is made once from the bytes read and moved into the page: a 200 000-line netlist's
+    // copies were a few percent of its whole run.
+    std::string text = HasLoneLineEnds(bytes.View()) ? CompleteLoneLineEnds(bytes.View()) : std::string(bytes.View());
     bytes = KeyedFile::Bytes();
-    // Line ends first: a file written with LF ends carries its trailer after LFs.
-    if (HasLoneLineEnds(text)) text = CompleteLoneLineEnds(text);
     ReadSpiceTextTrailer(text, document);
     const int page = std::max(0, document.FindTextPage());
-    document.PageText(page)->SetText(text);
+    document.PageText(page)->TakeText(std::move(text));
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }

@@ -57,6 +57,11 @@ void TextBuffer::SetText(std::string_view text) {
   Changed();
 }
 
+void TextBuffer::TakeText(std::string&& text) {
+  text_ = std::move(text);
+  Changed();
+}
+
 void TextBuffer::Append(std::string_view text) {
   text_.append(text);
   Changed();

@@ -31,6 +31,8 @@ class TextBuffer {
  public:
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text);
+  // The same, taking the string itself (a file's text, without a copy).
+  void TakeText(std::string&& text);
   void Append(std::string_view text);
   // Keeps the first `keep` characters (all when fewer) and appends text after them, in
   // place: one change, and no copy of the kept part (a large circuit's report).

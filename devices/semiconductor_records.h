@@ -4,6 +4,7 @@
 // position, then the derived values the model preparation and temperature update fill).
 // Plain data: the builders fill the records, the device models load them.
 #include <cstdint>
+#include <new>
 
 #include "devices/bsim12_records.h"
 #include "devices/bsim3_records.h"
@@ -143,6 +144,13 @@ struct Level123Params {
   double tPb, vt, tKp, tUo;
 };
 
+// A MOSFET's AC terminal currents of the power pass, each into the device. Only an AC
+// analysis and the expressions that read a pin's AC current use them, so they are a record
+// of their own, made on first use: the transient and DC runs of a large circuit carry none.
+struct MosfetAcCurrents {
+  ComplexValue gate, drain, source, bulk;
+};
+
 // A MOSFET of levels 1 to 3 or BSIM3 (DeviceKind 7).
 struct Mosfet {
   DeviceInstance header;
@@ -170,8 +178,7 @@ struct Mosfet {
   double gm, gds, gmbs, gbd, gbs;
   double capgs, capgd, capgb, capbd, capbs;
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
-  // The AC terminal currents of the power pass, each into the device (BSIM3 instances).
-  ComplexValue acGateCurrent, acDrainCurrent, acSourceCurrent, acBulkCurrent;
+  MosfetAcCurrents* acCurrents;  // null until an AC power pass or an expression needs them (owned)
   Level123Params p;
   // The BSIM levels' own records (their charges between two pins among them): a level 1-3
   // instance carries none of their values.
@@ -179,14 +186,29 @@ struct Mosfet {
   Bsim12Record* bsim12;  // levels 4 and 5: size parameters and charge history (owned)
 };
 
+// The instance's AC currents, made (zero) on first use; null when memory runs out.
+inline MosfetAcCurrents* OwnAcCurrents(Mosfet& m) {
+  if (!m.acCurrents) m.acCurrents = new (std::nothrow) MosfetAcCurrents{};
+  return m.acCurrents;
+}
+// Where an AC power pass writes an instance's currents: its own record, or, when memory
+// runs out, one that nothing reads.
+inline MosfetAcCurrents& AcCurrentsToWrite(Mosfet& m) {
+  static MosfetAcCurrents unread;
+  MosfetAcCurrents* own = OwnAcCurrents(m);
+  return own ? *own : unread;
+}
+
 // The Mosfet kind's release routine: frees what a BSIM1, BSIM2 or BSIM3 instance owns
-// (nothing for levels 1 to 3).
+// and the AC currents of any instance.
 inline void ReleaseMosfet(DeviceInstance* d) {
   Mosfet* m = reinterpret_cast<Mosfet*>(d);
   delete m->bsim3;
   m->bsim3 = nullptr;
   delete m->bsim12;
   m->bsim12 = nullptr;
+  delete m->acCurrents;
+  m->acCurrents = nullptr;
 }
 
 }  // namespace qv

@@ -268,13 +268,21 @@ bool HasLoneLineEnds(std::string_view t) {
 
 std::string CompleteLoneLineEnds(std::string_view t) {
   const std::size_t n = t.size();
+  const char* p = t.data();
+  // Room for a CR or LF added to every end, so the text is written once, without growing.
+  const std::size_t ends = static_cast<std::size_t>(std::count(p, p + n, '\n') + std::count(p, p + n, '\r'));
   std::string out;
-  out.reserve(n + n / 32 + 16);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = t[i];
-    if (c == '\n' && (i == 0 || t[i - 1] != '\r')) out += '\r';
-    out += c;
-    if (c == '\r' && (i + 1 >= n || t[i + 1] != '\n')) out += '\n';
+  out.reserve(n + ends);
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && p[j] != '\r' && p[j] != '\n') ++j;
+    out.append(p + i, j - i);
+    if (j == n) break;
+    // A CR LF pair, a lone CR or a lone LF: each becomes CR LF.
+    out.append("\r\n", 2);
+    j += p[j] == '\r' && j + 1 < n && p[j + 1] == '\n' ? 2 : 1;
+    i = j;
   }
   return out;
 }

@@ -164,8 +164,11 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
   switch (kind) {
     case DeviceKind::Mosfet: {
       auto* m = reinterpret_cast<Mosfet*>(device);
+      // The slots hold addresses: the instance needs its AC record now.
+      MosfetAcCurrents* ac = OwnAcCurrents(*m);
+      if (!ac) throw std::bad_alloc();
       SetPinCurrents(part, "gdsb", {&m->gateCurrent, &m->drainCurrent, &m->sourceCurrent, &m->bulkCurrent},
-                     {&m->acGateCurrent.real, &m->acDrainCurrent.real, &m->acSourceCurrent.real, &m->acBulkCurrent.real});
+                     {&ac->gate.real, &ac->drain.real, &ac->source.real, &ac->bulk.real});
       break;
     }
     case DeviceKind::EkvMosfet: {

@@ -4,8 +4,6 @@
 // handles with the stamp cursor and adds into the element values, with no search and no
 // allocation.
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "solver/constant_stamps.h"
@@ -22,8 +20,9 @@ struct ElementHandle {
 class ElementHandleList {
  public:
   ElementHandleList() = default;
-  ElementHandleList(ElementHandleList&&) noexcept = default;
-  ElementHandleList& operator=(ElementHandleList&&) noexcept = default;
+  ElementHandleList(ElementHandleList&& other) noexcept;
+  ElementHandleList& operator=(ElementHandleList&& other) noexcept;
+  ~ElementHandleList() { FreeArray(); }
 
   // A new handle at the end, or null when memory runs out. The array may move while it
   // grows: a handle's address holds only until the next NewNode (a set-up pass keeps none
@@ -39,9 +38,9 @@ class ElementHandleList {
   // Set-up step `step`'s handles, in order (null when the step is not marked or has none).
   const ElementHandle* StepValues(int step) const;
   // The first handle (null when there is none), the last, and the place after the last.
-  ElementHandle* head() const { return handles_.get(); }
-  ElementHandle* tail() const { return count_ > 0 ? handles_.get() + count_ - 1 : nullptr; }
-  ElementHandle* end() const { return handles_.get() + count_; }
+  ElementHandle* head() const { return handles_; }
+  ElementHandle* tail() const { return count_ > 0 ? handles_ + count_ - 1 : nullptr; }
+  ElementHandle* end() const { return handles_ + count_; }
   std::int32_t count() const { return count_; }
   // A number no other list and no earlier set-up of this one had: what is built from the
   // handles (a load's plan of its additions) is keyed on it.
@@ -59,15 +58,16 @@ class ElementHandleList {
   double matrixLoadA0 = 0.0;
 
  private:
-  struct FreeHandles {
-    void operator()(ElementHandle* handles) const { std::free(handles); }
-  };
   static std::uint64_t NextSerial();
-  // Grown with realloc: a large array moves by remapping its pages, not by copying them
-  // beside the old ones, and its unused tail takes no memory until written.
-  std::unique_ptr<ElementHandle, FreeHandles> handles_;
+  bool Grow();
+  void FreeArray() noexcept;
+  // A small array comes from malloc; a large one (Linux) is a mapping of its own that grows
+  // by remapping its pages rather than copying them beside the old ones (a 200 000-resistor
+  // ladder's 6 MB), and whose unused tail takes no memory until written.
+  ElementHandle* handles_ = nullptr;
   std::int32_t count_ = 0;
   std::int32_t capacity_ = 0;
+  bool mapped_ = false;
   std::uint64_t serial_ = NextSerial();
   std::vector<std::int32_t> stepCounts_;  // the handle count when each step ended
 };

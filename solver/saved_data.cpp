@@ -104,7 +104,10 @@ void TransferDevices(Transfer& t, bool all, bool ac) {
   };
   EachDevice<Mosfet>(DeviceKind::Mosfet, [&](Mosfet& m) {
     for (double* c : {&m.gateCurrent, &m.drainCurrent, &m.sourceCurrent, &m.bulkCurrent}) t.Value(*c);
-    acPins({&m.acGateCurrent, &m.acDrainCurrent, &m.acSourceCurrent, &m.acBulkCurrent});
+    if (ac) {
+      MosfetAcCurrents& currents = AcCurrentsToWrite(m);  // an AC run made them already
+      acPins({&currents.gate, &currents.drain, &currents.source, &currents.bulk});
+    }
     if (!all) return;
     powers(m.header);
     for (double* c : {&m.capgs, &m.capgd, &m.capgb, &m.capbd, &m.capbs}) t.Value(*c);

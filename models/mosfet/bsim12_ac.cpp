@@ -96,11 +96,12 @@ void ComputeBsim12AcPowers(Mosfet& d, double w) {
   }
   Solver().g_storedTotal.real += h.powers->acStoredPower.real;
   Solver().g_storedTotal.imaginary += h.powers->acStoredPower.imaginary;
-  d.acDrainCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.d, kRoles.dp);
-  d.acGateCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.g, kRoles.gp);
-  d.acSourceCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.s, kRoles.sp);
-  d.acBulkCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.b, kRoles.bp);
-  h.acDeviceCurrent = d.acDrainCurrent;
+  MosfetAcCurrents& currents = AcCurrentsToWrite(d);
+  currents.drain = MosfetTerminalCurrent(stamps, 44, actual, kRoles.d, kRoles.dp);
+  currents.gate = MosfetTerminalCurrent(stamps, 44, actual, kRoles.g, kRoles.gp);
+  currents.source = MosfetTerminalCurrent(stamps, 44, actual, kRoles.s, kRoles.sp);
+  currents.bulk = MosfetTerminalCurrent(stamps, 44, actual, kRoles.b, kRoles.bp);
+  h.acDeviceCurrent = currents.drain;
 }
 
 }  // namespace qv

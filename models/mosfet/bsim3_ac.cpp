@@ -218,11 +218,12 @@ void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
   AcStamp stamps[kMostAcStamps];
   const int count = Bsim3AcStamps(d, kNodeRoles, r, w, stamps);
   const int actual[10] = {0, dn, g, src, bk, dp, gp, sp, bp, d.extraNode};
-  d.acDrainCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.dn, kNodeRoles.dp);
-  d.acGateCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.g, kNodeRoles.gp);
-  d.acSourceCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.src, kNodeRoles.sp);
-  d.acBulkCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.bk, kNodeRoles.bp);
-  h.acDeviceCurrent = d.acDrainCurrent;
+  MosfetAcCurrents& currents = AcCurrentsToWrite(d);
+  currents.drain = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.dn, kNodeRoles.dp);
+  currents.gate = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.g, kNodeRoles.gp);
+  currents.source = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.src, kNodeRoles.sp);
+  currents.bulk = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.bk, kNodeRoles.bp);
+  h.acDeviceCurrent = currents.drain;
 }
 
 }  // namespace

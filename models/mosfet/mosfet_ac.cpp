@@ -149,11 +149,12 @@ MessageId LoadAcMosfets(int powerPass) {
         for (const ComplexValue& c : minus) t.real -= c.real, t.imaginary -= c.imaginary;
         return t;
       };
-      d->acGateCurrent = sum({i7, i6, i5}, {});
-      d->acDrainCurrent = sum({ic, i2, ir}, {i6, i3, i8});
-      d->acSourceCurrent = sum({}, {ic, i5, i2, ir, i4, i9});
-      d->acBulkCurrent = sum({i9, i4, i8, i3}, {i7});
-      h.acDeviceCurrent = d->acDrainCurrent;
+      MosfetAcCurrents& currents = AcCurrentsToWrite(*d);
+      currents.gate = sum({i7, i6, i5}, {});
+      currents.drain = sum({ic, i2, ir}, {i6, i3, i8});
+      currents.source = sum({}, {ic, i5, i2, ir, i4, i9});
+      currents.bulk = sum({i9, i4, i8, i3}, {i7});
+      h.acDeviceCurrent = currents.drain;
       continue;
     }
     const MosfetAcNodes nodes{dn, g, src, bk, dp, gp, sp, bp};

@@ -304,8 +304,9 @@ TEST_P(Bsim3AcStageTest, AcTerminalCurrentsCloseTheirNodes) {
     std::complex<double> input;
     for (SpiceSource* v : Devices<SpiceSource>(DeviceKind::SpiceSource))
       if (v->plus == Node("IN")) input = -at(v->branch);
-    const std::complex<double> gate = of(m.acGateCurrent), drain = of(m.acDrainCurrent);
-    const std::complex<double> source = of(m.acSourceCurrent), bulk = of(m.acBulkCurrent);
+    ASSERT_NE(m.acCurrents, nullptr);
+    const std::complex<double> gate = of(m.acCurrents->gate), drain = of(m.acCurrents->drain);
+    const std::complex<double> source = of(m.acCurrents->source), bulk = of(m.acCurrents->bulk);
     const double scale = std::abs(drain);
     EXPECT_NEAR(std::abs(drain - outNode), 0.0, 1e-6 * scale) << drain << " " << outNode;
     EXPECT_NEAR(std::abs(drain - drainResistor), 0.0, 1e-6 * scale);

@@ -40,18 +40,19 @@ TEST_F(MosfetAcCurrentsTest, TerminalCurrentsCloseTheNodes) {
     if (v->plus == Node("IN")) input = -at(v->branch);
   const Complex out = at(Node("OUT")), out2 = at(Node("OUT2"));
   const Mosfet &first = *m[0], &second = *m[1];  // M1 (OUT, IN, 0, 0), M2 (OUT2, OUT, VDD, VDD)
+  for (const Mosfet* d : m) ASSERT_NE(d->acCurrents, nullptr) << "the AC run made the instances' AC currents";
   const double scale = std::abs(out) / 20e3;
-  EXPECT_GT(std::abs(ToComplex(first.acGateCurrent)), 1e-3 * scale);  // the gate charges carry current
-  EXPECT_NEAR(std::abs(ToComplex(first.acGateCurrent) - input), 0.0, 1e-9 * std::abs(input));
+  EXPECT_GT(std::abs(ToComplex(first.acCurrents->gate)), 1e-3 * scale);  // the gate charges carry current
+  EXPECT_NEAR(std::abs(ToComplex(first.acCurrents->gate) - input), 0.0, 1e-9 * std::abs(input));
   // OUT: the first drain, the second gate and R1 to the supply (0 in AC).
-  EXPECT_NEAR(std::abs(ToComplex(first.acDrainCurrent) + ToComplex(second.acGateCurrent) + out / 20e3), 0.0, 1e-9 * scale);
+  EXPECT_NEAR(std::abs(ToComplex(first.acCurrents->drain) + ToComplex(second.acCurrents->gate) + out / 20e3), 0.0, 1e-9 * scale);
   // OUT2: the second drain and R2 to ground.
-  EXPECT_NEAR(std::abs(ToComplex(second.acDrainCurrent) + out2 / 20e3), 0.0, 1e-9 * std::abs(out2) / 20e3);
+  EXPECT_NEAR(std::abs(ToComplex(second.acCurrents->drain) + out2 / 20e3), 0.0, 1e-9 * std::abs(out2) / 20e3);
   for (const Mosfet* d : m) {
-    const Complex total = ToComplex(d->acGateCurrent) + ToComplex(d->acDrainCurrent) + ToComplex(d->acSourceCurrent) + ToComplex(d->acBulkCurrent);
+    const Complex total = ToComplex(d->acCurrents->gate) + ToComplex(d->acCurrents->drain) + ToComplex(d->acCurrents->source) + ToComplex(d->acCurrents->bulk);
     EXPECT_NEAR(std::abs(total), 0.0, 1e-12 * scale);
-    EXPECT_GT(std::abs(ToComplex(d->acBulkCurrent)), 0.0);  // the bulk junctions' susceptances
-    EXPECT_EQ(ToComplex(d->header.acDeviceCurrent), ToComplex(d->acDrainCurrent));
+    EXPECT_GT(std::abs(ToComplex(d->acCurrents->bulk)), 0.0);  // the bulk junctions' susceptances
+    EXPECT_EQ(ToComplex(d->header.acDeviceCurrent), ToComplex(d->acCurrents->drain));
   }
 }
 

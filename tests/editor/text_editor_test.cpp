@@ -68,6 +68,29 @@ TEST_F(TextEditorTest, SetTextCompletesLoneLineEndsButPastedOnesBecomeBlanks) {
   EXPECT_EQ(editor->Text(), "a b c");
 }
 
+// Every lone CR and lone LF becomes CR LF; CR LF pairs stay as they are, wherever they
+// stand (first, last, side by side).
+TEST(LineEnds, LoneEndsAreCompletedAndPairsKept) {
+  const struct {
+    const char* text;
+    const char* completed;
+  } cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"\nx", "\r\nx"},
+      {"a\rb\r", "a\r\nb\r\n"},
+      {"a\r\nb\r\n", "a\r\nb\r\n"},
+      {"\r\r\n\n", "\r\n\r\n\r\n"},
+      {"\n\r", "\r\n\r\n"},
+      {"a\n\nb\r\r", "a\r\n\r\nb\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompleteLoneLineEnds(c.text), c.completed) << testing::PrintToString(std::string(c.text));
+    EXPECT_FALSE(HasLoneLineEnds(CompleteLoneLineEnds(c.text)));
+  }
+}
+
 TEST_F(TextEditorTest, TabsAdvanceToMultiplesOfThree) {
   struct Case {
     const char* text;
