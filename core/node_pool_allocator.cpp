@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "core/prefault.h"
+
 namespace qv::node_pool {
 
 namespace {
 // Blocks grow from 16 nodes to about this many bytes.
 constexpr std::size_t kLargestBlockBytes = std::size_t{1} << 20;
+// A pool that holds this much already (a netlist of some 20 000 parts) asks for its fresh
+// pages a window at a time (core/prefault.h).
+constexpr std::size_t kPrefaultAfterBytes = std::size_t{4} << 20;
 }  // namespace
 
 Pool::Pool(std::size_t nodeSize, std::size_t alignment) : nodeSize_(nodeSize), alignment_(alignment) {}
@@ -27,6 +32,7 @@ void* Pool::Take() {
     return node;
   }
   if (carveEnd_ - carve_ < static_cast<std::ptrdiff_t>(nodeSize_)) AddBlock();
+  if (blockBytes_ >= kPrefaultAfterBytes) PrefaultCarving(carve_, nodeSize_, carveEnd_);
   void* node = carve_;
   carve_ += nodeSize_;
   return node;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "core/prefault.h"
+
 namespace qv {
 
 namespace {
@@ -24,7 +26,12 @@ constexpr std::size_t kInstanceAlignment = alignof(std::max_align_t);
 constexpr std::size_t kBlockHeader =
     (sizeof(InstanceBlock) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
 
+// A kind whose blocks hold this much already asks for its fresh pages a window at a time
+// (core/prefault.h).
+constexpr std::size_t kPrefaultAfterBytes = std::size_t{4} << 20;
+
 InstanceBlock* g_blocks[kDeviceKindCount] = {};
+std::size_t g_blockBytes[kDeviceKindCount] = {};  // bytes of each kind's blocks
 
 std::size_t AlignedSize(std::size_t size) {
   return (size + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
@@ -44,8 +51,11 @@ void* CarveInstance(int kind, std::size_t nodeSize) {
     fresh->used = 0;
     fresh->size = bytes;
     g_blocks[kind] = block = fresh;
+    g_blockBytes[kind] += bytes;
   }
-  void* node = reinterpret_cast<char*>(block) + kBlockHeader + block->used;
+  char* node = reinterpret_cast<char*>(block) + kBlockHeader + block->used;
+  if (g_blockBytes[kind] >= kPrefaultAfterBytes)
+    PrefaultCarving(node, size, reinterpret_cast<char*>(block) + kBlockHeader + block->size);
   block->used += size;
   return node;
 }
@@ -57,6 +67,7 @@ void FreeInstanceBlocks(int kind) {
     block = next;
   }
   g_blocks[kind] = nullptr;
+  g_blockBytes[kind] = 0;
 }
 }  // namespace
 
