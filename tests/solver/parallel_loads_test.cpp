@@ -276,9 +276,8 @@ ChoiceUse PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<
     const PassTime t = time(threads, kind, n);
     const double processor = t.processor > 0.0 ? t.processor : t.wall * (1.0 + 0.1 * (threads - 1));
     constexpr int kItems = 1000;
-    choice.Record(threads, static_cast<std::int64_t>(t.wall * kItems),
-                  choice.WantsProcessorTime(threads) ? static_cast<std::int64_t>(processor * kItems) : -1, kItems,
-                  t.setUp, kind);
+    choice.Record(threads, static_cast<std::int64_t>(t.wall * kItems), static_cast<std::int64_t>(processor * kItems),
+                  kItems, t.setUp, kind);
     ++used.all[threads];
     if (n >= passes - tail) ++used.tail[threads];
   }
@@ -327,6 +326,11 @@ TEST(ParallelLoads, TheChoiceCountsTheProcessorTimeThreadsAdd) {
       {"faster at the processor time of every thread", {1000, 700, 450}, {1000, 1400, 1800}, 1},
       {"faster at a little more processor time", {1000, 700, 450}, {1000, 1100, 1250}, 4},
       {"two threads pay, four do not", {1000, 560, 480}, {1000, 1080, 1900}, 2},
+      // Workers that spin through the solves between passes: the processor time they add
+      // is less than the wall time they save (wall and processor time summed, as once
+      // chosen, came to 0.95 of one thread's and left them unused).
+      {"spinning workers that save more wall time than they add", {1000, 600, 520}, {1000, 1300, 2100}, 2},
+      {"a little wall time for much processor time", {1000, 800, 700}, {1000, 1500, 2600}, 1},
   };
   auto index = [](int threads) { return threads == 1 ? 0 : threads == 2 ? 1 : 2; };
   for (const Case& c : cases) {
@@ -337,6 +341,42 @@ TEST(ParallelLoads, TheChoiceCountsTheProcessorTimeThreadsAdd) {
     });
     EXPECT_GT(used.tail.count(c.expected) ? used.tail.at(c.expected) : 0, 900) << c.name;
   }
+}
+
+// The workers' time awake is counted as their processor time, without a system call: a
+// worker that works 5 ms adds at least that much, and its spin while it waits for a job
+// that is said to follow (and never comes) ends, the worker asleep.
+TEST(ParallelLoads, WorkersCountTheirTimeAwakeAndSleepAfterASpinThatIsNotAnswered) {
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
+  ThreadCountGuard guard;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> workerRan{false};
+  struct Context {
+    std::thread::id caller;
+    std::atomic<bool>* workerRan;
+  } context{caller, &workerRan};
+  const std::int64_t before = WorkerBusyNanoseconds();
+  RunInChunks(
+      2, 2, 1, &context,
+      [](void* c, int, int) {
+        const Context& x = *static_cast<const Context*>(c);
+        if (std::this_thread::get_id() == x.caller) {
+          // The calling thread leaves the other item to the worker, as far as it can.
+          const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!x.workerRan->load() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+          return;
+        }
+        x.workerRan->store(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+      },
+      true);
+  if (!workerRan.load()) GTEST_SKIP() << "no worker took a chunk";
+  EXPECT_GE(WorkerBusyNanoseconds() - before, 5'000'000);
+  const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LoadWorkersAwake() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+  EXPECT_FALSE(LoadWorkersAwake());
 }
 
 // A family kept to one thread takes one whatever the machine allows and however large its
