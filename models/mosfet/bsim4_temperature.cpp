@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/report_message.h"
 #include "devices/model_records.h"
@@ -40,10 +42,15 @@ struct BinRows {
 const BinRows& BinnedParameters() {
   static const BinRows table = [] {
     BinRows t;
-    auto find = [](const std::string& name) {
-      for (int i = 0; i < kBsim4ParameterCount; ++i)
-        if (name == g_bsim4Parameters[i].name) return i;
-      return -1;
+    // The rows by name (the first of a name, as a search from the top finds it): a search
+    // of the whole table for every L, W and P name took 1.2 million string comparisons,
+    // 4 % of the instructions of a 17-stage BSIM4 ring's whole run.
+    std::unordered_map<std::string_view, int> rows;
+    rows.reserve(kBsim4ParameterCount);
+    for (int i = 0; i < kBsim4ParameterCount; ++i) rows.emplace(g_bsim4Parameters[i].name, i);
+    auto find = [&rows](const std::string& name) {
+      const auto found = rows.find(name);
+      return found == rows.end() ? -1 : found->second;
     };
     for (int i = kB4Toxe; i < kBsim4ParameterCount; ++i) {
       const std::string name = g_bsim4Parameters[i].name;
