@@ -492,8 +492,15 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, std::int64_t cp
     } else if (setUp) {
       return;
     }
-    const double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
+    // A count's first pass of a kind is not kept either (the first pass of a transient
+    // on two threads, 2.2 us an instance against 0.4 later, made the count lose for the
+    // rest of the run: its explorations come seldom once they change nothing), and one
+    // pass moves the mean by no more than a factor of two: a pass that another program
+    // held up tells little of the next ones.
+    if (++kindSamples_[kind][k] == 1) return;
     double& mean = nanosecondsPerItem_[kind][k];
+    double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
+    if (mean > 0.0) x = std::clamp(x, 0.5 * mean, 2.0 * mean);
     mean = mean == 0.0 ? x : 0.875 * mean + 0.125 * x;
     if (cpuNanoseconds >= 0) {
       const double share =

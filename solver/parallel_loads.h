@@ -79,6 +79,7 @@ class ThreadChoice {
   double processorShare_[kCandidates] = {};
   std::int64_t kindPasses_[kPassKinds] = {};
   int keptPasses_[kCandidates] = {};  // passes kept as times, per candidate
+  int kindSamples_[kPassKinds][kCandidates] = {};  // passes recorded, per kind and candidate
   // The candidate of least weighed time among the first n (fewer threads unless more
   // are clearly faster).
   int Best(int n) const;

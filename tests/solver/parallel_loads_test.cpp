@@ -427,6 +427,34 @@ TEST(ParallelLoads, ExplorationsComeLaterWhileTheyChangeNothingAndSoonAgainWhenT
   EXPECT_GT(used.tail.at(4), 20000 - 4096 - 400);
 }
 
+// One slow pass of the chosen count (the first of a new kind of pass, or one that other
+// work held up) does not turn the choice: the first pass of a kind is not kept, and a
+// pass moves the mean by at most a factor of two. A first transient pass on two threads
+// 5 times as slow as the later ones used to leave the rest of the run on one thread.
+TEST(ParallelLoads, OneSlowPassDoesNotTurnTheChoice) {
+  ThreadChoice choice;
+  auto pass = [&](int kind, double twoThreadsPerItem) {
+    const int threads = choice.Pick(2, kind);
+    const double wall = threads == 1 ? 1000 : twoThreadsPerItem;
+    const double processor = threads == 1 ? wall : 2.2 * wall;
+    constexpr int kItems = 1000;
+    choice.Record(threads, static_cast<std::int64_t>(wall * kItems), static_cast<std::int64_t>(processor * kItems),
+                  kItems, false, kind);
+    return threads;
+  };
+  for (int n = 0; n < 600; ++n) pass(n % 2, 500);
+  ASSERT_EQ(choice.Chosen(), 2);
+  // A kind seen first now, its first pass slow; then one pass of a known kind held up.
+  EXPECT_EQ(pass(2, 5000), 2);
+  for (int n = 0; n < 20; ++n) pass(2, 500);
+  EXPECT_EQ(choice.Chosen(), 2);
+  int passesOnTwo = 0;
+  pass(0, 10000);
+  for (int n = 0; n < 100; ++n) passesOnTwo += pass(n % 3, 500) == 2;
+  EXPECT_EQ(choice.Chosen(), 2);
+  EXPECT_GT(passesOnTwo, 90);
+}
+
 TEST(ParallelLoads, PassesThatSetUpOrWarmUpACountAreNotItsTime) {
   // Each count's first passes (workers woken, records moved between caches) and any pass
   // that makes its plan take fifty times as long: four threads still win.
