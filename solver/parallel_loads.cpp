@@ -385,8 +385,8 @@ int CandidateCount(int most) {
 // first kWarmUpPasses are not kept.
 constexpr int kExploreEvery = 128;
 constexpr int kExploreEveryMost = 4096;
-constexpr int kTimedPasses = 8;
-constexpr int kWarmUpPasses = 2;
+constexpr int kTimedPasses = 16;
+constexpr int kWarmUpPasses = 4;
 // Passes of a timed candidate that set something up before one is kept all the same.
 constexpr int kMostSetUpPasses = 4;
 // A candidate with more threads is taken when its wall time is below this share of the
