@@ -515,7 +515,7 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, std::int64_t cp
 
 int LoadChunkGrain(int count, double cost, int threads) {
   constexpr double kMinChunkWork = 32.0, kMaxChunkWork = 1024.0;
-  constexpr int kChunksPerThread = 2;
+  constexpr int kChunksPerThread = 4;
   const double unit = std::max(cost, 1e-9);
   const int least = std::max(1, static_cast<int>(kMinChunkWork / unit));
   const int most = std::max(least, static_cast<int>(std::min(kMaxChunkWork / unit, 1e9)));

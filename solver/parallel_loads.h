@@ -98,11 +98,14 @@ class ThreadChoice {
 };
 
 // Items per chunk for a pass of `count` items of `cost` each on `threads` threads: about
-// two chunks a thread, each of at least 32 and at most 1024 units of work (as far as the
+// four chunks a thread, each of at least 32 and at most 1024 units of work (as far as the
 // count allows). Few chunks leave few places where instances next to each other in the
 // list, whose records, states and shared matrix elements lie on common cache lines, fall
-// to different threads; two a thread leave another thread a chunk to take over from one
-// that is held up, and the cap keeps that so for large circuits.
+// to different threads; several a thread leave another thread chunks to take over from
+// one that is slower or held up, and the cap keeps that so for large circuits. With two a
+// thread the calling thread of the BSIM3 ring's passes waited for the worker's last
+// chunk (a quarter of the pass) a tenth of the run: its passes on two threads took 0.55
+// us an instance, with four 0.49 (medians of 14 alternating runs, load 6).
 int LoadChunkGrain(int count, double cost, int threads);
 
 // Runs run(context, begin, end) over [0, count) in chunks of at most `grain` items, on

@@ -200,21 +200,21 @@ TEST(ParallelLoads, SleepingWorkersAreNotAwakeForShortPasses) {
   EXPECT_TRUE(asleep);
 }
 
-// The chunks of a pass: about two a thread (so few places where neighbours in the list
-// fall to different threads, and still one to take over), none below 32 units of work
-// unless the pass is smaller, none above 1024.
-TEST(ParallelLoads, ChunksAreAboutTwoAThreadWithinTheirWorkBounds) {
+// The chunks of a pass: about four a thread (so few places where neighbours in the list
+// fall to different threads, and still some to take over from a slower one), none below
+// 32 units of work unless the pass is smaller, none above 1024.
+TEST(ParallelLoads, ChunksAreAboutFourAThreadWithinTheirWorkBounds) {
   struct Case {
     int count;
     double cost;
     int threads;
     int grain;
   };
-  for (const Case& c : {Case{202, 5.0, 2, 51},      // the BSIM3 ring: 4 chunks
-                        Case{202, 5.0, 3, 34},      // 6 chunks
-                        Case{100, 4.0, 8, 8},       // 32 units at least: 13 chunks, not 16
-                        Case{40, 5.0, 2, 10},       // 4 chunks of 50 units
-                        Case{20000, 1.0, 2, 1024},  // 1024 units at most: 20 chunks, not 4
+  for (const Case& c : {Case{202, 5.0, 2, 26},      // the BSIM3 ring: 8 chunks
+                        Case{202, 5.0, 3, 17},      // 12 chunks
+                        Case{100, 4.0, 8, 8},       // 32 units at least: 13 chunks, not 32
+                        Case{40, 5.0, 2, 6},        // 6 items (30 units) at least: 7 chunks, not 8
+                        Case{20000, 1.0, 2, 1024},  // 1024 units at most: 20 chunks, not 8
                         Case{3, 1.0, 2, 32}}) {     // smaller than one chunk: one chunk
     EXPECT_EQ(LoadChunkGrain(c.count, c.cost, c.threads), c.grain)
         << c.count << " items of cost " << c.cost << " on " << c.threads << " threads";
