@@ -32,7 +32,10 @@
 #include "netlist/reader/compile_settings.h"
 #include "plot/probe_curves.h"
 #include "platform/color_table.h"
+#include "editor/element_geometry.h"
 #include "editor/page_renderer.h"
+#include "editor/text_placement.h"
+#include "editor/ui/qt_schematic_canvas.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -516,6 +519,25 @@ TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
   ASSERT_NE(modeText(), nullptr);
   EXPECT_EQ(modeText()->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages");
   EXPECT_EQ(modeText()->x, 2);
+  // The text stands clear of the circuit: the divider is drawn where a first text would
+  // start (near the page's top-left corner), so the text goes below it.
+  const TextMeasure drawn = [](const FontSpec& font, std::string_view t) { return QtSchematicCanvas::Measure(font, t); };
+  const auto circuitBounds = [&] {
+    const std::string kept = modeText()->text;
+    modeText()->text.clear();
+    PageObstacles o = CollectPageObstacles(doc.circuit, modeText()->page, drawn);
+    modeText()->text = kept;
+    GridRect bounds = o.bodies.front();
+    for (const std::vector<GridRect>* rects : {&o.bodies, &o.wires, &o.texts})
+      for (const GridRect& r : *rects)
+        bounds = GridRect{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                          std::max(bounds.bottom, r.bottom)};
+    return bounds;
+  };
+  const auto meets = [](const GridRect& a, const GridRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  EXPECT_FALSE(meets(GridTextRect(*modeText(), drawn), circuitBounds())) << "the text is drawn over the circuit";
   // The dialog's Current switch: the currents are shown and the text says so.
   ASSERT_TRUE(inDialog(true, [&](CDynamicDCLimitDlg& dialog) {
     for (QAction* action : dialog.findChildren<QAction*>())
@@ -530,7 +552,8 @@ TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
   QApplication::processEvents();
   ASSERT_NE(modeText(), nullptr);
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
-    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {26, 16}))).save(QString(shots) + "/dynamic_dc_text.png");
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {26, GridTextRect(*modeText(), drawn).bottom / 8 + 1})))
+        .save(QString(shots) + "/dynamic_dc_text.png");
   // The user selects the text and deletes it: it does not come back.
   SetSelection(doc.circuit, ~0u, false);
   modeText()->style.flags |= kStyleSelected;
