@@ -33,6 +33,8 @@
 #include "plot/probe_curves.h"
 #include "platform/color_table.h"
 #include "editor/element_geometry.h"
+#include "editor/node_label_boxes.h"
+#include "editor/view_options.h"
 #include "editor/page_renderer.h"
 #include "editor/text_placement.h"
 #include "editor/ui/qt_schematic_canvas.h"
@@ -474,6 +476,42 @@ TEST_F(AnalysisModesTest, GlobalSettingsTakenInDynamicDcRunTheSchematicAgain) {
   window->Command(kGlobalSettingsCommand);
   ASSERT_NE(LabelAt(doc, kOutWire), nullptr);
   EXPECT_EQ(LabelAt(doc, kOutWire)->text, DynamicValueText(0.5, "V"));
+  window->Command(kDynamicDcCommand);
+}
+
+// A node's number label keeps off the page's texts and the other labels: with V1's name
+// written over the point of node 1 (V1's top pin), the number moves above, below or
+// beside the point instead of being drawn over the name; the labels of Dynamic DC then
+// keep clear of it where it is.
+TEST_F(AnalysisModesTest, ANodeNumberKeepsOffTheTextsAtItsPoint) {
+  CCirView* view = OpenExample("ONV=16,-40,PART,V1", "ONV=2,-50,PART,V1");
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  view->HandleCommand(viewcmd::kNodeNumbers);
+  ASSERT_TRUE(doc.circuit.viewFlags & kShowNodeNumbers);
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  window->OnIdle();
+  QApplication::processEvents();
+  const int page = view->PanePage(view->ActivePane());
+  const TextMeasure drawn = [](const FontSpec& font, std::string_view t) { return QtSchematicCanvas::Measure(font, t); };
+  const int line = drawn(doc.styles.nodeNumberFont, "0").height;
+  const std::vector<NodeLabelBox> labels = PlaceNodeLabels(doc, page, drawn, NodeValueSource{}, line);
+  ASSERT_GE(labels.size(), 1u);
+  const PageObstacles o = CollectPageObstacles(doc.circuit, page, drawn);
+  const auto meets = [](const GridRect& a, const GridRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  bool movedOff = false;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(labels[i].text);
+    movedOff = movedOff || labels[i].side != NodeLabelSide::kCentred;
+    for (const GridRect& text : o.texts) EXPECT_FALSE(meets(labels[i].box, text)) << "a node number over a text";
+    for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(meets(labels[i].box, labels[j].box));
+  }
+  EXPECT_TRUE(movedOff) << "V1's name stands at node 1's point";
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {24, 15}))).save(QString(shots) + "/dynamic-dc-node-number-off-name.png");
   window->Command(kDynamicDcCommand);
 }
 
