@@ -453,6 +453,7 @@ TEST_F(ToolBarPagesTest, AButtonsPromptGoesWithThePointerAndThePage) {
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(plots).center());
         ASSERT_EQ(tabs->currentIndex(), plots);
         EXPECT_EQ(bar->PaneText(0), "") << "another page shows";
+        QApplication::processEvents();  // the page's inner sheet takes the page's size
         BarScreenshot(sheet, "default-properties-prompt-after-page-change");
       },
       kIdCancel);
