@@ -82,6 +82,4 @@ std::string LibraryPathOfComponent(const ComponentDefinition* definition) {
   return {};
 }
 
-std::string ComponentHitText(const ComponentDefinition& d) { return d.memo.empty() ? d.name : d.name + "\t[" + d.memo + "]"; }
-
 }  // namespace qv

@@ -36,7 +36,4 @@ std::vector<const ComponentDefinition*> FindComponents(std::string_view text, Co
 // The path of the library that holds the component, empty when none.
 std::string LibraryPathOfComponent(const ComponentDefinition* definition);
 
-// A hit's row: the name, or "name\t[memo]" when it has a memo.
-std::string ComponentHitText(const ComponentDefinition& definition);
-
 }  // namespace qv

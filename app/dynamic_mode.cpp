@@ -28,6 +28,7 @@
 #include "core/value_list.h"
 #include "editor/element_geometry.h"
 #include "editor/grid_text_value_boxes.h"
+#include "editor/node_label_boxes.h"
 #include "editor/page_renderer.h"
 #include "editor/text_placement.h"
 #include "editor/view_coordinates.h"
@@ -109,15 +110,13 @@ GridRect PlaceCurrentLabel(ValueLabel& label, const CircuitElement& part, const 
   return GridRect{place.x, place.y, place.x + width, place.y + height};
 }
 
-// The box a node's number label takes where the drawing puts it (centred over the node's
-// point, half a line up; an interface node's a whole line up), sized by the estimate above.
-GridRect NodeNumberLabelBox(const NodeLabelEntry& e, unsigned viewFlags) {
+// The box a node's number label takes where the drawing puts it (on its side of the node's
+// point), sized by the estimate above with its number and value.
+GridRect NodeNumberLabelBox(const NodeLabelEntry& e, unsigned viewFlags, NodeLabelSide side) {
   unsigned flags = kLabelShowNumber;
   if ((viewFlags & kShowNodeVoltages) && !e.named) flags |= kLabelShowValue;
   const int width = static_cast<int>(FormatNodeLabel(e, flags, NodeValueSource{}).size()) * kLabelCharacter + 6;
-  const int x = e.x * kFinePerWorld + e.offsetX;
-  const int top = e.y * kFinePerWorld + e.offsetY - (e.interface != kInterfaceNone ? kLabelLine : kLabelLine / 2);
-  return GridRect{x - width / 2, top, x - width / 2 + width, top + kLabelLine + 1};
+  return NodeLabelFrame(e, side, width, kLabelLine);
 }
 
 // The grid points of a wire, its middle first, then outwards from it.
@@ -194,10 +193,17 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       it->second.insert(it->second.end(), o.texts.begin(), o.texts.end());
       // The node marks the drawing adds: the node labels (number circles) and the value
       // boxes of node-name texts.
+      // A number label's box is taken as wide as its number and value could be, on the side
+      // of its point the drawing puts it.
       const CircuitModel& c = document.circuit;
+      std::map<int, NodeLabelSide> sides;
+      for (const NodeLabelBox& mark : PlaceNodeLabels(document, page, EstimatedTextMeasure(), NodeValueSource{}, kLabelLine))
+        sides[mark.node] = mark.side;
       for (int n = 1; n <= c.nodeLabelCount && n < static_cast<int>(c.nodeLabels.size()); ++n) {
         const NodeLabelEntry& entry = c.nodeLabels[static_cast<std::size_t>(n)];
-        if (entry.page == page && entry.kind != kNodeLabelUnused) it->second.push_back(NodeNumberLabelBox(entry, c.viewFlags));
+        if (entry.page != page || entry.kind == kNodeLabelUnused) continue;
+        const auto side = sides.find(n);
+        it->second.push_back(NodeNumberLabelBox(entry, c.viewFlags, side == sides.end() ? NodeLabelSide::kCentred : side->second));
       }
       for (const GridTextValueBox& value : PlaceGridTextValueBoxes(document, page, EstimatedTextMeasure(), NodeValueSource{}))
         it->second.push_back(value.box);

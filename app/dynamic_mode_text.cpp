@@ -9,6 +9,7 @@
 #include "app/run_entry.h"
 #include "app/run_value_labels.h"
 #include "circuit/cir_doc.h"
+#include "editor/text_placement.h"
 #include "netlist/circuit_compile.h"
 #include "plot/g2d_doc.h"
 
@@ -108,6 +109,7 @@ bool UpdateDynamicText(CCirDoc& document) {
   facts.firstValue = limits.dynamicAcFirstValue;
   facts.secondValue = limits.dynamicAcSecondValue;
   const std::uint8_t flag = facts.ac ? kGridTextDynamicAc : kGridTextDynamicDc;
+  const bool made = !text;
   if (!text) {
     text = document.circuit.NewGridText();
     if (!text) return false;
@@ -121,24 +123,30 @@ bool UpdateDynamicText(CCirDoc& document) {
     } else if (mark) {
       ++*mark;
     }
-    const std::array<std::int32_t, 2>& saved = limits.dynamicTextGrid[index];
     text->page = document.circuit.currentPage;
-    if (saved[0] >= 0 && saved[1] >= 0) {
-      text->x = saved[0];
-      text->y = saved[1];
-    } else {
-      text->x = 2;
-      text->y = std::abs(document.circuit.gridTextFont.height) / 8 + 4;
-    }
   }
   // A run-time object: the circuit file keeps only its place (the limits' TextGrid).
   text->flags = static_cast<std::uint8_t>((text->flags & ~(kGridTextDynamicAc | kGridTextDynamicDc)) | flag |
                                           kGridTextNotWritten);
-  limits.dynamicTextGrid[index] = {text->x, text->y};
   text->font = document.circuit.gridTextFont;
   text->style.weight = 1;
   text->style.colour = 74;
   text->style.fillColour = 74;
+  if (made) {
+    // Where the user left it last time; a first text goes near the page's top-left corner
+    // unless the circuit is drawn there, then below the circuit.
+    const std::array<std::int32_t, 2>& saved = limits.dynamicTextGrid[index];
+    GridTextRecord note = *text;  // the list's record stays empty while the page is looked at
+    note.text = DynamicModeText(facts);
+    const GridPoint corner = saved[0] >= 0 && saved[1] >= 0
+                                 ? GridPoint{saved[0], saved[1]}
+                                 : PlaceNoteClearOfDrawing(document.circuit, note,
+                                                           {2, std::abs(document.circuit.gridTextFont.height) / 8 + 4},
+                                                           EstimatedTextMeasure());
+    text->x = corner.x;
+    text->y = corner.y;
+  }
+  limits.dynamicTextGrid[index] = {text->x, text->y};
   text->text = DynamicModeText(facts);
   mode.textPlaced.insert(&document);
   return true;

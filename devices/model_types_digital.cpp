@@ -5,10 +5,6 @@
 
 namespace qv {
 
-namespace {
-constexpr double kNG = NotGivenValue;
-}  // namespace
-
 ModelParameterEntry g_doutputParameters[64] = {
     {"RLOAD", 0, 0.0, 1, 'A', {0x05, 0x01}, "Output load resistance", 0, 0, nullptr},
     {"CLOAD", 0, 0.0, 1, 'A', {0x05, 0x02}, "Output load capacitance", 0, 0, nullptr},

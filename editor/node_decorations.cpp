@@ -6,6 +6,7 @@
 #include "circuit/node_label_text.h"
 #include "editor/editor_settings.h"
 #include "editor/grid_text_value_boxes.h"
+#include "editor/node_label_boxes.h"
 #include "editor/page_renderer.h"
 #include "editor/text_layout.h"
 #include "editor/text_placement.h"
@@ -51,20 +52,13 @@ void DrawNodeLabels(PageRenderContext& c) {
   c.textLineHeight = lineHeight;
   const int background = c.dynamicAc ? s.dynamicAcVoltageColor : s.backgroundColor;
   const NodeValueSource source = ValueSource(c);
-  for (int n = 1; n <= d.circuit.nodeLabelCount && n < static_cast<int>(d.circuit.nodeLabels.size()); ++n) {
-    NodeLabelEntry& e = d.circuit.nodeLabels[static_cast<std::size_t>(n)];
-    if (e.page != c.page || e.kind == kNodeLabelUnused) continue;
-    unsigned flags = view & (kShowNodeNumbers | kShowNodeVoltages);
-    if (e.named && (view & kShowGridText)) flags &= ~kShowNodeVoltages;
-    if (!flags) continue;
-    const std::string text = FormatNodeLabel(e, flags, source).substr(0, 40);
-    const TextExtent size = c.canvas->MeasureText(font, text);
-    const int ax = e.x * kFinePerWorld + e.offsetX;
-    const int ay = e.y * kFinePerWorld + e.offsetY - (e.interface != kInterfaceNone ? lineHeight : lineHeight / 2);
-    int width = size.width + 5;
-    if (width % 2 == 0) ++width;
-    GridRect box{ax - width / 2, ay, ax - width / 2 + width, ay + lineHeight + 1};
+  const TextMeasure measure = [&](const FontSpec& f, std::string_view t) { return c.canvas->MeasureText(f, t); };
+  for (const NodeLabelBox& placed : PlaceNodeLabels(d, c.page, measure, source, lineHeight)) {
+    const NodeLabelEntry& e = d.circuit.nodeLabels[static_cast<std::size_t>(placed.node)];
+    const GridRect& box = placed.box;
     if (!RectsMeet(box, c.visible)) continue;
+    const std::string& text = placed.text;
+    const unsigned flags = placed.shows;
     if (c.drawMode != kDrawErase) {
       const int fill = (c.drawMode == kDrawNormal && (e.selected & kLabelHighlight)) ? EditorPrefs().nodeHighlightColor : background;
       c.canvas->SetPen(CanvasPen{CanvasColor::Index(frame), 1, 0});
@@ -75,11 +69,12 @@ void DrawNodeLabels(PageRenderContext& c) {
     const int numberColor = Override(c, flags == kShowNodeVoltages ? s.nodeVoltageColor : font.colour);
     const std::size_t colon = text.find(':');
     const std::string number = text.substr(0, colon);
-    const GridPoint at{ax - size.width / 2, ay};
+    const TextExtent size = c.canvas->MeasureText(font, text);
+    const GridPoint at{(box.left + box.right) / 2 - size.width / 2, box.top};
     c.canvas->Text(font, number, at, 0, CanvasColor::Index(numberColor));
     if (colon != std::string::npos) {
       const int numberWidth = c.canvas->MeasureText(font, number).width;
-      c.canvas->Text(font, text.substr(colon), {at.x + numberWidth, ay}, 0,
+      c.canvas->Text(font, text.substr(colon), {at.x + numberWidth, box.top}, 0,
                      CanvasColor::Index(Override(c, s.nodeVoltageColor)));
     }
   }

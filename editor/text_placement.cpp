@@ -161,4 +161,24 @@ GridPoint PlaceBesidePart(const CircuitElement& part, int width, int height, con
   return sides.front().at;
 }
 
+GridPoint PlaceNoteClearOfDrawing(CircuitModel& circuit, const GridTextRecord& note, GridPoint wanted,
+                                  const TextMeasure& measure) {
+  PageObstacles o = CollectPageObstacles(circuit, note.page, measure);
+  std::vector<GridRect> drawn = std::move(o.bodies);
+  drawn.insert(drawn.end(), o.wires.begin(), o.wires.end());
+  drawn.insert(drawn.end(), o.texts.begin(), o.texts.end());
+  GridTextRecord placed = note;
+  placed.x = wanted.x;
+  placed.y = wanted.y;
+  const GridRect there = GridTextRect(placed, measure);
+  if (drawn.empty() || !OverlapsAny(there, drawn)) return wanted;
+  int bottom = drawn.front().bottom;
+  for (const GridRect& r : drawn) bottom = std::max(bottom, r.bottom);
+  // Below the lowest thing drawn: room for a value label (a line of a small font) and air.
+  const int top = bottom + 3 * kFinePerWorld;
+  // The block's rectangle may start off its corner (a rotated text): keep that distance.
+  const int cornerBelowTop = wanted.y * kFinePerWorld - there.top;
+  return GridPoint{wanted.x, (top + cornerBelowTop + kFinePerWorld - 1) / kFinePerWorld};
+}
+
 }  // namespace qv

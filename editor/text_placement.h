@@ -48,4 +48,11 @@ int SpreadAttributeTexts(CircuitModel& circuit, int page, const std::vector<Circ
 // right) when every place meets something.
 GridPoint PlaceBesidePart(const CircuitElement& part, int width, int height, const std::vector<GridRect>& avoid);
 
+// Where a note about the drawing (a grid text block not yet on the page's list, x and y in
+// world units) goes on its page: at `wanted` when the block there is clear of the page's
+// symbols, wires and texts, else in the same column below all of them, with room between
+// for the value labels a run shows beside the parts. Returns the world point of its corner.
+GridPoint PlaceNoteClearOfDrawing(CircuitModel& circuit, const GridTextRecord& note, GridPoint wanted,
+                                  const TextMeasure& measure);
+
 }  // namespace qv

@@ -15,8 +15,6 @@ std::uint8_t g_reservedNameChars[256];
 
 namespace {
 
-constexpr std::uint32_t kAnyDevice = 0xFFFFFFFFu;
-
 // Appends rows in table order; the builder functions below keep each group to a line.
 struct TableWriter {
   int next = 0;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <vector>
 
 #include "circuit/electrical_types.h"
@@ -69,11 +68,6 @@ struct Writer {
     for (const auto& child : g.children) Group(library, *child);
   }
 };
-
-void CollectIds(const ComponentGroup& g, std::set<int>& ids) {
-  ids.insert(g.id);
-  for (const auto& c : g.children) CollectIds(*c, ids);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -100,6 +101,24 @@ void ListViewSelectItem(QTreeWidget* list, int index) {
   item->setSelected(true);
   list->setCurrentItem(item);
   list->scrollToItem(item);
+}
+
+void SetUpReportList(QTreeWidget* list, const QStringList& headings) {
+  list->setColumnCount(static_cast<int>(headings.size()));
+  list->setHeaderLabels(headings);
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->header()->setSectionResizeMode(QHeaderView::Interactive);
+  // A stretched last column would be cut to the room left, however long its entries.
+  list->header()->setStretchLastSection(false);
+}
+
+void FitReportColumns(QTreeWidget* list) {
+  for (int column = 0; column < list->columnCount(); ++column) list->resizeColumnToContents(column);
 }
 
 void CRowSelectListCtrl::mousePressEvent(QMouseEvent* event) {

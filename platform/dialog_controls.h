@@ -41,6 +41,11 @@ class CMultiSelectListBox : public QListWidget {
 
 // ---- List views (report lists) ----
 void ListViewSelectItem(QTreeWidget* list, int index);
+// A list of rows in columns under a header: no tree lines, a click selects the whole row,
+// the user may drag a column's edge.
+void SetUpReportList(QTreeWidget* list, const QStringList& headings);
+// Each column as wide as its widest entry or its heading (after the rows are filled).
+void FitReportColumns(QTreeWidget* list);
 
 class CRowSelectListCtrl : public QTreeWidget {
  public:

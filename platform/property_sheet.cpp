@@ -107,6 +107,8 @@ CPropertySheet2::CPropertySheet2(std::string caption, PointValue* position, QWid
   layout_->addWidget(promptBar_);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (!initialised_ || index < 0) return;
+    // A prompt explains a control of the page left behind: it goes with that page.
+    if (CPromptStatusBar* bar = PagePromptBar(); bar && bar->Shown()) bar->ShowPrompt(0);
     InitPage(index);
     if (startPage) *startPage = index;
   });

@@ -15,8 +15,7 @@ ProbeSession g_probe;
 
 int KindIndex(int kind) { return kind >= 0 && kind < 3 ? kind : 0; }
 
-// The first Y item of each kind and its letters in item order.
-constexpr int kFirstYItem[3] = {kProbeTransientVoltage, kProbeAcVoltage, kProbeDcVoltage};
+// The Y item letters of each kind, in item order.
 constexpr const char* kYLetters[3] = {"VIEPRQCXLBHT", "VIP12F", "VIP"};
 constexpr const char* kFunctionNames[] = {"MAG", "DB", "PH", "GD", "RE", "IM"};
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/text_styles.h"
 #include "platform/color_chooser.h"
@@ -57,11 +58,24 @@ void CColorFontPage::RebuildRows(std::vector<ColorFontRow> rows, int select) {
   const QSignalBlocker block(list_);
   list_->clear();
   for (const ColorFontRow& row : rows_) list_->addItem(QString::fromStdString(row.name));
+  ShowEveryRow();
   FillStyleCombo();
   const int count = static_cast<int>(rows_.size());
   const int chosen = count == 0 ? -1 : select >= 0 && select < count ? select : 0;
   list_->setCurrentRow(chosen);
   ShowRow(chosen);
+}
+
+void CColorFontPage::ShowEveryRow() {
+  // A list sized by the layout alone stopped in the middle of a row, and the rows after it
+  // were out of sight: it asks for room for all of them (a very long list for a whole
+  // number of rows, and scrolls).
+  constexpr int kMostRowsShown = 24;
+  const int rows = std::min(list_->count(), kMostRowsShown);
+  int height = 2 * list_->frameWidth();
+  for (int row = 0; row < rows; ++row) height += list_->sizeHintForRow(row);
+  if (list_->count() > kMostRowsShown) list_->setFixedHeight(height);  // taller would cut a row again
+  else list_->setMinimumHeight(height);
 }
 
 void CColorFontPage::FillStyleCombo() {

@@ -48,6 +48,7 @@ class CColorFontPage : public CFontPage {
   QComboBox* StyleCombo() const { return styles_; }
   ColorChooser* Colours() const { return colours_; }
   // The style list offered again (after the styles changed).
+  void ShowEveryRow();
   void FillStyleCombo();
 
  protected:

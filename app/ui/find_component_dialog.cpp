@@ -1,8 +1,8 @@
 // The Find Component dialog: a search text, where to look (Name, Shape, Definition, Memo
-// or All, at the beginning with wildcards or anywhere), the hits with their memos, and
-// the selected hit's shape, type, library file and memo. Make File writes the hits to
-// Find.txt in the user folder and opens it. The selected hit is drawn beside the list as
-// it looks on a schematic.
+// or All, at the beginning with wildcards or anywhere), the hits in two columns (name and
+// memo), and the selected hit's shape, type, library file and memo. Make File writes the
+// hits to Find.txt in the user folder and opens it. The selected hit is drawn beside the
+// list as it looks on a schematic.
 #include "app/ui/find_component_dialog.h"
 
 #include <QButtonGroup>
@@ -11,7 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -29,6 +29,7 @@
 #include "core/report_message.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/dialog_controls.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -68,7 +69,8 @@ class CFindComponentDlg : public CDialog2 {
     }
     fieldGroup_->button(static_cast<int>(ComponentSearch().field))->setChecked(true);
     layout->addWidget(fields);
-    hits_ = new QListWidget;
+    hits_ = new QTreeWidget;
+    SetUpReportList(hits_, {"Name", "Memo"});
     SetControlId(hits_, kHitList);
     auto* hitRow = new QHBoxLayout;
     hitRow->addWidget(hits_, 1);
@@ -91,8 +93,8 @@ class CFindComponentDlg : public CDialog2 {
     makeFile_ = AddCommandButton(this, buttons, kMakeFile, "Make File");
     AddCommandButton(this, buttons, kIdHelp, "&Help...");
     layout->addLayout(buttons);
-    connect(hits_, &QListWidget::currentRowChanged, this, [this] { ShowSelected(); });
-    connect(hits_, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+    connect(hits_, &QTreeWidget::currentItemChanged, this, [this] { ShowSelected(); });
+    connect(hits_, &QTreeWidget::itemDoubleClicked, this, [this] { OnOK(); });
   }
 
   void OnInitDialog() override {
@@ -125,8 +127,8 @@ class CFindComponentDlg : public CDialog2 {
 
  private:
   const ComponentDefinition* Selected() const {
-    const QListWidgetItem* item = hits_->currentItem();
-    return item ? static_cast<const ComponentDefinition*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+    const QTreeWidgetItem* item = hits_->currentItem();
+    return item ? static_cast<const ComponentDefinition*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
   }
 
   void Remember() {
@@ -139,14 +141,14 @@ class CFindComponentDlg : public CDialog2 {
     hits_->clear();
     const auto found = FindComponents(text_->text().toStdString(), ComponentSearch().field, beginning_->isChecked());
     for (const ComponentDefinition* d : found) {
-      auto* item = new QListWidgetItem(Utf8(ComponentHitText(*d)));
-      item->setData(Qt::UserRole, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(d))));
-      hits_->addItem(item);
+      auto* item = new QTreeWidgetItem(hits_, QStringList{Utf8(d->name), Utf8(d->memo)});
+      item->setData(0, Qt::UserRole, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(d))));
     }
-    if (found.empty()) hits_->addItem(kNoHits);
+    if (found.empty()) new QTreeWidgetItem(hits_, QStringList{kNoHits});
+    FitReportColumns(hits_);
     ok_->setEnabled(!found.empty());
     makeFile_->setEnabled(!found.empty());
-    hits_->setCurrentRow(0);
+    ListViewSelectItem(hits_, 0);
     ShowSelected();
     hits_->setFocus();
   }
@@ -170,8 +172,8 @@ class CFindComponentDlg : public CDialog2 {
       ReportMessage("E", kMsgAccessDenied, path.c_str());
       return;
     }
-    for (int row = 0; row < hits_->count(); ++row) {
-      const auto* d = static_cast<const ComponentDefinition*>(hits_->item(row)->data(Qt::UserRole).value<void*>());
+    for (int row = 0; row < hits_->topLevelItemCount(); ++row) {
+      const auto* d = static_cast<const ComponentDefinition*>(hits_->topLevelItem(row)->data(0, Qt::UserRole).value<void*>());
       if (d) out << d->name << " " << d->memo << "\n";
     }
     out.close();
@@ -183,7 +185,7 @@ class CFindComponentDlg : public CDialog2 {
   QPushButton* find_;
   QCheckBox* beginning_;
   QButtonGroup* fieldGroup_;
-  QListWidget* hits_;
+  QTreeWidget* hits_;
   ComponentPreview* preview_;
   QLineEdit* details_[4];
   QPushButton* ok_;

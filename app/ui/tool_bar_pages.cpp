@@ -1,6 +1,8 @@
 #include "app/ui/tool_bar_pages.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -141,6 +143,11 @@ CToolBarPage::CToolBarPage(int templateId, std::string caption, int kind)
   column_->addLayout(buttonRow);
   connect(groups_, &QListWidget::currentRowChanged, this, [this] { FillButtonList(); });
   connect(buttons_, &QListWidget::currentRowChanged, this, [this] { UpdateButtonControls(); });
+  // The button under the pointer explains itself; the prompt goes when the pointer leaves.
+  buttons_->setMouseTracking(true);
+  buttons_->viewport()->setMouseTracking(true);
+  connect(buttons_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { ShowButtonPrompt(item); });
+  buttons_->viewport()->installEventFilter(this);
   connect(buttons_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     // Only a check mark the user changed (the images change too).
     const bool checked = item->checkState() == Qt::Checked;
@@ -214,7 +221,27 @@ void CToolBarPage::UpdateButtonControls() {
   showButton_->setEnabled(entry >= 0);
   if (entry < 0) return;
   showButton_->setChecked(working_[static_cast<std::size_t>(entry)].visible);
-  if (promptBar && promptBar->Shown() && kind_ >= 0) promptBar->ShowPrompt(working_[static_cast<std::size_t>(entry)].command);
+  // The prompt explains the button the user is choosing, by pointer or keys; a list
+  // filled when the page opens or a group changes prompts nothing.
+  const bool chosen = buttons_->underMouse() || buttons_->hasFocus();
+  if (promptBar && promptBar->Shown() && kind_ >= 0 && chosen)
+    promptBar->ShowPrompt(working_[static_cast<std::size_t>(entry)].command);
+}
+
+// The prompt of the button's command; none for no button.
+void CToolBarPage::ShowButtonPrompt(const QListWidgetItem* item) {
+  if (!promptBar || !promptBar->Shown()) return;
+  promptBar->ShowPrompt(item ? working_[static_cast<std::size_t>(item->data(Qt::UserRole).toInt())].command : 0);
+}
+
+bool CToolBarPage::eventFilter(QObject* watched, QEvent* event) {
+  const bool overButtons = watched == buttons_->viewport();
+  const bool result = CPropertyPage2::eventFilter(watched, event);
+  if (overButtons && event->type() == QEvent::Enter)
+    ShowButtonPrompt(buttons_->itemAt(buttons_->viewport()->mapFromGlobal(QCursor::pos())));
+  else if (overButtons && event->type() == QEvent::Leave)
+    ShowButtonPrompt(nullptr);
+  return result;
 }
 
 void CToolBarPage::OnShowButton() {

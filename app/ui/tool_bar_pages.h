@@ -56,6 +56,8 @@ class CToolBarPage : public CPropertyPage2 {
   int SelectedEntry() const;
   int SelectedGroup() const;
   QVBoxLayout* Column() const { return column_; }
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ShowButtonPrompt(const QListWidgetItem* item);
 
   std::vector<ButtonEntry>* source_ = nullptr;
   std::vector<ButtonEntry> backup_, working_;

@@ -109,10 +109,9 @@ bool IsSteepness(int id) { return id == 16224 || id == 16235 || id == 16283; }
 
 // The Mode 1 tolerance scheme of a low-pass or high-pass, as a corridor the response
 // passes through (the picture's details are free).
-QPixmap DrawSketch(int type, bool mode2, QSize size) {
+QPixmap DrawSketch(int type, QSize size) {
   QPixmap pixmap(size);
   pixmap.fill(QColor(240, 240, 240));
-  if (type == kFilterDelay || mode2) return pixmap;
   QPainter p(&pixmap);
   const QRect frame(4, 4, size.width() - 8, size.height() * 3 / 4);
   p.fillRect(frame, Qt::white);
@@ -403,7 +402,10 @@ void FilterDesignPage::UpdateVisibility() {
   const bool rippleOn = r != kResponseButterworth && !(mode == 2 && r == kResponseInverseChebyshev);
   for (int id : {16241, 16271, 16262, 16252, 16222, 16232})
     if (QLineEdit* e = Edit(id)) e->setEnabled(rippleOn);
-  sketch_->setPixmap(DrawSketch(type, modes_->checkedId() == 2, sketch_->size()));
+  // Mode 2 (and Delay, always Mode 2) gives the order itself: there is no tolerance scheme
+  // to sketch, and the place stays bare rather than showing an empty grey box.
+  if (type == kFilterDelay || modes_->checkedId() == 2) sketch_->clear();
+  else sketch_->setPixmap(DrawSketch(type, sketch_->size()));
 }
 
 void FilterDesignPage::Recalculate(bool replot) {

@@ -2,6 +2,7 @@
 // the gains of an active design always multiply to the passband gain; the right button
 // swaps the poles or zeros of two stages.
 #include <QHeaderView>
+#include <vector>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -26,10 +27,20 @@ FilterStageList::FilterStageList(CFilterSheet& sheet, int circuit, int gain, int
   setColumnCount(static_cast<int>(headers.size()));
   setHorizontalHeaderLabels(headers);
   verticalHeader()->hide();
-  // Cells keep one line: a long number is cut at the column's edge, as in a report list.
+  // Cells keep one line; the columns are sized to show their numbers whole (SizeColumns).
   setWordWrap(false);
   setTextElideMode(Qt::ElideRight);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Room for a number of 16 digits in every numeric column (the stage values are written
+  // in full), so a usual design reads whole without scrolling sideways.
+  const QFontMetrics metrics(font());
+  int numeric = columnCount() - 1, wanted = metrics.horizontalAdvance("Stage") + 12 + 2 * frameWidth();
+  if (circuitColumn >= 0) {
+    wanted += metrics.horizontalAdvance("Acker-Mossberg") + 12;
+    --numeric;
+  }
+  wanted += numeric * (metrics.horizontalAdvance("-1.234567890123456") + 12) + (circuitColumn >= 0 ? 28 : 16);
+  setMinimumWidth(wanted);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -43,8 +54,10 @@ void FilterStageList::resizeEvent(QResizeEvent* event) {
   SizeColumns();
 }
 
-// "Stage" (and "Circuit") as wide as their longest text plus a margin; the numeric
-// columns share the rest of the client width equally, less a margin for the scroll bar.
+// "Stage" (and "Circuit") as wide as their longest text plus a margin; each numeric column
+// as wide as its widest number (shared equally, a Q0 of 16 digits was cut to "1.306562..."
+// while "." had as much room), and what is left of the client width, less a margin for
+// the scroll bar, shared equally among them; the list scrolls sideways when they do not fit.
 void FilterStageList::SizeColumns() {
   const QFontMetrics metrics(font());
   int fixed = metrics.horizontalAdvance("Stage") + 12;
@@ -58,9 +71,19 @@ void FilterStageList::SizeColumns() {
   }
   if (numeric <= 0) return;
   const int margin = circuitColumn >= 0 ? 28 : 16;
-  const int each = std::max(1, (viewport()->width() - fixed - margin) / numeric);
+  std::vector<int> needed(static_cast<std::size_t>(columnCount()), 0);
+  int allNeeded = 0;
+  for (int c = 1; c < columnCount(); ++c) {
+    if (c == circuitColumn) continue;
+    int widest = horizontalHeader()->sectionSizeHint(c);
+    for (int row = 0; row < rowCount(); ++row)
+      if (const QTableWidgetItem* cell = item(row, c)) widest = std::max(widest, metrics.horizontalAdvance(cell->text()) + 12);
+    needed[static_cast<std::size_t>(c)] = widest;
+    allNeeded += widest;
+  }
+  const int spare = std::max(0, viewport()->width() - fixed - margin - allNeeded) / numeric;
   for (int c = 1; c < columnCount(); ++c)
-    if (c != circuitColumn) setColumnWidth(c, each);
+    if (c != circuitColumn) setColumnWidth(c, needed[static_cast<std::size_t>(c)] + spare);
 }
 
 void FilterStageList::SetCell(int column, int row, const std::string& text) {
@@ -76,6 +99,7 @@ void FilterStageList::SetCell(int column, int row, const std::string& text) {
   if (IsCellEditable(column, row) && column != circuitColumn) flags |= Qt::ItemIsEditable;
   item->setFlags(flags);
   filling_ = was;
+  if (!was) SizeColumns();  // one cell changed alone; a fill sizes the columns at its end
 }
 
 void FilterStageList::Fill() {
@@ -94,6 +118,7 @@ void FilterStageList::Fill() {
     FillStageRow(i);
   }
   filling_ = false;
+  SizeColumns();
   if (top > 0 && top < rowCount()) scrollToItem(item(top, 0), QAbstractItemView::PositionAtTop);
 }
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -27,6 +28,7 @@
 #include "libedit/ui/component_editor.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/dialog_controls.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -177,8 +179,9 @@ class CCompNewSheet : public CDialog2 {
 
     AddPage(l);
     l->addWidget(new QLabel("Choose the shape: the shapes of similar parts are listed (Shape, Component Name, Memo)."));
-    shapes_ = new QListWidget;
+    shapes_ = new QTreeWidget;
     shapes_->setObjectName("Shapes");
+    SetUpReportList(shapes_, {"Shape", "Component Name", "Memo"});
     SetControlId(shapes_, 12302);
     l->addWidget(shapes_, 1);
     auto* showRow = new QHBoxLayout;
@@ -306,20 +309,20 @@ class CCompNewSheet : public CDialog2 {
                                                                  : ShapeExamplesFor(part_, &preselected);
     if (!examples.empty()) {
       for (const ComponentDefinition* d : examples) {
-        auto* item = new QListWidgetItem(Utf8(d->shape->name + "\t" + d->name + "\t" + d->memo));
-        item->setData(Qt::UserRole, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(d->shape))));
-        shapes_->addItem(item);
+        auto* item = new QTreeWidgetItem(shapes_, QStringList{Utf8(d->shape->name), Utf8(d->name), Utf8(d->memo)});
+        item->setData(0, Qt::UserRole, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(d->shape))));
       }
-      shapes_->setCurrentRow(preselected);
+      FitReportColumns(shapes_);
+      if (preselected >= 0) ListViewSelectItem(shapes_, preselected);
       return;
     }
     for (ShapeLibraryFile& library : ShapeLibraries().g_shapeLibraries)
       for (ShapeRecord& shape : library.shapes) {
-        auto* item = new QListWidgetItem(Utf8(shape.name));
-        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(&shape)));
-        shapes_->addItem(item);
-        if (&shape == part_.shape) shapes_->setCurrentItem(item);
+        auto* item = new QTreeWidgetItem(shapes_, QStringList{Utf8(shape.name)});
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&shape)));
+        if (&shape == part_.shape) ListViewSelectItem(shapes_, shapes_->indexOfTopLevelItem(item));
       }
+    FitReportColumns(shapes_);
   }
 
   // Takes what the shown page asks; false (with the message shown) keeps the page.
@@ -344,8 +347,8 @@ class CCompNewSheet : public CDialog2 {
         return true;
       case kPageFile: return StoreFile();
       case kPageShape: {
-        const QListWidgetItem* item = shapes_->currentItem();
-        SetComponentShape(part_, item ? static_cast<const ShapeRecord*>(item->data(Qt::UserRole).value<void*>()) : nullptr);
+        const QTreeWidgetItem* item = shapes_->currentItem();
+        SetComponentShape(part_, item ? static_cast<const ShapeRecord*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr);
         if (const ComponentDefinition* example = PinPlacementExample(part_)) {
           part_.pins = example->pins;
           std::copy(std::begin(example->labelOffset), std::end(example->labelOffset), std::begin(part_.labelOffset));
@@ -413,7 +416,7 @@ class CCompNewSheet : public CDialog2 {
   QLabel* fileLabel_;
   QLineEdit* file_;
   QCheckBox* copy_;
-  QListWidget* shapes_;
+  QTreeWidget* shapes_;
   QLineEdit* memo_;
   QListWidget* palettes_;
   QCheckBox* display_[5];

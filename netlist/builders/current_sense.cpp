@@ -43,7 +43,7 @@ struct PinFields {
 // The first pin (field p) of a two-terminal record.
 template <class Record>
 PinFields FirstOfTwoPins(DeviceInstance& device, int pin) {
-  return pin == 0 ? PinFields{&reinterpret_cast<Record&>(device).p, nullptr} : PinFields{};
+  return pin == 0 ? PinFields{&reinterpret_cast<Record&>(device).p, {}} : PinFields{};
 }
 
 // The fields of pin `pin` among the part's pins, in pin order; none past the last.

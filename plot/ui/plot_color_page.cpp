@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "platform/qt_text.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/plot_color_defaults.h"
+#include "plot/ui/plot_color_sample.h"
 #include "plot/ui/plot_properties_pages.h"
 #include "plot/ui/plot_properties_sheet.h"
 
@@ -43,49 +43,6 @@ std::int16_t HeightOfPoints(int points) {
   return static_cast<std::int16_t>(-std::lround(points * ScreenDpiY() / 72.0));
 }
 
-// The miniature plot in the edited colours.
-class ColorSample : public QWidget {
- public:
-  ColorSample(PlotSheetData& data, QWidget* parent) : QWidget(parent), data_(data) { setMinimumSize(180, 110); }
-  int curve = 0;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    ColorTable& colors = ColorTable::Get();
-    const WindowProperties& w = data_.working.window;
-    p.fillRect(rect(), colors.Color(w.windowBackground));
-    p.setFont(CreateFontFromSpec(w.textFont));
-    p.setPen(colors.Color(w.textFont.colour));
-    const QRect graph = rect().adjusted(36, 10, -6, -20);
-    p.drawText(QRect(0, graph.top() - 6, 34, 14), Qt::AlignRight, "100");
-    p.drawText(QRect(0, graph.bottom() - 8, 34, 14), Qt::AlignRight, "-100");
-    p.fillRect(graph, colors.Color(w.colors.backgroundColor));
-    p.setPen(QPen(colors.Color(w.colors.gridColor), std::max(w.colors.gridWidth, 1), Qt::DotLine));
-    for (int i = 1; i < 5; ++i) {
-      p.drawLine(graph.left() + graph.width() * i / 5, graph.top(), graph.left() + graph.width() * i / 5, graph.bottom());
-      p.drawLine(graph.left(), graph.top() + graph.height() * i / 5, graph.right(), graph.top() + graph.height() * i / 5);
-    }
-    p.setPen(colors.Color(w.colors.baselineColor));
-    p.drawLine(graph.left(), graph.center().y(), graph.right(), graph.center().y());
-    if (curve >= 0 && curve < static_cast<int>(data_.working.panels.size())) {
-      const PanelProperties& c = data_.working.panels[static_cast<std::size_t>(curve)];
-      p.setPen(QPen(colors.Color(c.style.lineColor), std::max(c.style.lineWidth, 1)));
-      QPolygon pulse;
-      const int low = graph.bottom() - graph.height() / 4, high = graph.top() + graph.height() / 4;
-      pulse << QPoint(graph.left(), low) << QPoint(graph.left() + graph.width() / 4, low)
-            << QPoint(graph.left() + graph.width() / 4 + 4, high) << QPoint(graph.left() + graph.width() * 3 / 4, high)
-            << QPoint(graph.left() + graph.width() * 3 / 4 + 4, low) << QPoint(graph.right(), low);
-      p.drawPolyline(pulse);
-      p.setPen(colors.Color(c.style.textColor));
-      p.drawText(graph.left(), rect().bottom() - 4, Utf8(c.yText));
-    }
-  }
-
- private:
-  PlotSheetData& data_;
-};
-
 }  // namespace
 
 CG2DColorPage::CG2DColorPage(PlotSheetData& data) : CPropertyPage2(15682, "Colors, Fonts, and Lines"), data_(data) {
@@ -97,7 +54,7 @@ CG2DColorPage::CG2DColorPage(PlotSheetData& data) : CPropertyPage2(15682, "Color
   if (!data_.working.panels.empty()) objects_->addItem("Plot All");
   for (const PanelProperties& c : data_.working.panels) objects_->addItem(Utf8(c.yText));
   left->addWidget(objects_);
-  sample_ = new ColorSample(data_, this);
+  sample_ = new PlotColorSample(data_, this);
   SetControlId(sample_, 1006);
   left->addWidget(sample_);
   layout->addLayout(left);
@@ -294,7 +251,8 @@ void CG2DColorPage::ShowObject() {
       face_->setCurrentFont(QFont(Utf8(faces[font->faceIndex])));
     size_->setEditText(QString::number(PointsOf(*font)));
   }
-  static_cast<ColorSample*>(sample_)->curve = shown >= 0 ? shown : 0;
+  static_cast<PlotColorSample*>(sample_)->curve = shown >= 0 ? shown : 0;
+  sample_->updateGeometry();
   sample_->update();
   filling_ = false;
 }
@@ -363,6 +321,7 @@ void CG2DColorPage::FontChosen() {
   if (changed == *font) return;
   *font = changed;
   SetModified();
+  sample_->updateGeometry();  // its margins follow the general text font
   sample_->update();
 }
 

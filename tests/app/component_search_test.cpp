@@ -111,7 +111,6 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   EXPECT_EQ(Names(FindComponents("I SOURCE", F::kShape, true)),
             (std::vector<std::string>{"Current Source", "ISpice", "Isource"}));
   const ComponentDefinition* resistor = FindComponents("Resistor", F::kName, true).front();
-  EXPECT_EQ(ComponentHitText(*resistor), "Resistor\t[Resistor]");
   EXPECT_NE(LibraryPathOfComponent(resistor).find("Demo.cmp"), std::string::npos);
   // Without libraries nothing is found.
   ComponentLibraries().g_componentLibraries.clear();

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,20 @@ inline void ExpectEveryTabInView(QWidget* window) {
   for (int i = 0; i < tabs->count(); ++i)
     EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
         << tabs->tabText(i).toStdString() << " out of the tab row " << tabs->width() << " wide";
+}
+
+// Every entry of a list in columns reads whole: its column is wider than its text (with
+// the few pixels of margin an item is drawn with).
+inline void ExpectColumnsReadWhole(QTreeWidget* list) {
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(list->isHeaderHidden()) << "the columns are named";
+  for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    for (int column = 0; column < list->columnCount(); ++column) {
+      const int needed = QFontMetrics(item->font(column)).horizontalAdvance(item->text(column)) + 4;
+      EXPECT_GE(list->columnWidth(column), needed) << "'" << item->text(column).toStdString() << "' in column " << column;
+    }
+  }
 }
 
 }  // namespace qv::test

@@ -99,12 +99,6 @@ const char* const kKeywords[kChk11KeywordCount] = {
     "DISCLAIMER", "COMPONENT", "MANUFACTURER", "PACKAGE", "PIN", "MODEL", "VOLTAGE RANGE",
     "PULLDOWN", "PULLUP", "GND_CLAMP", "POWER_CLAMP", "RAMP", "END",
 };
-// How each keyword is named in messages.
-const char* const kKeywordNames[kChk11KeywordCount] = {
-    "IBIS Ver", "Comment Char", "File Name", "File Rev", "Date", "Source", "Notes",
-    "Disclaimer", "Component", "Manufacturer", "Package", "Pin", "Model", "Voltage Range",
-    "Pulldown", "Pullup", "GND_clamp", "POWER_clamp", "Ramp", "End",
-};
 
 void Report(const char* text, int kind) {
   std::FILE* log = IBIS_GetLogFile();

@@ -32,7 +32,12 @@
 #include "netlist/reader/compile_settings.h"
 #include "plot/probe_curves.h"
 #include "platform/color_table.h"
+#include "editor/element_geometry.h"
+#include "editor/node_label_boxes.h"
+#include "editor/view_options.h"
 #include "editor/page_renderer.h"
+#include "editor/text_placement.h"
+#include "editor/ui/qt_schematic_canvas.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -474,6 +479,42 @@ TEST_F(AnalysisModesTest, GlobalSettingsTakenInDynamicDcRunTheSchematicAgain) {
   window->Command(kDynamicDcCommand);
 }
 
+// A node's number label keeps off the page's texts and the other labels: with V1's name
+// written over the point of node 1 (V1's top pin), the number moves above, below or
+// beside the point instead of being drawn over the name; the labels of Dynamic DC then
+// keep clear of it where it is.
+TEST_F(AnalysisModesTest, ANodeNumberKeepsOffTheTextsAtItsPoint) {
+  CCirView* view = OpenExample("ONV=16,-40,PART,V1", "ONV=2,-50,PART,V1");
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  view->HandleCommand(viewcmd::kNodeNumbers);
+  ASSERT_TRUE(doc.circuit.viewFlags & kShowNodeNumbers);
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  window->OnIdle();
+  QApplication::processEvents();
+  const int page = view->PanePage(view->ActivePane());
+  const TextMeasure drawn = [](const FontSpec& font, std::string_view t) { return QtSchematicCanvas::Measure(font, t); };
+  const int line = drawn(doc.styles.nodeNumberFont, "0").height;
+  const std::vector<NodeLabelBox> labels = PlaceNodeLabels(doc, page, drawn, NodeValueSource{}, line);
+  ASSERT_GE(labels.size(), 1u);
+  const PageObstacles o = CollectPageObstacles(doc.circuit, page, drawn);
+  const auto meets = [](const GridRect& a, const GridRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  bool movedOff = false;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(labels[i].text);
+    movedOff = movedOff || labels[i].side != NodeLabelSide::kCentred;
+    for (const GridRect& text : o.texts) EXPECT_FALSE(meets(labels[i].box, text)) << "a node number over a text";
+    for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(meets(labels[i].box, labels[j].box));
+  }
+  EXPECT_TRUE(movedOff) << "V1's name stands at node 1's point";
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {24, 15}))).save(QString(shots) + "/dynamic-dc-node-number-off-name.png");
+  window->Command(kDynamicDcCommand);
+}
+
 // The mode's text: Place Text in the limits dialog (F9) puts it on the drawing at once,
 // Cancel takes it away again; with Place Text kept it follows each re-run; a text the
 // user deletes stays away; leaving the mode removes it.
@@ -516,6 +557,25 @@ TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
   ASSERT_NE(modeText(), nullptr);
   EXPECT_EQ(modeText()->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages");
   EXPECT_EQ(modeText()->x, 2);
+  // The text stands clear of the circuit: the divider is drawn where a first text would
+  // start (near the page's top-left corner), so the text goes below it.
+  const TextMeasure drawn = [](const FontSpec& font, std::string_view t) { return QtSchematicCanvas::Measure(font, t); };
+  const auto circuitBounds = [&] {
+    const std::string kept = modeText()->text;
+    modeText()->text.clear();
+    PageObstacles o = CollectPageObstacles(doc.circuit, modeText()->page, drawn);
+    modeText()->text = kept;
+    GridRect bounds = o.bodies.front();
+    for (const std::vector<GridRect>* rects : {&o.bodies, &o.wires, &o.texts})
+      for (const GridRect& r : *rects)
+        bounds = GridRect{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                          std::max(bounds.bottom, r.bottom)};
+    return bounds;
+  };
+  const auto meets = [](const GridRect& a, const GridRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  EXPECT_FALSE(meets(GridTextRect(*modeText(), drawn), circuitBounds())) << "the text is drawn over the circuit";
   // The dialog's Current switch: the currents are shown and the text says so.
   ASSERT_TRUE(inDialog(true, [&](CDynamicDCLimitDlg& dialog) {
     for (QAction* action : dialog.findChildren<QAction*>())
@@ -530,7 +590,8 @@ TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
   QApplication::processEvents();
   ASSERT_NE(modeText(), nullptr);
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
-    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {26, 16}))).save(QString(shots) + "/dynamic_dc_text.png");
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {26, GridTextRect(*modeText(), drawn).bottom / 8 + 1})))
+        .save(QString(shots) + "/dynamic_dc_text.png");
   // The user selects the text and deletes it: it does not come back.
   SetSelection(doc.circuit, ~0u, false);
   modeText()->style.flags |= kStyleSelected;

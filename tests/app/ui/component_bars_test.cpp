@@ -295,9 +295,11 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
     FindControlAs<QCheckBox>(dialog, 13048)->setChecked(false);
     test::PressButton(dialog, 13040);  // Name
     test::PressButton(dialog, 13047);  // Find
-    auto* list = FindControlAs<QListWidget>(dialog, 13046);
-    for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
-    list->setCurrentRow(1);
+    auto* list = FindControlAs<QTreeWidget>(dialog, 13046);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      rows.push_back(list->topLevelItem(i)->text(0).toStdString() + "|" + list->topLevelItem(i)->text(1).toStdString());
+    test::ExpectColumnsReadWhole(list);
+    list->setCurrentItem(list->topLevelItem(1));
     EXPECT_EQ(test::ControlText(dialog, 1594), "I Source");
     EXPECT_EQ(test::ControlText(dialog, 1595), "ISpice");
     EXPECT_NE(test::ControlText(dialog, 119).find("Demo.cmp"), std::string::npos);
@@ -308,7 +310,7 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->name, "Current Source");
   ASSERT_EQ(rows.size(), 12u);
-  EXPECT_EQ(rows[0], "Voltage Source\t[Voltage source (DC, AC and a time function)]");
+  EXPECT_EQ(rows[0], "Voltage Source|Voltage source (DC, AC and a time function)");
   EXPECT_EQ(ComponentSearch().currentComponent, "Current Source");
   EXPECT_EQ(ComponentSearch().text, "source");
   EXPECT_FALSE(ComponentSearch().beginningOfLine);
@@ -318,9 +320,10 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
     EXPECT_EQ(FindControlAs<QLineEdit>(dialog, 13045)->text(), "source") << "the text last used";
     FindControlAs<QLineEdit>(dialog, 13045)->setText("zzz");
     test::PressButton(dialog, 13047);
-    auto* list = FindControlAs<QListWidget>(dialog, 13046);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), "No items found.");
+    auto* list = FindControlAs<QTreeWidget>(dialog, 13046);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "No items found.");
+    test::ExpectColumnsReadWhole(list);
     EXPECT_FALSE(FindControlAs<QPushButton>(dialog, kIdOk)->isEnabled());
     FindControlAs<QLineEdit>(dialog, 13045)->setText("bipolar");
     test::PressButton(dialog, 13043);  // Memo
@@ -363,9 +366,9 @@ TEST_F(ComponentBarsTest, FindComponentDrawsTheSelectedHitBesideTheList) {
     FindControlAs<QCheckBox>(dialog, 13048)->setChecked(true);
     test::PressButton(dialog, 13040);  // Name
     test::PressButton(dialog, 13047);  // Find: the first hit is selected and drawn
-    auto* list = FindControlAs<QListWidget>(dialog, 13046);
-    ASSERT_GE(list->count(), 1);
-    EXPECT_EQ(preview->Component()->name, list->item(0)->text().split('\t').front().toStdString());
+    auto* list = FindControlAs<QTreeWidget>(dialog, 13046);
+    ASSERT_GE(list->topLevelItemCount(), 1);
+    EXPECT_EQ(preview->Component()->name, list->topLevelItem(0)->text(0).toStdString());
     drawn.push_back(preview->grab().toImage());
     FindControlAs<QLineEdit>(dialog, 13045)->setText("Resistor");
     test::PressButton(dialog, 13047);

@@ -570,5 +570,45 @@ TEST_F(DefaultPropertiesTest, EveryTabAndPageOpensWithItsControls) {
   EXPECT_EQ(ReadFile(App().settingsPath), before);
 }
 
+// The colour and font page's list of what it colours shows its rows whole on each tab's
+// page, all of them or twenty and more with the rest a scroll away: the Schematics list
+// stopped halfway through "Node Number" in a list of 14 rows and a half.
+TEST_F(DefaultPropertiesTest, EachColourListShowsEveryRowWhole) {
+  RunDefaultsSheet(
+      [&](CPropertySheet2* sheet) {
+        for (const char* tab : {"Schematics", "SPICE Files", "Model"}) {
+          SCOPED_TRACE(tab);
+          CPropertySheet2* inner = ShowDefaultsTab(sheet, tab);
+          ASSERT_TRUE(inner);
+          CColorFontPage* page = ColourPageOf(inner);
+          ASSERT_TRUE(page);
+          QListWidget* list = page->ObjectList();
+          ASSERT_GT(list->count(), 1);
+          // Each row whole or out of sight, whichever way the list is scrolled; a short list
+          // shows them all.
+          const auto expectNoRowCut = [list](const char* scrolled) {
+            const QRect view = list->viewport()->rect();
+            int inView = 0;
+            for (int row = 0; row < list->count(); ++row) {
+              const QRect item = list->visualItemRect(list->item(row));
+              inView += view.contains(item);
+              EXPECT_TRUE(view.contains(item) || !view.intersects(item))
+                  << list->item(row)->text().toStdString() << " is cut, scrolled to the " << scrolled;
+            }
+            EXPECT_GE(inView, std::min(list->count(), 20)) << "rows in view, scrolled to the " << scrolled;
+          };
+          list->scrollToTop();
+          expectNoRowCut("top");
+          list->scrollToBottom();
+          expectNoRowCut("bottom");
+          list->scrollToTop();
+        }
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Schematics");
+        ColourPageOf(inner);
+        DefaultsScreenshot(sheet, "default-properties-schematics-colors");
+      },
+      kIdCancel);
+}
+
 }  // namespace
 }  // namespace qv::test_ui

@@ -9,7 +9,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "app/component_buttons.h"
 #include "app/settings_file.h"
@@ -18,6 +21,8 @@
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/tool_bar_pages.h"
 #include "circuit/cir_sections_compdef.h"
+#include "platform/prompt_status_bar.h"
+#include "platform/prompt_text.h"
 #include "platform/property_sheet.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -216,10 +221,10 @@ TEST_F(ToolBarPagesTest, BrowseNamesAComponentButtonFromTheFindComponentDialog) 
           offered = text->text().toStdString();
           for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == "Find") button->click();
-          auto* hits = dialog->findChild<QListWidget*>();
+          auto* hits = dialog->findChild<QTreeWidget*>();
           ASSERT_TRUE(hits);
-          ASSERT_GT(hits->count(), 0);
-          hits->setCurrentRow(0);
+          ASSERT_GT(hits->topLevelItemCount(), 0);
+          hits->setCurrentItem(hits->topLevelItem(0));
           static_cast<CDialog2*>(dialog)->DispatchCommand(kIdOk);
         });
         browse->click();
@@ -406,6 +411,52 @@ TEST_F(ToolBarPagesTest, DerivedPlotBarsLeaveOutTheRunButtons) {
   EXPECT_EQ(names(12), expected);
   EXPECT_EQ(names(13), expected);
   EXPECT_EQ(names(5).size(), 68u);
+}
+
+// A button's prompt in the sheet's status bar belongs to the pointer over that button: the
+// page opens with none, the pointer brings it and takes it away, and another page shows
+// none of it (it stayed under the Analysis Plots pages, "Writes the .MODEL statements...").
+TEST_F(ToolBarPagesTest, AButtonsPromptGoesWithThePointerAndThePage) {
+  Preferences().statusBar = 1;
+  RunOnBarPage(
+      kDefaultPropertiesCommand, "SPICE Files/Tool Bar",
+      [&](CPropertySheet2* sheet, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CToolBarPage*>(page);
+        ASSERT_TRUE(bars);
+        CPromptStatusBar* bar = sheet->PagePromptBar();
+        ASSERT_TRUE(bar && bar->Shown());
+        EXPECT_EQ(bar->PaneText(0), "") << "no pointer over a button yet";
+        // The pointer moved in the sheet's window (the offscreen platform gives a cursor
+        // moved over overlapping windows to the first of them, the main window).
+        const auto pointTo = [sheet](QWidget* over, QPoint at) {
+          QTest::mouseMove(sheet->windowHandle(), over->mapTo(sheet, at));
+          QApplication::processEvents();
+        };
+        QListWidget* list = bars->Buttons();
+        ASSERT_GT(list->count(), 0);
+        const QPoint overFirst = list->visualItemRect(list->item(0)).center();
+        const int command = bars->Working()[static_cast<std::size_t>(list->item(0)->data(Qt::UserRole).toInt())].command;
+        const std::string prompt = FirstLine(GetPromptText(command));
+        ASSERT_FALSE(prompt.empty());
+        pointTo(list->viewport(), overFirst);
+        EXPECT_EQ(bar->PaneText(0), prompt);
+        pointTo(bar, QPoint(bar->width() / 2, bar->height() / 2));
+        EXPECT_EQ(bar->PaneText(0), "") << "the pointer left the button";
+        pointTo(list->viewport(), overFirst);
+        EXPECT_EQ(bar->PaneText(0), prompt);
+        auto* tabs = sheet->findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        int plots = -1;
+        for (int t = 0; t < tabs->count(); ++t)
+          if (tabs->tabText(t) == "Analysis Plots") plots = t;
+        ASSERT_GE(plots, 0);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(plots).center());
+        ASSERT_EQ(tabs->currentIndex(), plots);
+        EXPECT_EQ(bar->PaneText(0), "") << "another page shows";
+        QApplication::processEvents();  // the page's inner sheet takes the page's size
+        BarScreenshot(sheet, "default-properties-prompt-after-page-change");
+      },
+      kIdCancel);
 }
 
 }  // namespace

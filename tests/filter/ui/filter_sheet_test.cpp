@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "analysis/limits_data.h"
 #include "platform/doc_frames.h"
@@ -308,6 +309,29 @@ TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
   Type(s.design, 16244, "8k");
   Type(s.design, 16242, "2k");
   EXPECT_EQ(d.spec.lowPassMode1.passband, 2000);
+  // The type's picture sketches Mode 1's tolerance scheme; Mode 2 has none to sketch and
+  // leaves the place bare (an empty grey box stood there).
+  const auto colours = [&] {
+    const QImage image = FindControl(s.design, 16199)->grab().toImage();
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    return seen;
+  };
+  EXPECT_GT(colours().size(), 2u) << "the Mode 1 sketch";
+  FindControlAs<QRadioButton>(s.design, 16293)->click();
+  const std::set<QRgb> bare = colours();
+  EXPECT_EQ(bare.size(), 1u);
+  // On the page, the picture's place looks like the page around it.
+  const QImage page = s.design->grab().toImage();
+  QWidget* sketch = FindControl(s.design, 16199);
+  const QRect place(sketch->mapTo(s.design, QPoint(0, 0)), sketch->size());
+  const QRgb around = page.pixel(place.topLeft() - QPoint(2, 0));
+  int differing = 0;
+  for (int y = place.top(); y <= place.bottom(); ++y)
+    for (int x = place.left(); x <= place.right(); ++x) differing += page.pixel(x, y) != around;
+  EXPECT_EQ(differing, 0) << "pixels of an empty picture in Mode 2";
+  FindControlAs<QRadioButton>(s.design, 16292)->click();
   // Delay: Mode 2, Bessel enabled, Elliptic not.
   FindControlAs<QRadioButton>(s.design, 16208)->click();
   FindControlAs<QRadioButton>(s.design, 16204)->click();
@@ -321,15 +345,18 @@ TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
   Type(s.design, 16223, "5");
   FilterStageList* list = s.design->stageList;
   ASSERT_EQ(list->rowCount(), 3);
-  // Every column is in view: "Stage" as wide as its title, the three numeric columns
-  // sharing the rest equally and wide enough for several digits.
+  // Every column is in view and every number in it whole: "Stage" as wide as its title,
+  // the numeric columns as their widest number with the rest shared (the 16 digits of a
+  // Q0 were cut to "1.306562..." in a column as narrow as the one of ".").
   QCoreApplication::processEvents();
   int columnsWidth = 0;
   for (int c = 0; c < list->columnCount(); ++c) columnsWidth += list->columnWidth(c);
   EXPECT_LE(columnsWidth, list->viewport()->width());
-  EXPECT_EQ(list->columnWidth(1), list->columnWidth(2));
-  EXPECT_EQ(list->columnWidth(2), list->columnWidth(3));
-  EXPECT_GE(list->columnWidth(2), list->fontMetrics().horizontalAdvance("1.30656"));
+  EXPECT_GT(list->item(0, 2)->text().size(), 12) << "a Q0 of many digits";
+  for (int row = 0; row < list->rowCount(); ++row)
+    for (int c = 0; c < list->columnCount(); ++c)
+      EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(list->item(row, c)->text()) + 6)
+          << list->item(row, c)->text().toStdString() << " cut in column " << c;
   EXPECT_EQ(list->item(2, 2)->text(), ".");
   EXPECT_EQ(list->item(2, 3)->text(), ".");
   EXPECT_FALSE(list->IsCellEditable(0, 0));

@@ -624,8 +624,11 @@ TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOf
     QTest::mouseClick(Button(wizard, "Browse"), Qt::LeftButton);
     browsed = wizard->findChild<QLineEdit*>("PartFile")->text().toStdString();
     next();
-    auto* shapes = wizard->findChild<QListWidget*>("Shapes");
-    for (int i = 0; i < shapes->count(); ++i) shapeRows.push_back(shapes->item(i)->text().toStdString());
+    auto* shapes = wizard->findChild<QTreeWidget*>("Shapes");
+    ASSERT_TRUE(shapes);
+    for (int i = 0; i < shapes->topLevelItemCount(); ++i)
+      shapeRows.push_back(shapes->topLevelItem(i)->text(0).toStdString() + "|" + shapes->topLevelItem(i)->text(1).toStdString());
+    test::ExpectColumnsReadWhole(shapes);
     next();
     wizard->findChild<QLineEdit*>("Memo")->setText("Our amplifier");
     next();
@@ -649,7 +652,7 @@ TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOf
   EXPECT_EQ(browsed, (vendor / "qvop.lib").string());
   // Only the five-pin subcircuit with pins 1 to 5 suits it: the Opamp shape, once.
   ASSERT_EQ(shapeRows.size(), 1u);
-  EXPECT_EQ(shapeRows[0].substr(0, shapeRows[0].find('\t')), "Opamp");
+  EXPECT_EQ(shapeRows[0], "Opamp|Opamp Subckt");
   const ComponentDefinition* made = Named("QVOP");
   ASSERT_NE(made, nullptr);
   const ComponentDefinition* example = Named("Opamp Subckt");

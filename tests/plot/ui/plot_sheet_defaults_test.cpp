@@ -2,6 +2,8 @@
 // the window kind's bar (OK keeps the buttons and side, Cancel leaves them), and the
 // Colors, Fonts, and Lines page's "Set Default" and "Default", which write and read the
 // colours new analysis windows take.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "app/preferences.h"
 #include "app/tool_buttons.h"
 #include "plot/plot_window_hooks.h"
+#include "plot/ui/plot_color_sample.h"
 #include "plot/ui/plot_properties_sheet.h"
 #include "tests/platform/dialog_controls.h"
 #include "tests/plot/ui/plot_window_fixture.h"
@@ -139,6 +142,41 @@ TEST_F(PlotSheetDefaultsTest, SetDefaultAndDefaultCarryColoursBetweenWindowAndDe
   const QImage picture = View()->Picture();
   EXPECT_GT(ColorPixelsNear(picture, QPoint(picture.width() / 2, picture.height() / 2), picture.height() / 2 - 2, 10), 20)
       << "the curve in the default curve colour";
+}
+
+// The page's sample plot writes its scale labels and the curve's name in the general text
+// font: at 20 points each still reads whole inside the sample (the margins were fixed for
+// a small font, so "100" and "-100" were cut at the left and the name at the bottom).
+TEST_F(PlotSheetDefaultsTest, TheColorPagesSampleShowsItsLabelsWholeAtALargeFont) {
+  RunRc();
+  WithPlotSheet([&](CG2DPropSheet* sheet) {
+    CPropertyPage2* page = test::ShownSheetPage(sheet, "Colors, Fonts, and Lines");
+    ASSERT_TRUE(page);
+    auto* list = FindControlAs<QListWidget>(page, 20201);
+    ASSERT_TRUE(list);
+    list->setCurrentRow(0);  // General Text
+    auto* size = FindControlAs<QComboBox>(page, 1665);
+    ASSERT_TRUE(size && size->isEnabled());
+    size->setFocus();
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), "20");
+    list->setCurrentRow(list->count() - 1);  // the curve: its name under the sample
+    QApplication::processEvents();
+    auto* sample = dynamic_cast<PlotColorSample*>(FindControl(page, 1006));
+    ASSERT_TRUE(sample);
+    const QFontMetrics metrics(sample->TextFont());
+    EXPECT_GE(metrics.height(), 20) << "the font is large";
+    const std::vector<PlotColorSample::Text> texts = sample->Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    for (const PlotColorSample::Text& t : texts) {
+      EXPECT_TRUE(sample->rect().contains(t.box)) << t.text.toStdString() << " leaves the sample";
+      EXPECT_GE(t.box.width(), metrics.horizontalAdvance(t.text)) << t.text.toStdString();
+      EXPECT_GE(t.box.height(), metrics.height()) << t.text.toStdString();
+      EXPECT_FALSE(t.box.intersects(sample->Graph().adjusted(1, 1, -1, -1))) << t.text.toStdString() << " over the graph";
+    }
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+      sheet->grab().save(QString(folder) + "/plot-properties-colors-large-font.png");
+  });
 }
 
 }  // namespace
