@@ -25,13 +25,25 @@ constexpr int kMaxThreads = 64;
 // A pass below this many units of work (one level-1 MOSFET evaluation each) stays on the
 // calling thread: waking and collecting the workers costs about as much.
 constexpr double kMinParallelWork = 160.0;
-// How a worker waits for the next pass: it spins for kSpinTime, long enough for the next
-// pass of a time point when only a small solve lies between, then sleeps until a job
-// wakes it. Every microsecond a worker spins is processor time the run pays without
-// doing any work (and takes from other work on the machine), so the spin is short: a
-// worker with nothing to do sleeps, and the pass that wakes it pays one system call and
-// starts on the calling thread meanwhile.
-constexpr std::chrono::microseconds kSpinTime{5};
+// How a worker waits for the next pass: it spins, then sleeps until a job wakes it. A
+// wake costs the calling thread a system call (about 5 us on a virtual machine) and the
+// worker starts a few microseconds later on a processor whose caches other work has
+// used meanwhile: on the 101-stage BSIM3 ring, whose passes come every 30 to 40 us (a
+// solve between), two threads that slept between passes took 0.95 of one thread's wall
+// time for 1.6 times its processor time; spinning through the solves, 0.68 for 1.3.
+// So a worker spins through the gaps between jobs while most gaps are short enough to
+// be bridged (kMostSpinTime), and otherwise only kSpinTime: either way a worker with
+// nothing to do sleeps within kMostSpinTime, and the spin is counted as the workers'
+// processor time (WorkerBusyNanoseconds), which the choice of threads weighs.
+constexpr std::int64_t kSpinTime = 5'000;
+constexpr std::int64_t kMostSpinTime = 60'000;
+// How long a worker spins after a job whose caller said another follows at once (the
+// matrix additions after the evaluations of a pass): only the calling thread's short
+// serial part lies between. The bound only guards against a caller that does not keep
+// its word.
+constexpr std::int64_t kFollowSpinTime = 100'000;
+// A gap between jobs longer than this begins a new series (parallel_loads.h).
+constexpr std::int64_t kNewSeriesGap = 10'000'000;
 // How long a sleeping worker waits before it looks at the generation again by itself.
 constexpr long kSleepRecheckNanoseconds = 50'000'000;
 
@@ -132,8 +144,9 @@ class WorkerPool {
     return workers > 0 && sleepers_.load(std::memory_order_relaxed) < workers;
   }
 
-  void Run(int workers, int count, int grain, void* context, void (*run)(void*, int, int)) {
+  void Run(int workers, int count, int grain, void* context, void (*run)(void*, int, int), bool anotherFollows) {
     Start(workers);
+    LearnGap();
     // The new generation's claims go in first, before any field of the job changes: a
     // worker still in Work() for the last job, holding a spent claim of that job, must fail
     // its exchange even if it already sees this job's larger chunk count (it would run a
@@ -149,6 +162,7 @@ class WorkerPool {
     run_ = run;
     count_ = count;
     grain_ = grain;
+    anotherFollows_.store(anotherFollows, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     raised_.store(0, std::memory_order_relaxed);
     // Release: whoever reads this count also sees the claims above.
@@ -166,7 +180,11 @@ class WorkerPool {
     }
     // What the workers' chunks raised is raised here, as if they had run on this thread.
     if (const int raised = raised_.load(std::memory_order_relaxed)) std::feraiseexcept(raised);
+    lastEnd_ = LoadClockNanoseconds();
+    lastFollowed_ = anotherFollows;
   }
+
+  std::int64_t BusyNanoseconds() const { return busyNanoseconds_.load(std::memory_order_acquire); }
 
  private:
   void Start(int workers) {
@@ -191,13 +209,33 @@ class WorkerPool {
     workerCount_.store(0, std::memory_order_relaxed);
   }
 
+  // The calling thread's part before a job: the gap since the last job (unless that one
+  // said this one follows) counts towards the share of gaps a spin bridges, and that
+  // share sets how long the workers spin after this job.
+  void LearnGap() {
+    if (lastEnd_ == 0 || lastFollowed_) return;
+    const std::int64_t gap = LoadClockNanoseconds() - lastEnd_;
+    // A gap as long as this begins a new series of jobs (the loads stayed on one thread
+    // meanwhile, or the run changed): it tells nothing of the gaps within a series.
+    if (gap > kNewSeriesGap) return;
+    const bool bridged = gap <= kMostSpinTime;
+    bridgedShare_ = 0.875 * bridgedShare_ + (bridged ? 0.125 : 0.0);
+    spinTime_.store(bridgedShare_ >= 0.5 ? kMostSpinTime : kSpinTime, std::memory_order_relaxed);
+  }
+
   void Loop(int index, std::uint32_t seen) {
+    // Awake since `busySince`: the time is added to busyNanoseconds_ at the end of each
+    // job and on going to sleep.
+    std::int64_t busySince = LoadClockNanoseconds();
     for (;;) {
       std::uint32_t now = generation_.load(std::memory_order_acquire);
       if (now == seen) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::int64_t start = LoadClockNanoseconds();
+        const std::int64_t spinTime = anotherFollows_.load(std::memory_order_relaxed)
+                                          ? kFollowSpinTime
+                                          : spinTime_.load(std::memory_order_relaxed);
         for (int spins = 0; (now = generation_.load(std::memory_order_acquire)) == seen; ++spins) {
-          if (spins % 16 != 15 || std::chrono::steady_clock::now() - start < kSpinTime) {
+          if (spins % 16 != 15 || LoadClockNanoseconds() - start < spinTime) {
             CpuRelax();
             continue;
           }
@@ -207,10 +245,12 @@ class WorkerPool {
           // reads a sleeper wakes the word after its store, and the kernel's wait sleeps
           // only while the word still holds the generation it was given. The wait still
           // looks again now and then by itself.
+          busyNanoseconds_.fetch_add(LoadClockNanoseconds() - busySince, std::memory_order_relaxed);
           sleepers_.fetch_add(1, std::memory_order_seq_cst);
           while (generation_.load(std::memory_order_seq_cst) == seen)
             FutexWait(generation_, seen, index, kSleepRecheckNanoseconds);
           sleepers_.fetch_sub(1, std::memory_order_relaxed);
+          busySince = LoadClockNanoseconds();
         }
       }
       seen = now;
@@ -218,6 +258,10 @@ class WorkerPool {
       // A pass that asked for fewer workers leaves the others waiting.
       if (index + 1 >= participants_.load(std::memory_order_relaxed)) continue;
       const int finished = Work(seen, index + 1, true);
+      // The busy time first: the calling thread that sees the chunks done sees it too.
+      const std::int64_t end = LoadClockNanoseconds();
+      busyNanoseconds_.fetch_add(end - busySince, std::memory_order_relaxed);
+      busySince = end;
       if (finished) done_.fetch_add(finished, std::memory_order_release);
     }
   }
@@ -282,6 +326,16 @@ class WorkerPool {
   std::atomic<int> done_{0};
   std::atomic<int> raised_{0};
   std::atomic<bool> stop_{false};
+  std::atomic<bool> anotherFollows_{false};  // the job's caller runs another one right after
+  std::atomic<std::int64_t> spinTime_{kMostSpinTime};  // a worker's spin after a job (ns)
+  std::atomic<std::int64_t> busyNanoseconds_{0};  // all workers' time awake so far
+  // The calling thread's: when the last job ended, whether it said another follows, and
+  // the running share of gaps between jobs short enough for a spin to bridge.
+  std::int64_t lastEnd_ = 0;
+  bool lastFollowed_ = false;
+  // It starts at one: the first jobs of a series (a count being timed) are spun for
+  // until their gaps show that they are too long.
+  double bridgedShare_ = 1.0;
   std::atomic<int> participants_{0};
   void* context_ = nullptr;
   void (*run_)(void*, int, int) = nullptr;
@@ -315,11 +369,7 @@ std::int64_t LoadClockNanoseconds() {
       .count();
 }
 
-std::int64_t ProcessorNanoseconds() {
-  timespec t{};
-  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
-  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+std::int64_t WorkerBusyNanoseconds() { return Pool().BusyNanoseconds(); }
 
 namespace {
 
@@ -335,16 +385,13 @@ int CandidateCount(int most) {
 // first kWarmUpPasses are not kept.
 constexpr int kExploreEvery = 128;
 constexpr int kExploreEveryMost = 4096;
-constexpr int kTimedPasses = 8;
-constexpr int kWarmUpPasses = 2;
+constexpr int kTimedPasses = 16;
+constexpr int kWarmUpPasses = 4;
 // Passes of a timed candidate that set something up before one is kept all the same.
 constexpr int kMostSetUpPasses = 4;
-// A candidate with more threads is taken when its cost is below this share of the cost of
-// the one with fewer (a gain inside the noise of the timing is no gain).
+// A candidate with more threads is taken when its wall time is below this share of the
+// one with fewer (a gain inside the noise of the timing is no gain).
 constexpr double kClearGain = 0.9;
-// One thread's passes measure their processor time once in this many (the system call
-// costs a few per cent of a small pass); a pass on several threads always does.
-constexpr int kOneThreadProcessorEvery = 32;
 
 }  // namespace
 
@@ -396,28 +443,33 @@ int ThreadChoice::Pick(int most, int kind) {
 
 int ThreadChoice::Chosen() const { return CountIsSet() ? LoadThreadCount() : CandidateThreads(lastBest_, most_); }
 
-bool ThreadChoice::WantsProcessorTime(int threads) const {
-  return threads > 1 || processorShare_[0] == 0.0 || passes_ % kOneThreadProcessorEvery == 0;
-}
-
 int ThreadChoice::Best(int n) const {
-  // The cost of a candidate: its wall time plus its processor time (the wall time times
-  // its measured share), each kind weighed by how often the kind comes, over the kinds
-  // both candidates have times for. More threads only where the wall time they save is
-  // clearly more than the processor time they add: they take processors from other work,
-  // and a gain inside the noise of the timing (large on a busy machine) is no gain.
+  // A candidate's wall time and processor time (the wall time times its measured share),
+  // each kind of pass weighed by how often it comes, over the kinds both candidates have
+  // times for. More threads are taken where they shorten the passes clearly (a gain
+  // inside the noise of the timing, large on a busy machine, is no gain) and add no more
+  // processor time than the wall time they save: they take processors from other work,
+  // and a user running a second simulation, or a laptop on battery, pays for them.
+  struct Cost {
+    double wall = 0.0, processor = 0.0;
+  };
   auto cost = [this](int k, int other) {
-    double sum = 0.0;
+    Cost sum;
     const double share = processorShare_[k] > 0.0 ? processorShare_[k] : static_cast<double>(k == 0 ? 1 : 1 << k);
     for (int c = 0; c < kPassKinds; ++c)
-      if (nanosecondsPerItem_[c][k] > 0.0 && nanosecondsPerItem_[c][other] > 0.0)
-        sum += static_cast<double>(kindPasses_[c]) * nanosecondsPerItem_[c][k] * (1.0 + share);
+      if (nanosecondsPerItem_[c][k] > 0.0 && nanosecondsPerItem_[c][other] > 0.0) {
+        const double wall = static_cast<double>(kindPasses_[c]) * nanosecondsPerItem_[c][k];
+        sum.wall += wall;
+        sum.processor += wall * share;
+      }
     return sum;
   };
   int chosen = 0;
   for (int k = 1; k < n; ++k) {
-    const double mine = cost(k, chosen), theirs = cost(chosen, k);
-    if (mine > 0.0 && mine < kClearGain * theirs) chosen = k;
+    const Cost mine = cost(k, chosen), theirs = cost(chosen, k);
+    if (mine.wall > 0.0 && mine.wall < kClearGain * theirs.wall &&
+        mine.processor - theirs.processor <= theirs.wall - mine.wall)
+      chosen = k;
   }
   return chosen;
 }
@@ -440,14 +492,19 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, std::int64_t cp
     } else if (setUp) {
       return;
     }
-    const double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
+    // A count's first pass of a kind is not kept either (the first pass of a transient
+    // on two threads, 2.2 us an instance against 0.4 later, made the count lose for the
+    // rest of the run: its explorations come seldom once they change nothing), and one
+    // pass moves the mean by no more than a factor of two: a pass that another program
+    // held up tells little of the next ones.
+    if (++kindSamples_[kind][k] == 1) return;
     double& mean = nanosecondsPerItem_[kind][k];
+    double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
+    if (mean > 0.0) x = std::clamp(x, 0.5 * mean, 2.0 * mean);
     mean = mean == 0.0 ? x : 0.875 * mean + 0.125 * x;
     if (cpuNanoseconds >= 0) {
-      // The workers' spin after the pass (at most kSpinTime each) is theirs too.
-      const double cpu = static_cast<double>(cpuNanoseconds) +
-                         static_cast<double>((threads - 1) * std::chrono::nanoseconds(kSpinTime).count());
-      const double share = std::max(cpu, 1.0) / std::max(static_cast<double>(nanoseconds), 1.0);
+      const double share =
+          std::max(static_cast<double>(cpuNanoseconds), 1.0) / std::max(static_cast<double>(nanoseconds), 1.0);
       double& s = processorShare_[k];
       s = s == 0.0 ? share : 0.875 * s + 0.125 * share;
     }
@@ -458,7 +515,7 @@ void ThreadChoice::Record(int threads, std::int64_t nanoseconds, std::int64_t cp
 
 int LoadChunkGrain(int count, double cost, int threads) {
   constexpr double kMinChunkWork = 32.0, kMaxChunkWork = 1024.0;
-  constexpr int kChunksPerThread = 2;
+  constexpr int kChunksPerThread = 4;
   const double unit = std::max(cost, 1e-9);
   const int least = std::max(1, static_cast<int>(kMinChunkWork / unit));
   const int most = std::max(least, static_cast<int>(std::min(kMaxChunkWork / unit, 1e9)));
@@ -467,7 +524,8 @@ int LoadChunkGrain(int count, double cost, int threads) {
   return std::clamp(even, least, most);
 }
 
-void RunInChunks(int threads, int count, int grain, void* context, void (*run)(void* context, int begin, int end)) {
+void RunInChunks(int threads, int count, int grain, void* context, void (*run)(void* context, int begin, int end),
+                 bool anotherFollows) {
   if (count <= 0) return;
   grain = std::max(grain, 1);
   if (threads <= 1 || count <= grain) {
@@ -475,7 +533,7 @@ void RunInChunks(int threads, int count, int grain, void* context, void (*run)(v
     return;
   }
   const int chunks = (count + grain - 1) / grain;
-  Pool().Run(std::min(threads, chunks) - 1, count, grain, context, run);
+  Pool().Run(std::min(threads, chunks) - 1, count, grain, context, run, anotherFollows);
 }
 
 }  // namespace qv

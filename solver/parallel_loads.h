@@ -41,13 +41,13 @@ bool LoadWorkersAwake();
 // The number of threads one family's passes use: a count that is set (the environment
 // variable or SetLoadThreadCount) is used as it is; otherwise each candidate (1, 2, 4 ...
 // up to the machine's processors) is timed now and then, over a few passes in a row, and
-// the one of least cost so far is used for all the family's passes. A pass's cost is its
-// wall time plus the processor time of all its threads: more threads are taken only where
-// the wall time they save is more than the processor time they add (a thread that
-// shortens a pass by a tenth while adding its own time for the whole pass does not pay:
-// a user running a second simulation, or a laptop on battery, pays for it). Passes of
-// different kinds (the first Newton iteration of a time point costs more than the later
-// ones) are timed apart and weighed by how often they come.
+// the one of least cost so far is used for all the family's passes. More threads are
+// taken only where they shorten the passes clearly and the processor time they add (all
+// threads, the workers' spin between passes included) is no more than the wall time they
+// save: a thread that shortens a pass by a tenth while adding its own time for the whole
+// pass does not pay (a user running a second simulation, or a laptop on battery, pays
+// for it). Passes of different kinds (the first Newton iteration of a time point costs
+// more than the later ones) are timed apart and weighed by how often they come.
 class ThreadChoice {
  public:
   static constexpr int kPassKinds = 3;
@@ -56,11 +56,9 @@ class ThreadChoice {
   // The timed choice among the candidates up to `most` threads (what Choose makes of a pass
   // large enough for threads when the count is not set).
   int Pick(int most, int kind);
-  // True when the pass about to run on `threads` threads should measure its processor
-  // time (a system call: every pass on several threads, now and then on one).
-  bool WantsProcessorTime(int threads) const;
   // The pass just made with `threads` took `nanoseconds` of wall time and
-  // `cpuNanoseconds` of processor time (all threads; negative: not measured) for `count`
+  // `cpuNanoseconds` of processor time (PassProcessorNanoseconds; negative: not measured)
+  // for `count`
   // items; `setUp`: it also set up its threads' work (gathered its instances, made its
   // assembly plan).
   void Record(int threads, std::int64_t nanoseconds, std::int64_t cpuNanoseconds, int count, bool setUp = false,
@@ -81,6 +79,7 @@ class ThreadChoice {
   double processorShare_[kCandidates] = {};
   std::int64_t kindPasses_[kPassKinds] = {};
   int keptPasses_[kCandidates] = {};  // passes kept as times, per candidate
+  int kindSamples_[kPassKinds][kCandidates] = {};  // passes recorded, per kind and candidate
   // The candidate of least weighed time among the first n (fewer threads unless more
   // are clearly faster).
   int Best(int n) const;
@@ -99,19 +98,23 @@ class ThreadChoice {
 };
 
 // Items per chunk for a pass of `count` items of `cost` each on `threads` threads: about
-// two chunks a thread, each of at least 32 and at most 1024 units of work (as far as the
+// four chunks a thread, each of at least 32 and at most 1024 units of work (as far as the
 // count allows). Few chunks leave few places where instances next to each other in the
 // list, whose records, states and shared matrix elements lie on common cache lines, fall
-// to different threads; two a thread leave another thread a chunk to take over from one
-// that is held up, and the cap keeps that so for large circuits.
+// to different threads; several a thread leave another thread chunks to take over from
+// one that is slower or held up, and the cap keeps that so for large circuits. With two a
+// thread the calling thread of the BSIM3 ring's passes waited for the worker's last
+// chunk (a quarter of the pass) a tenth of the run: its passes on two threads took 0.55
+// us an instance, with four 0.49 (medians of 14 alternating runs, load 6).
 int LoadChunkGrain(int count, double cost, int threads);
 
 // Runs run(context, begin, end) over [0, count) in chunks of at most `grain` items, on
 // `threads` threads (the calling thread and threads - 1 workers), each item exactly once;
 // returns when every chunk has run. With one thread, it runs [0, count) on the calling
-// thread.
+// thread. `anotherFollows`: the caller runs another job on the threads right after this
+// one, with only a short part of its own between (the workers then wait for it awake).
 void RunInChunks(int threads, int count, int grain, void* context,
-                 void (*run)(void* context, int begin, int end));
+                 void (*run)(void* context, int begin, int end), bool anotherFollows = false);
 
 // body(i) for every i in [0, count), in chunks as above.
 template <class Body>
@@ -124,7 +127,18 @@ void ParallelForEach(int threads, int count, int grain, Body& body) {
 
 // A monotonic clock in nanoseconds (for the timing of passes).
 std::int64_t LoadClockNanoseconds();
-// The processor time of the whole process (all its threads) in nanoseconds.
-std::int64_t ProcessorNanoseconds();
+// The time the pool's workers have spent awake so far (working, or spinning while they
+// wait for the next job), all workers together, in nanoseconds: their processor time
+// (more, where the system took a processor from one meanwhile), read without a system
+// call. The process's processor clock does not serve: the kernel brings a running
+// thread's figure up to date only at a scheduler tick or switch, so a worker still
+// spinning at the end of a pass had most of its share left out.
+std::int64_t WorkerBusyNanoseconds();
+// The processor time of a pass on the calling thread that took `wall` nanoseconds while
+// the workers' busy time went from `busyBefore` to now: the calling thread's wall time
+// (it works or waits for the workers all the while) and the workers' time.
+inline std::int64_t PassProcessorNanoseconds(std::int64_t wall, std::int64_t busyBefore) {
+  return wall + (WorkerBusyNanoseconds() - busyBefore);
+}
 
 }  // namespace qv

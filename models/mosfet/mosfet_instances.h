@@ -109,9 +109,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
   const int passKind = std::min(Solver().g_iterationCount, ThreadChoice::kPassKinds - 1);
   const int threads = timed ? choice.Choose(count, cost, passKind) : 1;
   const std::int64_t start = timed ? LoadClockNanoseconds() : 0;
-  // The processor time of all threads, where the choice counts it.
-  const std::int64_t cpuStart = timed && choice.WantsProcessorTime(threads) ? ProcessorNanoseconds() : -1;
-  auto cpuSpent = [cpuStart] { return cpuStart >= 0 ? ProcessorNanoseconds() - cpuStart : std::int64_t{-1}; };
+  const std::int64_t busyStart = timed ? WorkerBusyNanoseconds() : 0;
   if (threads <= 1) {
     Direct out;
     int base = firstState;
@@ -127,7 +125,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
     }
     out.Finish();
     if (timed && !result) {
-      const std::int64_t wall = LoadClockNanoseconds() - start, cpu = cpuSpent();
+      const std::int64_t wall = LoadClockNanoseconds() - start, cpu = PassProcessorNanoseconds(wall, busyStart);
       choice.Record(threads, wall, cpu, count, false, passKind);
       CountFamilyPassThreads(threads, wall, cpu, count);
     }
@@ -159,17 +157,23 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
     FamilyPass<Record, Output>* pass;
     const Evaluate* evaluate;
   } job{&pass, &evaluate};
-  RunInChunks(threads, n, grain, &job, [](void* context, int begin, int end) {
-    const Job& j = *static_cast<const Job*>(context);
-    // A copy of the evaluation's shared values on this thread's own stack: the calling
-    // thread's frame, where they were made, is written on all the while.
-    const Evaluate evaluateHere = *j.evaluate;
-    for (int i = begin; i < end; ++i) {
-      Output& out = j.pass->outputs[i];
-      out.Clear();
-      evaluateHere(*j.pass->instances[i].record, j.pass->instances[i].stateBase, out);
-    }
-  });
+  // The matrix additions follow on the threads as soon as the right-hand sides are added
+  // (when the handles allow a plan): the workers wait for them awake.
+  const bool additionsFollow = serial != 0;
+  RunInChunks(
+      threads, n, grain, &job,
+      [](void* context, int begin, int end) {
+        const Job& j = *static_cast<const Job*>(context);
+        // A copy of the evaluation's shared values on this thread's own stack: the calling
+        // thread's frame, where they were made, is written on all the while.
+        const Evaluate evaluateHere = *j.evaluate;
+        for (int i = begin; i < end; ++i) {
+          Output& out = j.pass->outputs[i];
+          out.Clear();
+          evaluateHere(*j.pass->instances[i].record, j.pass->instances[i].stateBase, out);
+        }
+      },
+      additionsFollow);
   // The right-hand sides, the failures and the family's own additions in list order.
   pass.stampCounts.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -184,7 +188,7 @@ MessageId LoadFamilyInstances(FamilyPass<Record, Output>& pass, DeviceKind kind,
     }
   }
   const bool planMade = AddFamilyStamps(pass, StampAssembly::Chunks{std::min(threads, (n + grain - 1) / grain), grain});
-  const std::int64_t wall = LoadClockNanoseconds() - start, cpu = cpuSpent();
+  const std::int64_t wall = LoadClockNanoseconds() - start, cpu = PassProcessorNanoseconds(wall, busyStart);
   choice.Record(threads, wall, cpu, count, gathered || planMade, passKind);
   CountFamilyPassThreads(threads, wall, cpu, count);
   return 0;

@@ -200,21 +200,21 @@ TEST(ParallelLoads, SleepingWorkersAreNotAwakeForShortPasses) {
   EXPECT_TRUE(asleep);
 }
 
-// The chunks of a pass: about two a thread (so few places where neighbours in the list
-// fall to different threads, and still one to take over), none below 32 units of work
-// unless the pass is smaller, none above 1024.
-TEST(ParallelLoads, ChunksAreAboutTwoAThreadWithinTheirWorkBounds) {
+// The chunks of a pass: about four a thread (so few places where neighbours in the list
+// fall to different threads, and still some to take over from a slower one), none below
+// 32 units of work unless the pass is smaller, none above 1024.
+TEST(ParallelLoads, ChunksAreAboutFourAThreadWithinTheirWorkBounds) {
   struct Case {
     int count;
     double cost;
     int threads;
     int grain;
   };
-  for (const Case& c : {Case{202, 5.0, 2, 51},      // the BSIM3 ring: 4 chunks
-                        Case{202, 5.0, 3, 34},      // 6 chunks
-                        Case{100, 4.0, 8, 8},       // 32 units at least: 13 chunks, not 16
-                        Case{40, 5.0, 2, 10},       // 4 chunks of 50 units
-                        Case{20000, 1.0, 2, 1024},  // 1024 units at most: 20 chunks, not 4
+  for (const Case& c : {Case{202, 5.0, 2, 26},      // the BSIM3 ring: 8 chunks
+                        Case{202, 5.0, 3, 17},      // 12 chunks
+                        Case{100, 4.0, 8, 8},       // 32 units at least: 13 chunks, not 32
+                        Case{40, 5.0, 2, 6},        // 6 items (30 units) at least: 7 chunks, not 8
+                        Case{20000, 1.0, 2, 1024},  // 1024 units at most: 20 chunks, not 8
                         Case{3, 1.0, 2, 32}}) {     // smaller than one chunk: one chunk
     EXPECT_EQ(LoadChunkGrain(c.count, c.cost, c.threads), c.grain)
         << c.count << " items of cost " << c.cost << " on " << c.threads << " threads";
@@ -276,9 +276,8 @@ ChoiceUse PassesThroughChoice(ThreadChoice& choice, int most, const std::vector<
     const PassTime t = time(threads, kind, n);
     const double processor = t.processor > 0.0 ? t.processor : t.wall * (1.0 + 0.1 * (threads - 1));
     constexpr int kItems = 1000;
-    choice.Record(threads, static_cast<std::int64_t>(t.wall * kItems),
-                  choice.WantsProcessorTime(threads) ? static_cast<std::int64_t>(processor * kItems) : -1, kItems,
-                  t.setUp, kind);
+    choice.Record(threads, static_cast<std::int64_t>(t.wall * kItems), static_cast<std::int64_t>(processor * kItems),
+                  kItems, t.setUp, kind);
     ++used.all[threads];
     if (n >= passes - tail) ++used.tail[threads];
   }
@@ -327,6 +326,11 @@ TEST(ParallelLoads, TheChoiceCountsTheProcessorTimeThreadsAdd) {
       {"faster at the processor time of every thread", {1000, 700, 450}, {1000, 1400, 1800}, 1},
       {"faster at a little more processor time", {1000, 700, 450}, {1000, 1100, 1250}, 4},
       {"two threads pay, four do not", {1000, 560, 480}, {1000, 1080, 1900}, 2},
+      // Workers that spin through the solves between passes: the processor time they add
+      // is less than the wall time they save (wall and processor time summed, as once
+      // chosen, came to 0.95 of one thread's and left them unused).
+      {"spinning workers that save more wall time than they add", {1000, 600, 520}, {1000, 1300, 2100}, 2},
+      {"a little wall time for much processor time", {1000, 800, 700}, {1000, 1500, 2600}, 1},
   };
   auto index = [](int threads) { return threads == 1 ? 0 : threads == 2 ? 1 : 2; };
   for (const Case& c : cases) {
@@ -337,6 +341,42 @@ TEST(ParallelLoads, TheChoiceCountsTheProcessorTimeThreadsAdd) {
     });
     EXPECT_GT(used.tail.count(c.expected) ? used.tail.at(c.expected) : 0, 900) << c.name;
   }
+}
+
+// The workers' time awake is counted as their processor time, without a system call: a
+// worker that works 5 ms adds at least that much, and its spin while it waits for a job
+// that is said to follow (and never comes) ends, the worker asleep.
+TEST(ParallelLoads, WorkersCountTheirTimeAwakeAndSleepAfterASpinThatIsNotAnswered) {
+  if (LoadThreadCountFromEnvironment()) GTEST_SKIP() << "QUASIVOLT_THREADS sets the count";
+  ThreadCountGuard guard;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> workerRan{false};
+  struct Context {
+    std::thread::id caller;
+    std::atomic<bool>* workerRan;
+  } context{caller, &workerRan};
+  const std::int64_t before = WorkerBusyNanoseconds();
+  RunInChunks(
+      2, 2, 1, &context,
+      [](void* c, int, int) {
+        const Context& x = *static_cast<const Context*>(c);
+        if (std::this_thread::get_id() == x.caller) {
+          // The calling thread leaves the other item to the worker, as far as it can.
+          const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!x.workerRan->load() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+          return;
+        }
+        x.workerRan->store(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+      },
+      true);
+  if (!workerRan.load()) GTEST_SKIP() << "no worker took a chunk";
+  EXPECT_GE(WorkerBusyNanoseconds() - before, 5'000'000);
+  const auto guardEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LoadWorkersAwake() && std::chrono::steady_clock::now() < guardEnd) std::this_thread::yield();
+  EXPECT_FALSE(LoadWorkersAwake());
 }
 
 // A family kept to one thread takes one whatever the machine allows and however large its
@@ -385,6 +425,34 @@ TEST(ParallelLoads, ExplorationsComeLaterWhileTheyChangeNothingAndSoonAgainWhenT
   EXPECT_LT(used.all.at(2) + used.all.at(4) - used.tail.at(2) - used.tail.at(4), 400);
   // After the change four threads take over within the longest interval.
   EXPECT_GT(used.tail.at(4), 20000 - 4096 - 400);
+}
+
+// One slow pass of the chosen count (the first of a new kind of pass, or one that other
+// work held up) does not turn the choice: the first pass of a kind is not kept, and a
+// pass moves the mean by at most a factor of two. A first transient pass on two threads
+// 5 times as slow as the later ones used to leave the rest of the run on one thread.
+TEST(ParallelLoads, OneSlowPassDoesNotTurnTheChoice) {
+  ThreadChoice choice;
+  auto pass = [&](int kind, double twoThreadsPerItem) {
+    const int threads = choice.Pick(2, kind);
+    const double wall = threads == 1 ? 1000 : twoThreadsPerItem;
+    const double processor = threads == 1 ? wall : 2.2 * wall;
+    constexpr int kItems = 1000;
+    choice.Record(threads, static_cast<std::int64_t>(wall * kItems), static_cast<std::int64_t>(processor * kItems),
+                  kItems, false, kind);
+    return threads;
+  };
+  for (int n = 0; n < 600; ++n) pass(n % 2, 500);
+  ASSERT_EQ(choice.Chosen(), 2);
+  // A kind seen first now, its first pass slow; then one pass of a known kind held up.
+  EXPECT_EQ(pass(2, 5000), 2);
+  for (int n = 0; n < 20; ++n) pass(2, 500);
+  EXPECT_EQ(choice.Chosen(), 2);
+  int passesOnTwo = 0;
+  pass(0, 10000);
+  for (int n = 0; n < 100; ++n) passesOnTwo += pass(n % 3, 500) == 2;
+  EXPECT_EQ(choice.Chosen(), 2);
+  EXPECT_GT(passesOnTwo, 90);
 }
 
 TEST(ParallelLoads, PassesThatSetUpOrWarmUpACountAreNotItsTime) {
