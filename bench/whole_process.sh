@@ -39,7 +39,14 @@ thread_counts() {
   echo "threads: quasivolt ${QUASIVOLT_THREADS:-chosen by the program}, ngspice num_threads ${NGSPICE_THREADS:-2 (its default)}"
 }
 
+# This program's runs take a home folder of the comparison's own: with the user's, a run
+# waits for any other run of a netlist of the same name (the data folder's lock file,
+# named after the netlist), such as the same benchmark started elsewhere at the same time,
+# and its wall time counts the wait.
+private_home() { export QUASIVOLT_HOME="$1/home"; }
+
 compare_medians() {
+  private_home "$2"
   : > "$2/ours.times"
   : > "$2/theirs.times"
   : > "$2/ours.cpu"
@@ -116,6 +123,7 @@ peak_memory() {
     echo "peak memory: /usr/bin/time (Debian package \"time\") is not installed"
     return 0
   fi
+  private_home "$1"
   /usr/bin/time -f %M -o "$1/ours.peak" sh -c "$2" > /dev/null 2>&1 || true
   /usr/bin/time -f %M -o "$1/theirs.peak" sh -c "$3" > /dev/null 2>&1 || true
   echo "peak memory: quasivolt $(awk '{ printf "%.1f", $1 / 1024 }' "$1/ours.peak") MB," \

@@ -404,9 +404,19 @@ MessageId CheckMosfetSizes(const DeviceInstance& instance, double effectiveWidth
 // The three gate capacitances (gs, gd, gb) from the present and previous half values and
 // the overlaps: twice the present half where there is no previous point (the operating
 // point of a transient, the small-signal pass), else present plus previous.
-inline void MosfetGateCapacitances(const double (&half)[3], const double (&previous)[3], const double (&overlap)[3],
-                                   bool twice, double (&cap)[3]) {
-  for (int k = 0; k < 3; ++k) cap[k] = (twice ? 2.0 * half[k] : half[k] + previous[k]) + overlap[k];
+// Written out without a loop: the loop with the choice inside it left its three values on
+// the stack, where the load read two of them back as one pair, waiting for both stores.
+QV_LOAD_STEP void MosfetGateCapacitances(const double (&half)[3], const double (&previous)[3],
+                                         const double (&overlap)[3], bool twice, double (&cap)[3]) {
+  if (twice) {
+    cap[0] = 2.0 * half[0] + overlap[0];
+    cap[1] = 2.0 * half[1] + overlap[1];
+    cap[2] = 2.0 * half[2] + overlap[2];
+  } else {
+    cap[0] = half[0] + previous[0] + overlap[0];
+    cap[1] = half[1] + previous[1] + overlap[1];
+    cap[2] = half[2] + previous[2] + overlap[2];
+  }
 }
 // The gate charges: extrapolated from the history (`predicted`), stepped from the previous
 // point in the time loop, else the voltage times the capacitance.
@@ -437,21 +447,27 @@ inline void MosfetGateCompanions(int b0, const double (&cap)[3], const double (&
     for (int k = 0; k < 3; ++k)
       for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
 }
-// The same with the pass's integration rule read once (the load of many instances).
+// One gate charge's companion of the pass's integration rule.
+QV_LOAD_STEP void MosfetGateCompanion(const IntegrationRule& rule, double* q, double* i, double cap, double v,
+                                      bool integrate, double& g, double& ceq) {
+  g = ceq = 0.0;
+  if (!integrate) return;
+  if (cap == 0.0) i[0] = 0.0;
+  if (rule.known) {
+    rule.Integrate(q, i);
+    g = rule.a[0] * cap;
+  }
+  ceq = i[0] - g * v;
+}
+// The same with the pass's integration rule read once (the load of many instances). The
+// three charges are written out, not looped over: the loop left g and ceq on the stack,
+// where the load read them back in pairs, waiting for the separate stores.
 QV_LOAD_STEP void MosfetGateCompanions(const IntegrationRule& rule, double* qh, double* ih, const double (&cap)[3],
                                  const double (&v)[3], bool integrate, bool firstTimePoint, double (&g)[3],
                                  double (&ceq)[3]) {
-  for (int k = 0; k < 3; ++k) {
-    g[k] = ceq[k] = 0.0;
-    if (!integrate) continue;
-    double* i = ih + k * kHistorySlots;
-    if (cap[k] == 0.0) i[0] = 0.0;
-    if (rule.known) {
-      rule.Integrate(qh + k * kHistorySlots, i);
-      g[k] = rule.a[0] * cap[k];
-    }
-    ceq[k] = i[0] - g[k] * v[k];
-  }
+  MosfetGateCompanion(rule, qh, ih, cap[0], v[0], integrate, g[0], ceq[0]);
+  MosfetGateCompanion(rule, qh + kHistorySlots, ih + kHistorySlots, cap[1], v[1], integrate, g[1], ceq[1]);
+  MosfetGateCompanion(rule, qh + 2 * kHistorySlots, ih + 2 * kHistorySlots, cap[2], v[2], integrate, g[2], ceq[2]);
   if (firstTimePoint)
     for (int k = 0; k < 3; ++k)
       for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
