@@ -50,7 +50,7 @@ std::vector<NodeLabelBox> PlaceNodeLabels(CCirDoc& document, int page, const Tex
     unsigned flags = view & (kShowNodeNumbers | kShowNodeVoltages);
     if (e.named && (view & kShowGridText)) flags &= ~kShowNodeVoltages;
     if (!flags) continue;
-    NodeLabelBox label{n, flags, FormatNodeLabel(e, flags, source).substr(0, 40), {}};
+    NodeLabelBox label{n, flags, FormatNodeLabel(e, flags, source).substr(0, 40), NodeLabelSide::kCentred, {}};
     Side side = Side::kCentred;
     const int estimatedWidth = FrameWidth(estimate, font, label.text);
     if (e.offsetX == 0 && e.offsetY == 0) {
