@@ -47,8 +47,9 @@ class CColorFontPage : public CFontPage {
   // Test seams: what the tests read of the window.
   QComboBox* StyleCombo() const { return styles_; }
   ColorChooser* Colours() const { return colours_; }
-  // The style list offered again (after the styles changed).
+  // The list asks for room for every row (or a whole number of them, the rest a scroll away).
   void ShowEveryRow();
+  // The style list offered again (after the styles changed).
   void FillStyleCombo();
 
  protected:
